@@ -1,0 +1,5 @@
+#include "core/OrvelVersion.h"
+
+namespace Orvel {
+std::string versionString() { return "OrvelGUI 0.1"; }
+}

@@ -1,0 +1,4 @@
+# Sources of OrvelGUI/core, listed one per line.
+target_sources(OrvelGUI PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/OrvelVersion.cpp
+)

@@ -1,0 +1,3 @@
+# Sources of OrvelGUI/graphics, listed one per line.
+target_sources(OrvelGUI PRIVATE
+)

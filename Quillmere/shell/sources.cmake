@@ -1,0 +1,4 @@
+# Sources of Quillmere/shell, listed one per line.
+target_sources(Quillmere PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/GameInfo.cpp
+)

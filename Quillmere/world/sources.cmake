@@ -1,0 +1,3 @@
+# Sources of Quillmere/world, listed one per line.
+target_sources(Quillmere PRIVATE
+)

@@ -1,0 +1,16 @@
+# Every library comes from Debian packages that scripts/setup.sh installs.
+set(OpenGL_GL_PREFERENCE LEGACY)
+find_package(OpenGL REQUIRED)
+find_package(GLEW REQUIRED)
+find_package(SDL2 REQUIRED CONFIG)
+find_package(Lua51 REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(PNG REQUIRED)
+find_package(Threads REQUIRED)
+find_package(Boost REQUIRED COMPONENTS thread filesystem system)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+
+add_library(orvel_lua INTERFACE)
+target_include_directories(orvel_lua INTERFACE ${LUA_INCLUDE_DIR})
+target_link_libraries(orvel_lua INTERFACE ${LUA_LIBRARIES})

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything in build-test/ and runs every test:
+# the unit tests directly and the OpenGL tests under Xvfb with Mesa's software renderer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+jobs=$(nproc)
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build-test -j "$jobs"
+cd build-test
+ctest -L unit -j "$jobs" --output-on-failure --timeout 300
+LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+  ctest -L gl -j "$jobs" --output-on-failure --timeout 300 --no-tests=ignore
