@@ -1,3 +1,5 @@
 # Sources of OrvelGUI/graphics, listed one per line.
 target_sources(OrvelGUI PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ObjMtlParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ObjMeshBuilder.cpp
 )
