@@ -1,0 +1,47 @@
+// Text helpers shared by the whole engine: replacing, counting, matching, comparing keys loosely,
+// line numbers, whole-stream reading, trimming and case conversion, on standard strings.
+// OrvelString is the engine's string type; it holds nothing beyond a standard string.
+#pragma once
+
+#include <istream>
+#include <string>
+
+#include "core/OrvelToString.h"
+
+class OrvelString : public std::string {
+ public:
+  using std::string::string;
+  OrvelString() = default;
+  OrvelString(const std::string& s) : std::string(s) {}
+  OrvelString(std::string&& s) : std::string(std::move(s)) {}
+};
+
+// Appends one character; returns the text.
+std::string& appendChar(std::string& text, char c);
+// Replaces every occurrence of what by with, never searching the inserted text again; an empty
+// search text changes nothing. Returns the text.
+std::string& replaceAll(std::string& text, const std::string& what, const std::string& with);
+// Occurrences of what in text, overlapping ones included (0 for an empty what).
+int countOccurrences(const std::string& text, const std::string& what);
+// Whether pattern occurs in text starting exactly at pos; an empty pattern matches anywhere.
+bool matchesAt(const std::string& text, const std::string& pattern, int pos);
+// Equality ignoring letter case and the blanks space, tab and newline (a carriage return counts).
+bool equalsIgnoringCaseAndSpace(const std::string& a, const std::string& b);
+// The line (from 1) of index pos; a newline belongs to the line it begins. Out of range: message, 0.
+int getLineNumber(const std::string& text, int pos);
+// Reads the whole seekable stream into out; false with "Bad stream" when the stream is not good.
+bool readWholeStream(std::string& out, std::istream& in);
+// Reads up to the delimiter (consumed, not stored) and appends it to out; false if the stream is not good.
+bool readLine(std::string& out, std::istream& in, char delimiter = '\n');
+// Removes every space, tab, newline and carriage return. Returns the text.
+std::string& removeWhitespace(std::string& text);
+// Removes leading and trailing spaces, tabs and newlines (carriage returns stay). Returns the text.
+std::string& stripSpaces(std::string& text);
+// "hello big World" becomes "helloBigWorld": blanks dropped, a space starts an upper-cased word.
+std::string& toCamelCase(std::string& text);
+// As toCamelCase, then the first character upper-cased: "HelloBigWorld".
+std::string& toUpperCamelCase(std::string& text);
+// The text between the first open at or after from and the next close (searched from one past the
+// end of open); empty when either is missing.
+std::string textBetween(const std::string& text, const std::string& open, const std::string& close,
+                        int from = 0);

@@ -1,0 +1,11 @@
+#include "widgets/ConsolePrinter_t.h"
+
+#include "widgets/Console_t.h"
+
+ConsolePrinter_t consolePrinter;
+
+ConsolePrinter_t::~ConsolePrinter_t() = default;
+
+void ConsolePrinter_t::output(const std::string& text) {
+  if (echoToConsole && theConsole) writeToConsole(text);
+}

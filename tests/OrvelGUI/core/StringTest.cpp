@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "core/OrvelString.h"
+
+namespace {
+std::string stdoutOf(const std::function<void()>& body) {
+  testing::internal::CaptureStdout();
+  body();
+  return testing::internal::GetCapturedStdout();
+}
+
+std::string replaced(std::string text, const std::string& what, const std::string& with) {
+  return replaceAll(text, what, with);
+}
+}  // namespace
+
+TEST(OrvelStringHelpers, ReplaceAll) {
+  EXPECT_EQ(replaced("a.b.c", ".", ".."), "a..b..c");
+  EXPECT_EQ(replaced("\nline1\nline2", "\n", "\n\t"), "\n\tline1\n\tline2");
+  EXPECT_EQ(replaced("aaa", "a", ""), "");
+  EXPECT_EQ(replaced("abc", "x", "y"), "abc");
+  EXPECT_EQ(replaced("abc", "", "y"), "abc");  // must not loop
+  EXPECT_EQ(replaced("", "a", "b"), "");
+}
+
+TEST(OrvelStringHelpers, CountAndMatch) {
+  EXPECT_EQ(countOccurrences("aaa", "aa"), 2);
+  EXPECT_EQ(countOccurrences("a\nb\n", "\n"), 2);
+  EXPECT_EQ(countOccurrences("abc", "x"), 0);
+  EXPECT_TRUE(matchesAt("hello", "ll", 2));
+  EXPECT_FALSE(matchesAt("hello", "lo!", 3));
+  EXPECT_FALSE(matchesAt("hello", "h", -1));
+  EXPECT_FALSE(matchesAt("hello", "o", 5));
+  EXPECT_TRUE(matchesAt("hello", "", 99));
+  EXPECT_TRUE(matchesAt("", "", -3));
+}
+
+TEST(OrvelStringHelpers, EqualsIgnoringCaseAndSpace) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool equal;
+  } cases[] = {
+      {"Mouse Pressed", "mousepressed", true},
+      {" x\t", "X", true},
+      {"a", "a \n", true},
+      {"ab", "abc", false},
+      {"a\rb", "ab", false},
+      {" \t\n", "  ", true},
+      {"", "", true},
+      {"Test Config int", " Test\tConfig  int ", true},
+      {"TestConfigs", "Test Config int", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(equalsIgnoringCaseAndSpace(c.a, c.b), c.equal) << '"' << c.a << "\" vs \"" << c.b << '"';
+    EXPECT_EQ(equalsIgnoringCaseAndSpace(c.b, c.a), c.equal);
+  }
+}
+
+TEST(OrvelStringHelpers, LineNumbers) {
+  const struct {
+    const char* text;
+    int pos;
+    int line;
+  } cases[] = {{"ab\ncd", 1, 1}, {"ab\ncd", 2, 2}, {"ab\ncd", 4, 2},
+               {"ab\ncd", 5, 2}, {"\nab", 1, 2},   {"", 0, 1}};
+  for (const auto& c : cases) EXPECT_EQ(getLineNumber(c.text, c.pos), c.line) << c.pos;
+
+  int line = -1;
+  EXPECT_EQ(stdoutOf([&] { line = getLineNumber("ab\ncd", 6); }),
+            "\n<!>getLineNumber(int) supplied 6 as argument, but size of string is only 5<!>");
+  EXPECT_EQ(line, 0);
+  EXPECT_EQ(stdoutOf([&] { line = getLineNumber("ab", -1); }),
+            "\n<!>getLineNumber(int) supplied -1 as argument, but size of string is only 2<!>");
+  EXPECT_EQ(line, 0);
+}
+
+TEST(OrvelStringHelpers, ReadWholeStream) {
+  std::string out = "old";
+  std::istringstream text("line1\nline2");
+  EXPECT_TRUE(readWholeStream(out, text));
+  EXPECT_EQ(out, "line1\nline2");
+
+  std::istringstream empty("");
+  out = "old";
+  bool ok = false;
+  EXPECT_EQ(stdoutOf([&] { ok = readWholeStream(out, empty); }), "\n<!>Zero length file<!>\n");
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(out.empty());
+
+  std::istringstream bad("x");
+  bad.setstate(std::ios::failbit);
+  out = "kept";
+  EXPECT_EQ(stdoutOf([&] { ok = readWholeStream(out, bad); }), "\n<!>Bad stream<!>");
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(out, "kept");
+}
+
+TEST(OrvelStringHelpers, ReadLine) {
+  std::istringstream in("a;b");
+  std::string out = ">";
+  EXPECT_TRUE(readLine(out, in, ';'));
+  EXPECT_EQ(out, ">a");
+  EXPECT_TRUE(readLine(out, in, ';'));
+  EXPECT_EQ(out, ">ab");
+  EXPECT_FALSE(readLine(out, in, ';'));  // end of file reached
+  EXPECT_EQ(out, ">ab");
+}
+
+TEST(OrvelStringHelpers, TrimmingAndCase) {
+  std::string s = " \t a b \n";
+  EXPECT_EQ(stripSpaces(s), "a b");
+  s = "   ";
+  EXPECT_EQ(stripSpaces(s), "");
+  s = "\ta\r\n";
+  EXPECT_EQ(stripSpaces(s), "a\r");
+  s = " a\tb\r\nc ";
+  EXPECT_EQ(removeWhitespace(s), "abc");
+
+  const struct {
+    const char* in;
+    const char* camel;
+    const char* upperCamel;
+  } cases[] = {{"hello big World", "helloBigWorld", "HelloBigWorld"},
+               {"a\tb", "ab", "Ab"},
+               {"  two  spaces", "TwoSpaces", "TwoSpaces"},
+               {"", "", ""},
+               {" ", "", ""}};
+  for (const auto& c : cases) {
+    std::string camel = c.in, upper = c.in;
+    EXPECT_EQ(toCamelCase(camel), c.camel);
+    EXPECT_EQ(toUpperCamelCase(upper), c.upperCamel);
+  }
+  std::string t = "ab";
+  EXPECT_EQ(appendChar(t, 'c'), "abc");
+}
+
+TEST(OrvelStringHelpers, TextBetween) {
+  EXPECT_EQ(textBetween("f(x)", "(", ")", 0), "x");
+  EXPECT_EQ(textBetween("f()g)", "(", ")", 0), ")g");
+  EXPECT_EQ(textBetween("f(x)", "[", "]", 0), "");
+  EXPECT_EQ(textBetween("f(x", "(", ")", 0), "");
+  EXPECT_EQ(textBetween("(a) (bc)", "(", ")", 1), "bc");
+}
+
+TEST(OrvelStringHelpers, OrvelStringIsAStandardString) {
+  OrvelString s("abc");
+  std::string& plain = s;
+  EXPECT_EQ(stripSpaces(plain), "abc");
+  OrvelString copy = std::string("x");
+  EXPECT_EQ(copy + s, "xabc");
+}
