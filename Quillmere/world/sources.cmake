@@ -1,3 +1,10 @@
 # Sources of Quillmere/world, listed one per line.
-target_sources(Quillmere PRIVATE
+set(QUILLMERE_WORLD_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/Chunk.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PerlinNoise.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/IslandGenerator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StandardGenerator.cpp
 )
+target_sources(Quillmere PRIVATE ${QUILLMERE_WORLD_SOURCES})
+# Terrain must come out bit-identical on every machine: no fused multiply-add contraction.
+set_source_files_properties(${QUILLMERE_WORLD_SOURCES} PROPERTIES COMPILE_OPTIONS "-ffp-contract=off")

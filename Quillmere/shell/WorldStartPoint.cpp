@@ -1,0 +1,5 @@
+#include "shell/WorldStartPoint.h"
+
+namespace Quillmere {
+const float worldStartPoint[3] = {5120136.0f, 5120136.0f, 5120272.0f};
+}

@@ -1,0 +1,70 @@
+#include "world/Chunk.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "shell/WorldStartPoint.h"
+
+namespace Quillmere {
+
+const int64_t faceDirections[6][3] = {{-1, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+const float faceNormals[6][3] = {{-1, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+
+Float3 macroChunkToBlockPosition(Coord3 m) {
+  Coord3 b = macroChunkToBlock(m);
+  return {float(b.x), float(b.y), float(b.z)};
+}
+
+Float3 startPointPosition() { return {worldStartPoint[0], worldStartPoint[1], worldStartPoint[2]}; }
+
+Coord3 blockOfStartPoint() {
+  return {int64_t(std::trunc(worldStartPoint[0])), int64_t(std::trunc(worldStartPoint[1])),
+          int64_t(std::trunc(worldStartPoint[2]))};
+}
+
+Coord3 chunkOfStartPoint() { return blockToChunk(blockOfStartPoint()); }
+
+Chunk::Chunk() {
+  std::memset(skyLight, 0, sizeof(skyLight));
+  std::memset(columnTop, -1, sizeof(columnTop));
+  std::memset(columnBottom, -128, sizeof(columnBottom));
+}
+
+Chunk::Chunk(int64_t cx, int64_t cy, int64_t cz) : Chunk() {
+  key = chunkKey(cx, cy, cz);
+  Coord3 o = chunkToBlock({cx, cy, cz});
+  x = o.x;
+  y = o.y;
+  z = o.z;
+}
+
+// The covering map goes first, then source light, then blocks.
+Chunk::~Chunk() {
+  coverings.reset();
+  sourceLight.reset();
+  blocks.reset();
+}
+
+uint8_t Chunk::getCoveringType(int64_t lx, int64_t ly, int64_t lz, int face) const {
+  if (!coverings) return 0;
+  auto it = coverings->find(coveringKey(int(lx), int(ly), int(lz)));
+  if (it == coverings->end()) return 0;
+  return it->second.face[face];
+}
+
+uint8_t* Chunk::ensureBlocks() {
+  if (!blocks) blocks.reset(new uint8_t[chunkCells]());
+  return blocks.get();
+}
+
+int8_t* Chunk::ensureSourceLight() {
+  if (!sourceLight) sourceLight.reset(new int8_t[chunkCells]());
+  return sourceLight.get();
+}
+
+CoveringMap& Chunk::ensureCoverings() {
+  if (!coverings) coverings.reset(new CoveringMap());
+  return *coverings;
+}
+
+}  // namespace Quillmere

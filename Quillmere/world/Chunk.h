@@ -1,0 +1,114 @@
+// A chunk is the unit in which the world stores, generates, lights and streams blocks:
+// 16 x 16 x 32 cells of one byte each, with their light levels and face coverings.
+// Also holds the block/chunk/macro-chunk coordinate conversions and the face table.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+namespace Quillmere {
+
+// Signed 64-bit block, chunk or macro-chunk coordinates.
+struct Coord3 {
+  int64_t x = 0, y = 0, z = 0;
+  bool operator==(const Coord3& o) const { return x == o.x && y == o.y && z == o.z; }
+  bool operator!=(const Coord3& o) const { return !(*this == o); }
+};
+
+struct Float3 {
+  float x = 0, y = 0, z = 0;
+};
+
+// Face order shared by coverings, lighting and meshing: -X, -Y, +X, +Y, -Z, +Z.
+extern const int64_t faceDirections[6][3];
+extern const float faceNormals[6][3];
+constexpr int oppositeFace(int face) { return face < 4 ? (face + 2) & 3 : 9 - face; }
+
+// One covering id per face, in face order; 0 is "no covering".
+struct FaceCoverings {
+  uint8_t face[6] = {0, 0, 0, 0, 0, 0};
+};
+
+using CoveringMap = std::unordered_map<uint32_t, FaceCoverings>;
+
+constexpr int64_t chunkSizeX = 16, chunkSizeY = 16, chunkSizeZ = 32;
+constexpr int chunkCells = 8192;
+constexpr int chunkColumns = 256;
+
+// Arithmetic shifts keep negative coordinates in the right chunk (floor, not truncation).
+inline Coord3 blockToChunk(Coord3 b) { return {b.x >> 4, b.y >> 4, b.z >> 5}; }
+inline Coord3 chunkToBlock(Coord3 c) {
+  return {int64_t(uint64_t(c.x) << 4), int64_t(uint64_t(c.y) << 4), int64_t(uint64_t(c.z) << 5)};
+}
+inline Coord3 blockToMacroChunk(Coord3 b) { return {b.x >> 8, b.y >> 8, b.z >> 9}; }
+inline Coord3 macroChunkToBlock(Coord3 m) {
+  return {int64_t(uint64_t(m.x) << 8), int64_t(uint64_t(m.y) << 8), int64_t(uint64_t(m.z) << 9)};
+}
+Float3 macroChunkToBlockPosition(Coord3 m);
+inline Coord3 macroChunkToChunk(Coord3 m) {
+  return {int64_t(uint64_t(m.x) << 4), int64_t(uint64_t(m.y) << 4), int64_t(uint64_t(m.z) << 4)};
+}
+inline Coord3 chunkToMacroChunk(Coord3 c) { return {c.x >> 4, c.y >> 4, c.z >> 4}; }
+inline Coord3 macroChunkSize() { return {256, 256, 512}; }
+
+// The key adds its parts (it does not or them), as saved worlds rely on.
+inline int64_t chunkKey(int64_t cx, int64_t cy, int64_t cz) {
+  return int64_t((uint64_t(cx) << 40) + (uint64_t(cy) << 20) + uint64_t(cz));
+}
+inline int64_t chunkKeyOfBlock(int64_t x, int64_t y, int64_t z) { return chunkKey(x >> 4, y >> 4, z >> 5); }
+
+// Index of a block in the chunk's 8192-entry arrays: z fastest, then y, then x.
+inline int blockIndex(int64_t x, int64_t y, int64_t z) {
+  return int((x & 15) * 512 + (y & 15) * 32 + (z & 31));
+}
+inline int localIndex(int lx, int ly, int lz) { return (lx * 16 + ly) * 32 + lz; }
+inline int columnIndex(int lx, int ly) { return lx * 16 + ly; }
+// The covering key runs x fastest, unlike the block index.
+inline uint32_t coveringKey(int lx, int ly, int lz) { return uint32_t(lx + ly * 16 + lz * 256); }
+
+// Where a new world's player starts, as block, chunk and float position.
+Float3 startPointPosition();
+Coord3 blockOfStartPoint();
+Coord3 chunkOfStartPoint();
+
+namespace ChunkFlags {
+constexpr uint16_t Rebuild = 1, Resident = 2, Recolour = 4, Modified = 8, GeneratedEmpty = 0x10;
+}
+namespace PendingWork {
+constexpr uint16_t Lighting = 1, Trees = 4;
+}
+
+struct Chunk {
+  Chunk();
+  Chunk(int64_t cx, int64_t cy, int64_t cz);
+  Chunk(const Chunk&) = delete;
+  Chunk& operator=(const Chunk&) = delete;
+  ~Chunk();
+
+  uint8_t uniformType = 0;
+  std::unique_ptr<uint8_t[]> blocks;
+  int8_t skyLight[chunkCells];
+  std::unique_ptr<int8_t[]> sourceLight;
+  std::unique_ptr<CoveringMap> coverings;
+  int8_t columnTop[chunkColumns];
+  int8_t columnBottom[chunkColumns];
+  int64_t key = 0;
+  int64_t x = 0, y = 0, z = 0;
+  int64_t dimX = chunkSizeX, dimY = chunkSizeY, dimZ = chunkSizeZ;
+  uint16_t pendingWork = PendingWork::Lighting | PendingWork::Trees;
+  uint16_t flags = ChunkFlags::Rebuild;
+  int64_t framesSinceDrawn = 0;
+  int64_t reserved = 0;
+
+  uint8_t blockAt(int index) const { return blocks ? blocks[index] : uniformType; }
+  uint8_t getBlock(int lx, int ly, int lz) const { return blockAt(localIndex(lx, ly, lz)); }
+  uint8_t getCoveringType(int64_t lx, int64_t ly, int64_t lz, int face) const;
+
+  // Arrays are created zero-filled (all Air, no source light) the first time they are written.
+  uint8_t* ensureBlocks();
+  int8_t* ensureSourceLight();
+  CoveringMap& ensureCoverings();
+};
+
+}  // namespace Quillmere

@@ -1,0 +1,91 @@
+// Seeded value noise over a four-dimensional lattice of random floats whose sides are powers
+// of two, summed over octaves. Terrain and trees depend on every operation here being
+// bit-for-bit reproducible: the same seed must give the same world on every machine.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+namespace Quillmere {
+
+class PerlinNoise {
+ public:
+  PerlinNoise() = default;
+
+  void setSizeX(uint64_t n);
+  void setSizeY(uint64_t n);
+  void setSizeZ(uint64_t n);
+  void setSizeW(uint64_t n);
+
+  // A seed of -1 means the current calendar time. Values lie in [-1, 1) and [0, 1).
+  void randomize(int64_t seed);
+  void randomizeUnit(int64_t seed);
+
+  float octaveNoise1(float t) const;
+  float octaveNoise2(float x, float y) const;
+  float octaveNoise3(float x, float y, float z) const;
+  float sample2(float x, float y, uint64_t layer) const;
+  float maxAmplitude() const;
+
+  float layeredNoise3(int layers, float x, float y, float z) const;
+  float layeredRidgeNoise3(int layers, float x, float y, float z) const;
+  float layeredNoise2(int layers, float x, float y) const;
+  float layeredRidgeNoise2(int layers, float x, float y) const;
+  float layeredMaxAmplitude(int layers);
+
+  // Raw lattice values; copies of this object share them.
+  float* table() const { return table_.get(); }
+  uint64_t tableSize() const { return sizeX * sizeY * sizeZ * sizeW; }
+
+  // The integer lattice coordinate of c (truncated, wrapped to 64 bits as unsigned) and its fraction.
+  static uint64_t latticeIndex(float c);
+
+  uint64_t sizeX = 1, sizeY = 1, sizeZ = 1, sizeW = 1;
+  uint64_t maskX = 0, maskY = 0, maskZ = 0, maskW = 0;
+  uint64_t strideW = 0, strideZ = 0;
+  int32_t octaves = 4;
+  float persistence = 0.5f;
+  float amplitude = 1.0f;
+  float frequencyX = 1.0f, frequencyY = 1.0f, frequencyZ = 1.0f;
+  float frequencyW = 1.0f;
+
+  // One trilinear sample in slice w at lattice coordinates already scaled.
+  float sample3(float x, float y, float z, uint64_t w) const;
+
+  // One axis of a lattice sample: the two neighbours, already reduced by the mask and
+  // multiplied by the axis stride, and the fraction. Callers that sample many points on a
+  // shared axis compute it once; the result is the same as sample3 gives.
+  struct Axis {
+    uint64_t lo, hi;
+    float f;
+  };
+  static Axis axis(float c, uint64_t mask, uint64_t stride) {
+    float whole;
+    float f = modff(c, &whole);
+    uint64_t l = latticeIndex(c);
+    return {(l & mask) * stride, ((l + 1) & mask) * stride, f};
+  }
+  static float lerp(float a, float b, float f) { return a * (1.0f - f) + b * f; }
+  // Interpolates along x, then y, then z within the slice s.
+  static float trilinear(const float* s, const Axis& x, const Axis& y, const Axis& z) {
+    float a00 = lerp(s[x.lo + y.lo + z.lo], s[x.hi + y.lo + z.lo], x.f);
+    float a10 = lerp(s[x.lo + y.hi + z.lo], s[x.hi + y.hi + z.lo], x.f);
+    float a01 = lerp(s[x.lo + y.lo + z.hi], s[x.hi + y.lo + z.hi], x.f);
+    float a11 = lerp(s[x.lo + y.hi + z.hi], s[x.hi + y.hi + z.hi], x.f);
+    return lerp(lerp(a00, a10, y.f), lerp(a01, a11, y.f), z.f);
+  }
+  static constexpr int maxOctaves = 16;
+  // The amplitude and coordinate multiplier of each octave of octaveNoise3, as it computes them.
+  void octaveFactors3(float* amplitudes, float* multipliers, int count) const;
+
+ private:
+  void fill(int64_t seed, bool unit);
+  void updateStrides();
+  float layered3(int layers, float x, float y, float z, bool ridge) const;
+  float layered2(int layers, float x, float y, bool ridge) const;
+
+  std::shared_ptr<float[]> table_;
+};
+
+}  // namespace Quillmere

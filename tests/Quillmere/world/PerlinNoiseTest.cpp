@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "world/PerlinNoise.h"
+
+using Quillmere::PerlinNoise;
+
+TEST(PerlinNoise, SidesRoundUpToPowersOfTwoAndStridesFollow) {
+  struct Case {
+    uint64_t n, side;
+  } cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 4}, {50, 64}, {64, 64}, {65, 128}};
+  for (const Case& c : cases) {
+    PerlinNoise n;
+    n.setSizeX(c.n);
+    EXPECT_EQ(n.sizeX, c.side) << c.n;
+    EXPECT_EQ(n.maskX, c.side - 1) << c.n;
+  }
+  PerlinNoise n;
+  n.setSizeW(3);
+  n.setSizeZ(5);
+  n.setSizeY(50);
+  n.setSizeX(9);
+  EXPECT_EQ(n.strideZ, 16u * 64u);
+  EXPECT_EQ(n.strideW, 16u * 64u * 8u);
+  EXPECT_EQ(n.sizeW, 4u);
+}
+
+namespace {
+PerlinNoise sized(uint64_t x, uint64_t y, uint64_t z, uint64_t w) {
+  PerlinNoise n;
+  n.setSizeX(x);
+  n.setSizeY(y);
+  n.setSizeZ(z);
+  n.setSizeW(w);
+  return n;
+}
+// The first value the generator gives for a state s, mapped as randomize maps it.
+float firstValue(uint64_t state) {
+  uint64_t v = (state * 48271u) % 2147483647u;
+  return float(2.0 * (double(v - 1) / 2147483646.0) - 1.0);
+}
+}  // namespace
+
+TEST(PerlinNoise, SeedsReduceToTheGeneratorStateAsTheMinimalStandardGeneratorDoes) {
+  struct Case {
+    int64_t seed;
+    uint64_t state;
+  } cases[] = {
+      {0, 1},
+      {2147483647, 1},
+      {int64_t(2147483647) * 2, 2147483647 - 2},  // low 32 bits: -2
+      {-5, 2147483647 - 5},
+      {-2147483647, 1},
+      {42, 42},
+      {(int64_t(7) << 32) + 42, 42},  // only the low 32 bits count
+  };
+  for (const Case& c : cases) {
+    PerlinNoise n = sized(2, 1, 1, 1);
+    n.randomize(c.seed);
+    EXPECT_EQ(n.table()[0], firstValue(c.state)) << c.seed;
+  }
+}
+
+TEST(PerlinNoise, SameSeedGivesSameTableAndValuesStayInRange) {
+  PerlinNoise a = sized(64, 64, 4, 2), b = sized(64, 64, 4, 2), u = sized(64, 64, 4, 2);
+  a.randomize(1234);
+  b.randomize(1234);
+  u.randomizeUnit(1234);
+  for (uint64_t i = 0; i < a.tableSize(); ++i) {
+    ASSERT_EQ(a.table()[i], b.table()[i]);
+    ASSERT_GE(a.table()[i], -1.0f);
+    ASSERT_LT(a.table()[i], 1.0f);
+    ASSERT_GE(u.table()[i], 0.0f);
+    ASSERT_LT(u.table()[i], 1.0f);
+  }
+  PerlinNoise copy = a;
+  EXPECT_EQ(copy.table(), a.table()) << "copies share the table";
+}
+
+TEST(PerlinNoise, SamplesInterpolateBetweenLatticePoints) {
+  PerlinNoise n = sized(4, 4, 4, 2);
+  n.randomize(7);
+  float* t = n.table();
+  // Exactly on a lattice point: that point's value.
+  EXPECT_EQ(n.sample3(1.0f, 2.0f, 3.0f, 1), t[1 + 2 * 4 + 3 * 16 + 64]);
+  // Just below zero: neighbours 0 and 1, weights 1.5 and -0.5.
+  EXPECT_FLOAT_EQ(n.sample3(-0.5f, 0.0f, 0.0f, 0), t[0] * 1.5f + t[1] * -0.5f);
+  // Wrapping at the top: neighbours 3 and 0.
+  EXPECT_FLOAT_EQ(n.sample3(3.25f, 0.0f, 0.0f, 0), t[3] * 0.75f + t[0] * 0.25f);
+  EXPECT_FLOAT_EQ(n.sample2(3.5f, 1.0f, 5), t[3 + 4 + 16] * 0.5f + t[0 + 4 + 16] * 0.5f);
+}
+
+TEST(PerlinNoise, OctaveSumsAndAmplitudes) {
+  PerlinNoise n = sized(8, 8, 8, 8);
+  n.randomize(99);
+  EXPECT_FLOAT_EQ(n.maxAmplitude(), 0.9375f);
+  n.octaves = 0;
+  EXPECT_EQ(n.maxAmplitude(), 0.0f);
+  EXPECT_EQ(n.octaveNoise1(3.3f), 0.0f);
+  EXPECT_EQ(n.octaveNoise2(3.3f, 1.2f), 0.0f);
+  EXPECT_EQ(n.octaveNoise3(3.3f, 1.2f, 0.7f), 0.0f);
+
+  // One octave: amplitude x persistence times one sample, the 3D one at 1.01 times the coordinate.
+  n.octaves = 1;
+  n.frequencyX = n.frequencyY = n.frequencyZ = 0.5f;
+  EXPECT_EQ(n.octaveNoise3(3.0f, 2.0f, 1.0f),
+            0.5f * n.sample3((3.0f * 0.5f) * 1.01f, (2.0f * 0.5f) * 1.01f, (1.0f * 0.5f) * 1.01f, 0));
+  n.octaves = 2;
+  float second = n.sample3((3.0f * 0.5f) * (1.01f * 2.0135f), (2.0f * 0.5f) * (1.01f * 2.0135f),
+                           (1.0f * 0.5f) * (1.01f * 2.0135f), 1);
+  EXPECT_FLOAT_EQ(n.octaveNoise3(3.0f, 2.0f, 1.0f),
+                  0.5f * n.sample3(1.5f * 1.01f, 1.0f * 1.01f, 0.5f * 1.01f, 0) + 0.25f * second);
+  EXPECT_FLOAT_EQ(n.layeredMaxAmplitude(3), 3 * 0.75f);
+  EXPECT_EQ(n.amplitude, 1.0f);
+  EXPECT_EQ(n.layeredNoise3(0, 1, 2, 3), 0.0f);
+}
+
+TEST(PerlinNoise, LatticeIndexTruncatesAndWraps) {
+  EXPECT_EQ(PerlinNoise::latticeIndex(2.9f), 2u);
+  EXPECT_EQ(PerlinNoise::latticeIndex(-0.5f), 0u);
+  EXPECT_EQ(PerlinNoise::latticeIndex(-1.5f), ~uint64_t(0));
+  EXPECT_EQ(PerlinNoise::latticeIndex(5120136.0f), 5120136u);
+  EXPECT_EQ(PerlinNoise::latticeIndex(1.5e19f) >> 63, 1u);
+}

@@ -1,0 +1,53 @@
+// Small helpers shared by the world tests: noise set up as the worker sets it, and a
+// generator bundle that owns its three noise objects.
+#pragma once
+
+#include <cstring>
+#include <memory>
+
+#include "world/Chunk.h"
+#include "world/PerlinNoise.h"
+#include "world/StandardGenerator.h"
+
+namespace WorldFixtures {
+
+inline Quillmere::PerlinNoise workerNoise(int64_t seed) {
+  Quillmere::PerlinNoise n;
+  n.setSizeX(50);
+  n.setSizeY(50);
+  n.setSizeZ(50);
+  n.setSizeW(8);
+  n.randomize(seed);
+  return n;
+}
+
+struct Terrain {
+  explicit Terrain(int64_t seed)
+      : density(workerNoise(seed)),
+        warp(workerNoise(seed)),
+        cave(workerNoise(seed)),
+        generator(density, warp, cave) {}
+  std::unique_ptr<Quillmere::Chunk> make(int64_t cx, int64_t cy, int64_t cz) {
+    std::unique_ptr<Quillmere::Chunk> c(new Quillmere::Chunk(cx, cy, cz));
+    generator.generate(c.get());
+    return c;
+  }
+  Quillmere::PerlinNoise density, warp, cave;
+  Quillmere::StandardGenerator generator;
+};
+
+inline bool sameChunk(const Quillmere::Chunk& a, const Quillmere::Chunk& b) {
+  if (bool(a.blocks) != bool(b.blocks) || bool(a.sourceLight) != bool(b.sourceLight)) return false;
+  if (a.blocks && std::memcmp(a.blocks.get(), b.blocks.get(), Quillmere::chunkCells) != 0) return false;
+  if (a.sourceLight && std::memcmp(a.sourceLight.get(), b.sourceLight.get(), Quillmere::chunkCells) != 0)
+    return false;
+  return std::memcmp(a.skyLight, b.skyLight, sizeof(a.skyLight)) == 0 &&
+         std::memcmp(a.columnTop, b.columnTop, sizeof(a.columnTop)) == 0 &&
+         std::memcmp(a.columnBottom, b.columnBottom, sizeof(a.columnBottom)) == 0 && a.flags == b.flags &&
+         a.key == b.key && a.x == b.x && a.y == b.y && a.z == b.z && a.pendingWork == b.pendingWork;
+}
+
+// Chunk coordinates of the start island's centre.
+constexpr int64_t startCx = 320008, startCy = 320008, startCz = 160008;
+
+}  // namespace WorldFixtures
