@@ -1,3 +1,5 @@
 # Sources of OrvelGUI/gui, listed one per line.
 target_sources(OrvelGUI PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/EventTranslator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FrameClock.cpp
 )
