@@ -1,0 +1,67 @@
+#include "graphics/ResourceCache.h"
+
+#include <boost/filesystem.hpp>
+#include <boost/system/error_code.hpp>
+
+#include "core/OrvelStreams.h"
+#include "core/Printer_t.h"
+
+namespace bfs = boost::filesystem;
+
+int64_t ResourceCache::modificationTime(const std::string& path) {
+  boost::system::error_code error;
+  if (path.empty() || !bfs::exists(path, error) || error) return -1;
+  const std::time_t time = bfs::last_write_time(path, error);
+  return error ? -1 : static_cast<int64_t>(time);
+}
+
+bool ResourceCache::exists(const std::string& path) {
+  boost::system::error_code error;
+  return !path.empty() && bfs::is_regular_file(path, error) && !error;
+}
+
+bool ResourceCache::isFresh(const std::string& cachePath, const std::vector<std::string>& sourcePaths) {
+  if (!exists(cachePath)) return false;
+  const int64_t cacheTime = modificationTime(cachePath);
+  if (cacheTime < 0) return false;
+  for (const std::string& source : sourcePaths) {
+    if (cacheTime < modificationTime(source)) return false;
+  }
+  return true;
+}
+
+bool ResourceCache::writeReplacing(const std::string& path,
+                                   const std::function<bool(Orvel::stream&)>& writer) {
+  const std::string temporary = path + ".tmp";
+  bool written = false;
+  {
+    Orvel::fstream file(temporary, std::ios::out | std::ios::binary | std::ios::trunc);
+    if (file.valid()) {
+      written = writer(file) && !file.failed();
+      file.close();
+      written = written && !file.failed();
+    }
+  }
+  boost::system::error_code error;
+  if (written) {
+    bfs::rename(temporary, path, error);
+    if (!error) return true;
+  }
+  bfs::remove(temporary, error);
+  errorPrinter.newLine() << "Could not write the cache \"" << path << "\"; it will be rebuilt next time";
+  return false;
+}
+
+bool ResourceCache::read(const std::string& path, const std::function<bool(Orvel::stream&)>& reader) {
+  if (!exists(path)) return false;
+  Orvel::fstream file(path, std::ios::in | std::ios::binary);
+  if (!file.valid()) return false;
+  const bool ok = reader(file) && !file.failed();
+  file.close();
+  return ok;
+}
+
+void ResourceCache::discard(const std::string& path) {
+  boost::system::error_code error;
+  bfs::remove(path, error);
+}

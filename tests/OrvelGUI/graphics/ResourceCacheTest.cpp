@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+#include <fstream>
+#include <string>
+
+#include "core/OrvelStreams.h"
+#include "graphics/ResourceCache.h"
+
+namespace bfs = boost::filesystem;
+
+namespace {
+
+class ResourceCacheTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = bfs::temp_directory_path() / bfs::unique_path("orvel-cache-%%%%%%%%");
+    bfs::create_directories(folder);
+  }
+  void TearDown() override { bfs::remove_all(folder); }
+
+  std::string file(const std::string& name, const std::string& content, std::time_t time) {
+    const std::string path = (folder / name).string();
+    std::ofstream(path, std::ios::binary) << content;
+    bfs::last_write_time(path, time);
+    return path;
+  }
+  static std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  bfs::path folder;
+  const std::time_t t0 = 1700000000;
+};
+
+TEST_F(ResourceCacheTest, FreshnessFollowsModificationTimes) {
+  const std::string sheet = file("sheet.png", "png", t0);
+  const std::string other = file("other.png", "png", t0 + 5);
+  struct Case {
+    std::time_t cacheTime;
+    std::vector<std::string> sources;
+    bool fresh;
+  };
+  const Case cases[] = {
+      {t0, {sheet}, true},                              // equal times keep the cache
+      {t0 + 1, {sheet}, true},                          // newer cache
+      {t0 - 1, {sheet}, false},                         // one second older than its source
+      {t0 + 1, {sheet, other}, false},                  // any newer source makes it stale
+      {t0, {(folder / "missing.png").string()}, true},  // a cache may ship without its sources
+      {t0, {}, true},
+  };
+  for (const Case& c : cases) {
+    const std::string cache = file("cache.fuc", "data", c.cacheTime);
+    EXPECT_EQ(ResourceCache::isFresh(cache, c.sources), c.fresh) << "cache time " << c.cacheTime - t0;
+  }
+  EXPECT_FALSE(ResourceCache::isFresh((folder / "none.fuc").string(), {sheet}));
+  EXPECT_EQ(ResourceCache::modificationTime((folder / "none.fuc").string()), -1);
+  EXPECT_EQ(ResourceCache::modificationTime(sheet), t0);
+}
+
+TEST_F(ResourceCacheTest, WriteReplacingRenamesOnlyAFinishedFile) {
+  const std::string cache = (folder / "atlas.fuc").string();
+  ASSERT_TRUE(ResourceCache::writeReplacing(cache, [](Orvel::stream& s) {
+    s.write("first", 5);
+    return true;
+  }));
+  EXPECT_EQ(contents(cache), "first");
+
+  // A writer that gives up leaves the previous cache as it was and no temporary file.
+  EXPECT_FALSE(ResourceCache::writeReplacing(cache, [](Orvel::stream& s) {
+    s.write("half", 4);
+    return false;
+  }));
+  EXPECT_EQ(contents(cache), "first");
+  EXPECT_FALSE(bfs::exists(cache + ".tmp"));
+
+  ASSERT_TRUE(ResourceCache::writeReplacing(cache, [](Orvel::stream& s) {
+    s.write("second", 6);
+    return true;
+  }));
+  EXPECT_EQ(contents(cache), "second");
+}
+
+TEST_F(ResourceCacheTest, WriteIntoMissingFolderFailsWithoutCrash) {
+  const std::string cache = (folder / "no" / "such" / "folder" / "x.fuc").string();
+  EXPECT_FALSE(ResourceCache::writeReplacing(cache, [](Orvel::stream& s) {
+    s.write("x", 1);
+    return true;
+  }));
+  EXPECT_FALSE(bfs::exists(cache));
+}
+
+TEST_F(ResourceCacheTest, ReadReportsShortFilesAndMissingOnes) {
+  const std::string cache = file("short.fuc", "abc", t0);
+  char buffer[8] = {};
+  EXPECT_TRUE(ResourceCache::read(cache, [&](Orvel::stream& s) {
+    s.read(buffer, 3);
+    return true;
+  }));
+  EXPECT_EQ(std::string(buffer, 3), "abc");
+  EXPECT_FALSE(ResourceCache::read(cache, [&](Orvel::stream& s) {
+    s.read(buffer, 8);  // more than the file holds
+    return true;
+  }));
+  EXPECT_FALSE(ResourceCache::read((folder / "missing.fuc").string(), [](Orvel::stream&) { return true; }));
+  ResourceCache::discard(cache);
+  EXPECT_FALSE(bfs::exists(cache));
+}
+
+}  // namespace
