@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iostream>
 
+#include "core/Printer_t.h"
+
 namespace {
 
 // Reading or writing against a stream's mode is a programming error, not bad input: stop even in
@@ -119,7 +121,7 @@ void mstream::write(const void* bytes, size_t n) {
     return;
   }
   if (!canWriteBytes(n)) {
-    std::cout << "\n<!>Attempting to write past the end of a memory stream<!>";
+    errorPrinter.newLine() << "Attempting to write past the end of a memory stream";
     hasFailed = true;
     return;
   }
@@ -131,7 +133,7 @@ void mstream::write(const void* bytes, size_t n) {
 void mstream::read(void* bytes, size_t n) {
   requireMode(mayRead(mode), "read", "mode == Read || mode == ReadWrite");
   if (!canReadBytes(n)) {
-    std::cout << "\n<!>Attempting to read past the end of a memory stream<!>";
+    errorPrinter.newLine() << "Attempting to read past the end of a memory stream";
     hasFailed = true;
     return;
   }
@@ -171,7 +173,7 @@ bool unserializeString(std::string& text, Orvel::stream& stream) {
   text.clear();
   unsigned char bytes[8] = {};
   if (!stream.canReadBytes(8)) {
-    std::cout << "\n<!>String record cut short: no room for its length<!>";
+    errorPrinter.newLine() << "String record cut short: no room for its length";
     stream.markFailed();
     return false;
   }
@@ -180,7 +182,7 @@ bool unserializeString(std::string& text, Orvel::stream& stream) {
   for (int i = 0; i < 8; ++i) length |= static_cast<uint64_t>(bytes[i]) << (8 * i);
   if (stream.failed()) return false;
   if (length > SIZE_MAX || !stream.canReadBytes(static_cast<size_t>(length))) {
-    std::cout << "\n<!>String record announces " << length << " bytes but the stream holds fewer<!>";
+    errorPrinter.newLine() << "String record announces " << length << " bytes but the stream holds fewer";
     stream.markFailed();
     return false;
   }

@@ -40,3 +40,22 @@ inline void writeText(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
 }
+
+#include "core/Printer_t.h"
+
+// Collects what a printer writes while it lives, instead of letting it reach standard output.
+class PrinterCapture {
+ public:
+  explicit PrinterCapture(Printer_t& printer) : printer(printer) {
+    printer.captureBuffer.clear();
+    printer.capturing = true;
+  }
+  ~PrinterCapture() {
+    printer.capturing = false;
+    printer.captureBuffer.clear();
+  }
+  const std::string& text() const { return printer.captureBuffer; }
+
+ private:
+  Printer_t& printer;
+};

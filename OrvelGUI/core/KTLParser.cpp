@@ -1,0 +1,325 @@
+#include "core/KTLParser.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "core/Printer_t.h"
+
+namespace {
+
+const char kCodeMarker = '\x1A';
+const std::string kCodeOpen = "<code>";
+const std::string kCodeClose = "</code>";
+
+std::vector<KTLParser*>& activeParserStack() {
+  static std::vector<KTLParser*> stack;
+  return stack;
+}
+
+bool isDelimiter(char c) {
+  return c == '{' || c == '}' || c == '[' || c == ']' || c == ':' || c == ';' || c == '=';
+}
+
+int countOf(const std::string& text, char c) {
+  return static_cast<int>(std::count(text.begin(), text.end(), c));
+}
+
+// The decimal section number after a marker at the start of text; -1 when there is none.
+long sectionNumberAfterMarker(const std::string& text, size_t markerAt) {
+  size_t digits = markerAt + 1;
+  long number = 0;
+  size_t i = digits;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9' && number < 100000000) {
+    number = number * 10 + (text[i] - '0');
+    ++i;
+  }
+  return i == digits ? -1 : number;
+}
+
+}  // namespace
+
+KTLParser::KTLParser() = default;
+
+KTLParser::KTLParser(const std::string& source) { parse(source, ""); }
+
+KTLParser::~KTLParser() { delete root; }
+
+bool KTLParser::parseFile(const std::string& path) {
+  std::ifstream in(path);
+  if (!in.good()) {
+    errorPrinter.newLine() << "File \"" << path << "\" does not exist, cannot parse";
+    return false;
+  }
+  std::string source;
+  std::string line;
+  while (in.good()) {
+    std::getline(in, line);
+    source += line;
+    source += '\n';
+  }
+  size_t slash = path.rfind('/');
+  return parse(source, slash == std::string::npos ? path : path.substr(slash + 1));
+}
+
+bool KTLParser::parse(const std::string& source, const std::string& name) {
+  text = source;
+  fileName = name;
+  std::string tokens = source;
+  if (!extractCodeSections(tokens)) return false;
+  if (!checkBalance(tokens)) return false;
+  return buildTree(tokens);
+}
+
+int KTLParser::sourceLineOfOffset(size_t offset) const {
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + std::min(offset, text.size()), '\n'));
+}
+
+bool KTLParser::extractCodeSections(std::string& copy) {
+  // Newlines inside the sections already taken out, so that an error further down still names
+  // its true line.
+  int hiddenLines = 0;
+  for (;;) {
+    size_t start = copy.find(kCodeOpen);
+    if (start == std::string::npos) break;
+    size_t close = copy.find(kCodeClose, start + 4);
+    size_t nested = copy.find(kCodeOpen, start + 4);
+    if (close == std::string::npos || (nested != std::string::npos && nested < close)) {
+      int line = 1 + hiddenLines + static_cast<int>(std::count(copy.begin(), copy.begin() + start, '\n'));
+      errorPrinter.newLine() << "<code> section beginning on line " << line << " of " << fileName
+                             << " does not have terminating </code>";
+      return false;
+    }
+    std::string body = copy.substr(start + kCodeOpen.size(), close - start - kCodeOpen.size());
+    hiddenLines += countOf(body, '\n');
+    codeSections.push_back(body);
+    copy.replace(start, close + kCodeClose.size() - start,
+                 std::string(1, kCodeMarker) + std::to_string(codeSections.size() - 1));
+  }
+
+  std::string tokens;
+  tokens.reserve(copy.size());
+  bool inQuotes = false;
+  bool escaped = false;
+  bool inComment = false;
+  int32_t lineStart = 0;
+  int sourceLine = 1;
+  int quoteLine = 0;
+  size_t markersSeen = 0;
+  for (size_t i = 0; i < copy.size(); ++i) {
+    const char c = copy[i];
+    if (c == '\n') ++sourceLine;
+    if (c == kCodeMarker) {
+      if (markersSeen < codeSections.size()) sourceLine += countOf(codeSections[markersSeen], '\n');
+      ++markersSeen;
+    }
+    if (inComment) {
+      if (c == '\n') {
+        lineTable.emplace_back(lineStart, static_cast<int32_t>(tokens.size()));
+        lineStart = static_cast<int32_t>(tokens.size());
+        inComment = false;
+      }
+      continue;
+    }
+    if (c == '"' && !escaped) {
+      inQuotes = !inQuotes;
+      if (inQuotes) quoteLine = sourceLine;
+      continue;
+    }
+    if (c == '\\' && !escaped) {
+      escaped = true;
+      continue;
+    }
+    if (!inQuotes) {
+      if (c == ' ' || c == '\t') {
+        escaped = false;
+        continue;
+      }
+      if (c == '\n') {
+        lineTable.emplace_back(lineStart, static_cast<int32_t>(tokens.size()));
+        lineStart = static_cast<int32_t>(tokens.size());
+        escaped = false;
+        continue;
+      }
+      if (c == '#') {
+        inComment = true;
+        escaped = false;
+        continue;
+      }
+      if (c == kCodeMarker) {
+        long section = sectionNumberAfterMarker(copy, i);
+        if (section >= 0 && static_cast<size_t>(section) < codeSections.size()) {
+          int lines = countOf(codeSections[section], '\n');
+          for (int k = 0; k < lines; ++k) lineTable.emplace_back(0, 0);
+        }
+      }
+    }
+    tokens += c;
+    escaped = false;
+  }
+  if (inQuotes) {
+    reportError(quoteLine, "Parse error, open quote \"\\\"\" without matching closing quote");
+    return false;
+  }
+  copy.swap(tokens);
+  return true;
+}
+
+bool KTLParser::checkBalance(const std::string& tokens) {
+  struct Rule {
+    char open, close;
+    const char* moreOpen;
+    const char* moreClose;
+  };
+  static const Rule rules[] = {
+      {'{', '}', "Parse error, open brace \"{\" without matching closing brace \"}\"",
+       "Parse error, close brace \"}\" without matching open brace \"{\""},
+      {'(', ')', "Parse error, open parens \"(\" without matching closing parens \")\"",
+       "Parse error, close parens \")\" without matching open parens \"(\""},
+      {'[', ']', "Parse error, open bracket \"[\" without matching closing bracket \"]\"",
+       "Parse error, close bracket \"]\" without matching open bracket \"[\""},
+      {'=', ';', "Parse error, open equal \"=\" without matching closing semicolon \";\"",
+       "Parse error, close semicolon \";\" without matching open equals \"=\""},
+  };
+  for (const Rule& rule : rules) {
+    int opened = countOf(tokens, rule.open);
+    int closed = countOf(tokens, rule.close);
+    if (opened != closed) {
+      reportError(lineOfOffset(0), opened > closed ? rule.moreOpen : rule.moreClose);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool KTLParser::buildTree(const std::string& tokens) {
+  std::vector<KTLStructure*> open;
+  auto fail = [&](int32_t position, const std::string& message) {
+    reportError(lineOfOffset(position), message);
+    delete root;
+    root = nullptr;
+    return false;
+  };
+
+  size_t start = 0;
+  for (size_t i = 0; i < tokens.size(); ++i) {
+    const char kind = tokens[i];
+    if (!isDelimiter(kind)) continue;
+    const int32_t position = static_cast<int32_t>(start);
+    const std::string body = tokens.substr(start, i - start);
+    start = i + 1;
+    switch (kind) {
+      case ':':
+      case '=':
+        if (open.empty())
+          return fail(position, "Parse error, key \"" + body + "\" outside of every structure");
+        if (body.empty()) return fail(position, "Parse error, value given without a key");
+        open.back()->addEntity(new KTLEntity(position, body));
+        break;
+      case ';':
+      case ']': {
+        if (open.empty() || open.back()->subEntities.empty())
+          return fail(position, "Parse error, value \"" + body + "\" has no key");
+        std::string value = body;
+        if (!body.empty() && body[0] == kCodeMarker) {
+          long section = sectionNumberAfterMarker(body, 0);
+          if (section < 0 || static_cast<size_t>(section) >= codeSections.size())
+            return fail(position, "Parse error, value refers to a missing <code> section");
+          value = codeSections[section];
+        }
+        open.back()->subEntities.back()->value = value;
+        break;
+      }
+      case '{': {
+        size_t arrow = body.find("->");
+        std::string name = body, second;
+        if (arrow != std::string::npos && arrow > 0) {
+          name = body.substr(0, arrow);
+          second = body.substr(arrow + 2);
+        }
+        KTLStructure* structure = new KTLStructure(position, name, second);
+        if (open.empty()) {
+          delete root;
+          root = structure;
+        } else {
+          open.back()->addStructure(structure);
+        }
+        open.push_back(structure);
+        break;
+      }
+      case '}':
+        if (open.empty()) return fail(position, "Parse error, close brace \"}\" without an open structure");
+        open.pop_back();
+        break;
+      default:
+        break;
+    }
+  }
+  if (!open.empty())
+    return fail(open.back()->position,
+                "Parse error, structure \"" + open.back()->name + "\" is never closed");
+  if (!root) return fail(0, "Parse error, no structure found");
+  return true;
+}
+
+int KTLParser::lineOfOffset(int offset) const {
+  for (size_t k = 0; k < lineTable.size(); ++k) {
+    if (lineTable[k].first <= offset && offset < lineTable[k].second) return static_cast<int>(k) + 1;
+  }
+  return static_cast<int>(lineTable.size()) + 1;
+}
+
+void KTLParser::reportError(int line, const std::string& message) {
+  std::vector<size_t> lineEnds;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n') lineEnds.push_back(i);
+  auto endOf = [&](long k) -> size_t {
+    if (k <= 0) return 0;
+    if (static_cast<size_t>(k) <= lineEnds.size()) return lineEnds[k - 1];
+    return text.size();
+  };
+  auto printRange = [&](size_t from, size_t to) {
+    for (size_t i = from; i < to && i < text.size(); ++i) standardPrinter << text[i];
+  };
+  const long n = line;
+  standardPrinter.newLine() << "Error in " << fileName << ":";
+  standardPrinter.newLine() << "...";
+  printRange(endOf(n - 6), endOf(n - 1));
+  standardPrinter.newLine() << ">>>>";
+  printRange(endOf(n - 1), endOf(n));
+  standardPrinter.newLine() << ">>>>";
+  printRange(endOf(n), endOf(n + 4));
+  standardPrinter.newLine() << "...";
+  standardPrinter.newLine() << "Line " << line << ": " << message;
+  errorPrinter.newLine() << "Could not read "
+                         << (fileName.empty() ? std::string("definition text") : fileName) << ", line "
+                         << line << ": " << message;
+}
+
+void KTLParser::reportErrorAt(const KTLEntity* entity, const std::string& message) {
+  reportError(lineOfOffset(entity->position), message);
+}
+
+void KTLParser::reportErrorAt(const KTLStructure* structure, const std::string& message) {
+  reportError(lineOfOffset(structure->position), message);
+}
+
+void KTLParser::beginProcessing() { activeParserStack().push_back(this); }
+
+void KTLParser::endProcessing() {
+  std::vector<KTLParser*>& stack = activeParserStack();
+  if (!(stack.size() > 0 && stack.back() == this)) {
+    std::fflush(stdout);
+    std::fprintf(stderr,
+                 "OrvelGUI/KTLParser: endProcessing: Assertion `activeParserStack.size() > 0 && "
+                 "activeParserStack.back() == this' failed.\n");
+    std::abort();
+  }
+  stack.pop_back();
+}
+
+KTLParser* KTLParser::getActiveParser() {
+  std::vector<KTLParser*>& stack = activeParserStack();
+  return stack.empty() ? nullptr : stack.back();
+}

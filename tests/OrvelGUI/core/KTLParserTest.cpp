@@ -1,0 +1,289 @@
+#include <gtest/gtest.h>
+
+#include "IoTestSupport.h"
+#include "core/KTLParseable.h"
+#include "core/KTLParser.h"
+#include "core/PathVariables.h"
+
+namespace {
+
+// Parses quietly; the printers' output is kept for the cases that look at it.
+struct Parsed {
+  explicit Parsed(const std::string& source) {
+    PrinterCapture out(standardPrinter), err(errorPrinter);
+    ok = parser.parse(source, "test.ktl");
+    report = out.text();
+    errors = err.text();
+  }
+  KTLParser parser;
+  bool ok = false;
+  std::string report;
+  std::string errors;
+};
+
+}  // namespace
+
+TEST(KTLParser, BuildsTheTreeInFileOrder) {
+  Parsed p(
+      "Fonts -> Library {\n"
+      "  # every font the GUI knows\n"
+      "  default = \"Deja Vu.png\";\n"
+      "  size: [1 2]\n"
+      "  Bold { weight = 7; }\n"
+      "  Light {}\n"
+      "}\n");
+  ASSERT_TRUE(p.ok) << p.report;
+  KTLStructure* root = p.parser.root;
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->name, "Fonts");
+  EXPECT_EQ(root->secondName, "Library");
+  ASSERT_EQ(root->subEntities.size(), 2u);
+  EXPECT_EQ(root->subEntities[0]->key, "default");
+  EXPECT_EQ(root->subEntities[0]->value, "Deja Vu.png");
+  EXPECT_EQ(root->lookup("size")->value, "12") << "blanks outside quotes disappear";
+  EXPECT_EQ(root->lookup("Size"), nullptr) << "keys compare exactly";
+  ASSERT_EQ(root->subStructures.size(), 2u);
+  EXPECT_EQ(root->subStructures[0]->name, "Bold");
+  EXPECT_EQ(root->subStructures[0]->lookup("weight")->value, "7");
+  EXPECT_TRUE(root->subStructures[1]->subEntities.empty());
+  EXPECT_EQ(p.parser.lineOfOffset(root->subEntities[0]->position), 3);
+  EXPECT_EQ(p.parser.lineOfOffset(root->subStructures[0]->position), 5);
+}
+
+TEST(KTLParser, HeadersAndValues) {
+  struct Case {
+    const char* source;
+    const char* name;
+    const char* second;
+    const char* value;  // of key k, when the case has one
+  };
+  const Case cases[] = {
+      {"{}", "", "", nullptr},
+      {"a->b->c{}", "a", "b->c", nullptr},
+      {"->x{}", "->x", "", nullptr},
+      {"s{k=\"a b\";}", "s", "", "a b"},
+      {"s{k=\"say \\\"hi\\\"\";}", "s", "", "say \"hi\""},
+      {"s{k=a\\\\b;}", "s", "", "a\\b"},
+      {"s{k=\"x#y\";}", "s", "", "x#y"},
+      {"s{k:[1][2]}", "s", "", "2"},
+      {"s{k=;}", "s", "", ""},
+      {"s{k:}", "s", "", ""},
+      {"s{k=\r;}", "s", "", "\r"},
+      {"s{k=<code> a = \"b\";\n</code>;}", "s", "", " a = \"b\";\n"},
+      {"first{}\nsecond{}", "second", "", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    Parsed p(c.source);
+    ASSERT_TRUE(p.ok) << p.report;
+    ASSERT_NE(p.parser.root, nullptr);
+    EXPECT_EQ(p.parser.root->name, c.name);
+    EXPECT_EQ(p.parser.root->secondName, c.second);
+    if (c.value) {
+      ASSERT_NE(p.parser.root->lookup("k"), nullptr);
+      EXPECT_EQ(p.parser.root->lookup("k")->value, c.value);
+    }
+  }
+}
+
+TEST(KTLParser, RepeatedKeysKeepFileOrder) {
+  Parsed p("s{k=1;j=0;k=2;}");
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.parser.root->lookup("k")->value, "1");
+  std::vector<KTLEntity*> all = p.parser.root->lookupAll("k");
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0]->value, "1");
+  EXPECT_EQ(all[1]->value, "2");
+  EXPECT_TRUE(p.parser.root->lookupAll("none").empty());
+}
+
+TEST(KTLParser, LineTableFollowsTheSource) {
+  // Line 2 is a comment, line 3 blank; the code section spans lines 4 and 5, and the lines after
+  // it keep their true numbers.
+  Parsed p("s{\n# note\n\nc=<code>x\ny</code>;\nlast=1;\n}\n");
+  ASSERT_TRUE(p.ok) << p.report;
+  const auto& table = p.parser.lineTable;
+  ASSERT_EQ(table.size(), 7u);
+  EXPECT_EQ(table[1].first, table[1].second);
+  EXPECT_EQ(table[2].first, table[2].second);
+  EXPECT_EQ(table[3], std::make_pair(0, 0));
+  KTLEntity* last = p.parser.root->lookup("last");
+  EXPECT_EQ(p.parser.lineOfOffset(last->position), 6);
+  EXPECT_EQ(p.parser.lineOfOffset(100000), 8);
+  EXPECT_EQ(p.parser.root->lookup("c")->value, "x\ny");
+}
+
+TEST(KTLParser, BadInputIsReportedWithItsLineAndLeavesNoTree) {
+  struct Case {
+    const char* source;
+    int line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"s{k=1;", 1, "open brace \"{\" without matching closing brace"},
+      {"\n\ns{k=1;}}", 3, "close brace \"}\" without matching open brace"},
+      {"s{k:1;}", 1, "close semicolon \";\" without matching open equals"},
+      {"s{k=1;(}", 1, "open parens"},
+      {"s{k:[1}", 1, "open bracket"},
+      {"s{\nk=\"open;\n}\n", 2, "open quote"},
+      {"}\ns{\n", 1, "close brace \"}\" without an open structure"},
+      {"k=1;\ns{}", 1, "outside of every structure"},
+      {"s{\n=1;}", 2, "without a key"},
+      {"s{\n[v]}", 2, "has no key"},
+      {"t{}\ns{x=1;}k=2;", 2, "outside of every structure"},
+      {"", 1, "no structure found"},
+      {"# only a comment\n", 2, "no structure found"},
+      {"s{k=\x1A"
+       "7;}",
+       1, "missing <code> section"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    Parsed p(c.source);
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(p.parser.root, nullptr);
+    EXPECT_NE(p.report.find("Line " + std::to_string(c.line) + ": "), std::string::npos) << p.report;
+    EXPECT_NE(p.report.find(c.message), std::string::npos) << p.report;
+    EXPECT_NE(p.errors.find("<!>"), std::string::npos);
+  }
+}
+
+TEST(KTLParser, UnterminatedCodeSectionNamesItsLine) {
+  struct Case {
+    const char* source;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"s{\nk=<code>abc;}", "line <!><!>2<!>"},
+      {"s{a=<code>1\n2</code>;\nb=<code>x<code>y</code>;}", "line <!><!>3<!>"},
+  };
+  for (const Case& c : cases) {
+    Parsed p(c.source);
+    EXPECT_FALSE(p.ok);
+    EXPECT_EQ(p.parser.root, nullptr);
+    EXPECT_NE(p.errors.find(c.line), std::string::npos) << p.errors;
+    EXPECT_NE(p.errors.find("does not have terminating </code>"), std::string::npos);
+  }
+}
+
+TEST(KTLParser, ErrorReportShowsTheLinesAround) {
+  Parsed p("# one\n# two\ns{k=1;\n# four\n");
+  EXPECT_FALSE(p.ok);
+  EXPECT_EQ(p.report,
+            "\nError in test.ktl:"
+            "\n...# one\n# two"
+            "\n>>>>\ns{k=1;"
+            "\n>>>>\n# four\n"
+            "\n..."
+            "\nLine 3: Parse error, open brace \"{\" without matching closing brace \"}\"");
+}
+
+TEST(KTLParser, ReadsFilesAndNamesThemByTheirLastPart) {
+  ScratchFolder folder;
+  writeText(folder.file("good.ktl"), "s{ k = v; }\n");
+  writeText(folder.file("bad.ktl"), "s{ k = v;\n");
+  writeText(folder.file("empty.ktl"), "");
+  {
+    KTLParser parser;
+    EXPECT_TRUE(parser.parseFile(folder.file("good.ktl")));
+    EXPECT_EQ(parser.text, "s{ k = v; }\n\n");
+    EXPECT_EQ(parser.fileName, "good.ktl");
+    EXPECT_EQ(parser.root->lookup("k")->value, "v");
+  }
+  {
+    KTLParser parser;
+    PrinterCapture out(standardPrinter), err(errorPrinter);
+    EXPECT_FALSE(parser.parseFile(folder.file("bad.ktl")));
+    EXPECT_NE(out.text().find("Error in bad.ktl:"), std::string::npos);
+  }
+  {
+    KTLParser parser;
+    PrinterCapture out(standardPrinter), err(errorPrinter);
+    EXPECT_FALSE(parser.parseFile(folder.file("empty.ktl")));
+    EXPECT_EQ(parser.root, nullptr);
+    EXPECT_EQ(parser.lineTable.size(), 1u);
+  }
+  {
+    KTLParser parser;
+    PrinterCapture err(errorPrinter);
+    const std::string missing = folder.file("missing.ktl");
+    EXPECT_FALSE(parser.parseFile(missing));
+    EXPECT_EQ(err.text(), "\n<!>File \"<!><!>" + missing + "<!><!>\" does not exist, cannot parse<!>");
+  }
+}
+
+TEST(KTLParser, ActiveParserStackNests) {
+  KTLParser outer, inner;
+  EXPECT_EQ(KTLParser::getActiveParser(), nullptr);
+  outer.beginProcessing();
+  inner.beginProcessing();
+  EXPECT_EQ(KTLParser::getActiveParser(), &inner);
+  inner.endProcessing();
+  EXPECT_EQ(KTLParser::getActiveParser(), &outer);
+  outer.endProcessing();
+  EXPECT_EQ(KTLParser::getActiveParser(), nullptr);
+}
+
+TEST(KTLParserDeathTest, EndProcessingOutOfOrderStops) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        KTLParser a;
+        KTLParser b;
+        a.beginProcessing();
+        b.beginProcessing();
+        a.endProcessing();
+      },
+      "activeParserStack.size\\(\\) > 0 && activeParserStack.back\\(\\) == this");
+}
+
+TEST(KTLParseable, WalksEntitiesBeforeChildrenAndReportsTheUnhandled) {
+  Parsed p("top{a=1;inner{b=2;}c=3;}");
+  ASSERT_TRUE(p.ok);
+  struct Collector : KTLParseable {
+    std::vector<std::string> seen;
+    void handleEntity(KTLEntity* entity) override { seen.push_back(entity->key); }
+  } collector;
+  collector.handleStructure(p.parser.root);
+  EXPECT_EQ(collector.seen, (std::vector<std::string>{"a", "c", "b"}));
+
+  KTLParseable plain;
+  PrinterCapture out(standardPrinter);
+  plain.handleEntity(p.parser.root->subEntities[0]);
+  EXPECT_EQ(out.text(), "\nUnhandled entity :\n\tKey: a\n\tValue: 1");
+}
+
+TEST(PathVariables, SubstituteInListOrder) {
+  Parsed p("vars{root=/res;a=A;ab=AB;self=$self!;empty=;}");
+  ASSERT_TRUE(p.ok);
+  PathVariables vars = makePathVariables(p.parser.root);
+  ASSERT_EQ(vars.size(), 5u);
+  EXPECT_EQ(vars[0], std::make_pair(std::string("$root"), std::string("/res")));
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"$root/x.png", "/res/x.png"},
+      {"no variables", "no variables"},
+      {"$ab", "Ab"},  // the shorter key comes first and takes the match
+      {"$self", "$self!"},
+      {"[$empty]", "[]"},
+      {"mid$rootword", "mid/resword"},
+      {"$ROOT", "$ROOT"},
+  };
+  for (const Case& c : cases) {
+    const std::string original = c.in;
+    EXPECT_EQ(applyPathVariables(vars, original), c.out);
+    EXPECT_EQ(original, c.in);
+    std::string inPlace = c.in;
+    applyPathVariables(vars, inPlace);
+    EXPECT_EQ(inPlace, c.out);
+  }
+
+  Parsed reversed("vars{ab=AB;a=A;}");
+  EXPECT_EQ(applyPathVariables(makePathVariables(reversed.parser.root), std::string("$ab")), "AB");
+  Parsed none("vars{}");
+  EXPECT_TRUE(makePathVariables(none.parser.root).empty());
+  EXPECT_TRUE(makePathVariables(nullptr).empty());
+}
