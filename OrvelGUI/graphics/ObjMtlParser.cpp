@@ -167,6 +167,7 @@ void ObjMtlParser::diffuseMap(const std::string& written, int line) {
       int32_t index = static_cast<int32_t>(parsed.texturePaths.size());
       found = textureNames.emplace(name, index).first;
       parsed.texturePaths.push_back(name);
+      parsed.textureLines.push_back(line);
     }
     m.textureIndex = found->second;
   } else {

@@ -56,6 +56,7 @@ struct ObjParserMessage {
 struct ObjModelSource {
   std::vector<ObjMaterial> materials;
   std::vector<std::string> texturePaths;  // distinct diffuse maps, in order of first use
+  std::vector<int> textureLines;          // the MTL line that first named each of them
   std::vector<std::array<float, 3>> positions;
   std::vector<std::array<float, 3>> normals;
   std::vector<std::array<float, 2>> texCoords;

@@ -3,4 +3,5 @@ target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ObjMtlParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ObjMeshBuilder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResourceCache.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ElvishScript.cpp
 )
