@@ -32,7 +32,10 @@ bool ResourceCache::isFresh(const std::string& cachePath, const std::vector<std:
 
 bool ResourceCache::writeReplacing(const std::string& path,
                                    const std::function<bool(Orvel::stream&)>& writer) {
-  const std::string temporary = path + ".tmp";
+  // A name of its own per writer, so that two programs rebuilding the same cache at once cannot
+  // interleave their bytes; the last rename wins with a whole file.
+  boost::system::error_code error;
+  const std::string temporary = path + bfs::unique_path(".%%%%%%%%.tmp", error).string();
   bool written = false;
   {
     Orvel::fstream file(temporary, std::ios::out | std::ios::binary | std::ios::trunc);
@@ -42,7 +45,6 @@ bool ResourceCache::writeReplacing(const std::string& path,
       written = written && !file.failed();
     }
   }
-  boost::system::error_code error;
   if (written) {
     bfs::rename(temporary, path, error);
     if (!error) return true;

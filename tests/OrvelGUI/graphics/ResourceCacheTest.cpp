@@ -73,7 +73,8 @@ TEST_F(ResourceCacheTest, WriteReplacingRenamesOnlyAFinishedFile) {
     return false;
   }));
   EXPECT_EQ(contents(cache), "first");
-  EXPECT_FALSE(bfs::exists(cache + ".tmp"));
+  EXPECT_EQ(std::distance(bfs::directory_iterator(folder), bfs::directory_iterator()), 1)
+      << "the abandoned temporary file is removed";
 
   ASSERT_TRUE(ResourceCache::writeReplacing(cache, [](Orvel::stream& s) {
     s.write("second", 6);
