@@ -45,11 +45,11 @@ Chunk::~Chunk() {
   blocks.reset();
 }
 
-uint8_t Chunk::getCoveringType(int64_t lx, int64_t ly, int64_t lz, int face) const {
+int8_t Chunk::getCoveringType(int64_t lx, int64_t ly, int64_t lz, int face) const {
   if (!coverings) return 0;
   auto it = coverings->find(coveringKey(int(lx), int(ly), int(lz)));
   if (it == coverings->end()) return 0;
-  return it->second.face[face];
+  return int8_t(it->second.face[face]);
 }
 
 uint8_t* Chunk::ensureBlocks() {

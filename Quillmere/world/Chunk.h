@@ -103,7 +103,8 @@ struct Chunk {
 
   uint8_t blockAt(int index) const { return blocks ? blocks[index] : uniformType; }
   uint8_t getBlock(int lx, int ly, int lz) const { return blockAt(localIndex(lx, ly, lz)); }
-  uint8_t getCoveringType(int64_t lx, int64_t ly, int64_t lz, int face) const;
+  // Read back as a signed byte: only ids 0..127 are valid coverings.
+  int8_t getCoveringType(int64_t lx, int64_t ly, int64_t lz, int face) const;
 
   // Arrays are created zero-filled (all Air, no source light) the first time they are written.
   uint8_t* ensureBlocks();

@@ -1,9 +1,14 @@
 # Sources of Quillmere/world, listed one per line.
 set(QUILLMERE_WORLD_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/BlockTypes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Chunk.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PerlinNoise.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChunkNeighbourhood.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IslandGenerator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OperariusTalpinis.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PerlinNoise.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StandardGenerator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/World.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WorldLinks.cpp
 )
 target_sources(Quillmere PRIVATE ${QUILLMERE_WORLD_SOURCES})
 # Terrain must come out bit-identical on every machine: no fused multiply-add contraction.

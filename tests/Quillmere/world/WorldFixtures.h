@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "world/BlockTypes.h"
 #include "world/Chunk.h"
 #include "world/PerlinNoise.h"
 #include "world/StandardGenerator.h"
@@ -45,6 +46,15 @@ inline bool sameChunk(const Quillmere::Chunk& a, const Quillmere::Chunk& b) {
          std::memcmp(a.columnTop, b.columnTop, sizeof(a.columnTop)) == 0 &&
          std::memcmp(a.columnBottom, b.columnBottom, sizeof(a.columnBottom)) == 0 && a.flags == b.flags &&
          a.key == b.key && a.x == b.x && a.y == b.y && a.z == b.z && a.pendingWork == b.pendingWork;
+}
+
+// The flags and light levels of the block and covering tables, as the game fills them, for tests
+// that run without textures.
+inline void defineBlockFlags() {
+  const uint8_t flags[Quillmere::blockTypeCount] = {7, 0, 0, 0, 0, 0, 0, 4, 0};
+  for (int i = 0; i < Quillmere::blockTypeCount; ++i) Quillmere::blockTypes[i].flags = flags[i];
+  Quillmere::coveringTypes[9].lightLevel = 14;
+  Quillmere::coveringTypes[10].lightLevel = 0;
 }
 
 // Chunk coordinates of the start island's centre.

@@ -1,0 +1,69 @@
+// The fixed tables that give each block and covering id its meaning (drawing, solidity, light,
+// textures, mass), the game's texture map and the one block atlas every world mesh draws with.
+// Filled once by buildBlockTypes; read-only afterwards, from any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class Texture;
+
+namespace Quillmere {
+
+namespace BlockFlags {
+constexpr uint8_t NotDrawn = 1, NotSolid = 2, LetsLightThrough = 4;
+}
+
+namespace BlockId {
+constexpr uint8_t Air = 0, Stone = 1, TestBlock = 2, Grass = 3, Dirt = 4, Wood = 5, Leaf = 6, Glass = 7,
+                  Wicker = 8;
+constexpr uint8_t Torch = 9, Rail = 10;
+}  // namespace BlockId
+
+constexpr int blockTypeCount = 9;
+constexpr int coveringTypeCount = 11;
+
+struct BlockType {
+  BlockType() = default;
+  BlockType(const std::string& name, uint8_t flags, const std::string& side, const std::string& top,
+            const std::string& bottom, float mass, const std::string& folder);
+
+  uint8_t flags = 0;
+  Texture* sideTexture = nullptr;
+  Texture* topTexture = nullptr;
+  Texture* bottomTexture = nullptr;
+  std::string name;
+  float mass = 0;
+  // Entries run side, bottom, top (unlike the texture pointers above).
+  float faceCorners[3][4][2] = {};
+  float faceRects[3][4] = {};
+  float colour[4] = {0, 0, 0, 0};
+
+  bool isSolid() const { return !(flags & BlockFlags::NotSolid); }
+  bool letsLightThrough() const { return flags & BlockFlags::LetsLightThrough; }
+};
+
+struct CoveringType {
+  CoveringType() = default;
+  CoveringType(const std::string& name, const std::string& texture, float width, float height,
+               uint16_t lightLevel, const std::string& folder);
+
+  uint8_t flags = 0;
+  Texture* texture = nullptr;
+  float colour[4] = {0, 0, 0, 0};
+  float width = 0;
+  float height = 0;
+  uint16_t lightLevel = 0;
+  std::string name;
+  float rect[4] = {};
+  float corners[4][2] = {};
+};
+
+extern BlockType blockTypes[blockTypeCount];
+extern CoveringType coveringTypes[coveringTypeCount];
+
+// Fills both tables, the texture map and the atlas; only the first call does anything.
+// Main thread, with the OpenGL context current.
+void buildBlockTypes();
+
+}  // namespace Quillmere

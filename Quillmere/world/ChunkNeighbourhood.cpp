@@ -1,0 +1,286 @@
+#include "world/ChunkNeighbourhood.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/Printer_t.h"
+#include "world/BlockTypes.h"
+#include "world/PerlinNoise.h"
+#include "world/World.h"
+
+namespace Quillmere {
+
+namespace {
+
+constexpr int aboveIndex = 14;
+constexpr int sizeX = 48, sizeY = 48, sizeZ = 96;
+
+// Neighbour order of the flood: -x, -y, +x, +y, +z, -z, as directions of travel (face numbers).
+constexpr int floodOrder[6] = {0, 1, 2, 3, 5, 4};
+
+inline int chunkSlot(int x, int y, int z) { return 9 * (x >> 4) + 3 * (y >> 4) + (z >> 5); }
+inline int cellOf(int x, int y, int z) { return ((x & 15) * 16 + (y & 15)) * 32 + (z & 31); }
+
+}  // namespace
+
+void markOpaqueCells(Chunk* c) {
+  for (int i = 0; i < chunkCells; ++i) {
+    if (blockTypes[c->blockAt(i)].flags & BlockFlags::LetsLightThrough) continue;
+    c->skyLight[i] = -1;
+    c->ensureSourceLight()[i] = -1;
+  }
+}
+
+ChunkNeighbourhood::ChunkNeighbourhood() { clear(); }
+
+void ChunkNeighbourhood::clear() {
+  for (Chunk*& c : lightingChunks) c = nullptr;
+}
+
+void ChunkNeighbourhood::set(Chunk* centre, const std::unordered_map<int64_t, Chunk*>* workerChunks,
+                             World* world) {
+  if (!centre) {
+    clear();
+    return;
+  }
+  if (++treePass == 0) {
+    std::fill(leafStamp.begin(), leafStamp.end(), 0);
+    treePass = 1;
+  }
+  lightingOrigin = {centre->x, centre->y, centre->z};
+  neighbourhoodOrigin = {centre->x - 16, centre->y - 16, centre->z - 32};
+  std::unique_lock<std::recursive_mutex> guard;
+  if (world) guard = std::unique_lock<std::recursive_mutex>(world->lock);
+  const int64_t cx = centre->x >> 4, cy = centre->y >> 4, cz = centre->z >> 5;
+  for (int dx = -1; dx <= 1; ++dx)
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dz = -1; dz <= 1; ++dz) {
+        const int64_t key = chunkKey(cx + dx, cy + dy, cz + dz);
+        Chunk* found = nullptr;
+        if (workerChunks) {
+          auto it = workerChunks->find(key);
+          if (it != workerChunks->end()) found = it->second;
+        }
+        if (!found && world) found = world->findChunk(key);
+        lightingChunks[9 * (dx + 1) + 3 * (dy + 1) + (dz + 1)] = found;
+        if (found)
+          found->flags |= ChunkFlags::Rebuild;
+        else
+          standardPrinter.newLine() << "NULL Lighting chunk...unnacceptable";
+      }
+}
+
+// A step that brings `level` onto the cell: it is taken only where it raises the light of an
+// open cell in a chunk the flood may write, so the queue holds only steps that change something.
+inline void ChunkNeighbourhood::relax(int x, int y, int z, int level, int direction) {
+  if (unsigned(x) >= unsigned(sizeX) || unsigned(y) >= unsigned(sizeY) || unsigned(z) >= unsigned(sizeZ))
+    return;
+  const int slot = chunkSlot(x, y, z);
+  if (!writable[slot]) return;
+  int8_t& cell = sky[slot][cellOf(x, y, z)];
+  if (cell < 0 || cell >= level) return;
+  cell = int8_t(level);
+  if (level > 1) queue.push_back({int16_t(x), int16_t(y), int16_t(z), int8_t(level), uint8_t(direction)});
+}
+
+void ChunkNeighbourhood::flood() {
+  while (queueHead < queue.size()) {
+    const Step s = queue[queueHead++];
+    // A stronger step reached this cell after this one was queued; it spreads instead.
+    if (sky[chunkSlot(s.x, s.y, s.z)][cellOf(s.x, s.y, s.z)] != s.level) continue;
+    const int next = s.level - 1;
+    const int back = oppositeFace(s.direction);
+    for (int d : floodOrder) {
+      if (d == back) continue;
+      relax(s.x + int(faceDirections[d][0]), s.y + int(faceDirections[d][1]), s.z + int(faceDirections[d][2]),
+            next, d);
+    }
+  }
+  queue.clear();
+  queueHead = 0;
+}
+
+void ChunkNeighbourhood::fillSkyLightColumns(Chunk* c, int8_t& highest) {
+  highest = 0;
+  for (int i = 0; i < chunkColumns; ++i)
+    if (c->columnTop[i] > highest) highest = c->columnTop[i];
+  const Chunk* above = lightingChunks[aboveIndex];
+  if (!above) return;
+  for (int column = 0; column < chunkColumns; ++column) {
+    if (above->columnTop[column] != -1) continue;
+    int8_t* cells = &c->skyLight[column * 32];
+    for (int lz = 31; lz >= 0 && cells[lz] != -1; --lz) cells[lz] = 15;
+  }
+}
+
+void ChunkNeighbourhood::lightChunk(Chunk* c, std::recursive_mutex& pendingWorkLock) {
+  for (int i = 0; i < 27; ++i) {
+    Chunk* n = lightingChunks[i];
+    sky[i] = n ? n->skyLight : nullptr;
+    writable[i] = n && (n == c || !(n->pendingWork & PendingWork::Lighting));
+  }
+  int8_t highest;
+  fillSkyLightColumns(c, highest);
+
+  // Seeds from the chunk's own cells; the centre chunk starts at (16, 16, 32).
+  for (int lx = 0; lx < 16; ++lx)
+    for (int ly = 0; ly < 16; ++ly) {
+      const int8_t* cells = &c->skyLight[(lx * 16 + ly) * 32];
+      for (int lz = 0; lz < 32; ++lz) {
+        const int level = cells[lz];
+        if (level <= 1) continue;
+        const int x = 16 + lx, y = 16 + ly, z = 32 + lz;
+        for (int d : floodOrder)
+          relax(x + int(faceDirections[d][0]), y + int(faceDirections[d][1]), z + int(faceDirections[d][2]),
+                level - 1, d);
+      }
+    }
+
+  // Seeds from the one-block shell around the chunk, each pushing one step per face it lies beyond.
+  for (int z = 31 + 33; z >= 31; --z)
+    for (int x = 15; x <= 32; ++x)
+      for (int y = 15; y <= 32; ++y) {
+        const bool outside = x == 15 || x == 32 || y == 15 || y == 32 || z == 31 || z == 64;
+        if (!outside) continue;
+        const int slot = chunkSlot(x, y, z);
+        if (!sky[slot]) continue;
+        const int level = sky[slot][cellOf(x, y, z)];
+        if (level <= 1) continue;
+        if (x == 32) relax(x - 1, y, z, level - 1, 0);
+        if (y == 32) relax(x, y - 1, z, level - 1, 1);
+        if (x == 15) relax(x + 1, y, z, level - 1, 2);
+        if (y == 15) relax(x, y + 1, z, level - 1, 3);
+        if (z == 31) relax(x, y, z + 1, level - 1, 5);
+        if (z == 64) relax(x, y, z - 1, level - 1, 4);
+      }
+
+  flood();
+
+  {
+    std::lock_guard<std::recursive_mutex> guard(pendingWorkLock);
+    c->pendingWork &= uint16_t(~PendingWork::Lighting);
+  }
+  for (Chunk* n : lightingChunks)
+    if (n) n->flags |= ChunkFlags::Recolour;
+}
+
+void ChunkNeighbourhood::floodLight(int64_t x, int64_t y, int64_t z, int level, int direction) {
+  Chunk* c = chunkAt(x, y, z);
+  if (!c) return;
+  int8_t& cell = c->skyLight[blockIndex(x, y, z)];
+  if (cell < 0 || cell >= level) return;
+  cell = int8_t(level);
+  if (level <= 1) return;
+  const int back = oppositeFace(direction);
+  for (int d : floodOrder)
+    if (d != back)
+      floodLight(x + faceDirections[d][0], y + faceDirections[d][1], z + faceDirections[d][2], level - 1, d);
+}
+
+// --- Trees -------------------------------------------------------------------------------------
+
+double ChunkNeighbourhood::noiseAt(int64_t x, int64_t y, int64_t z, uint64_t layer) const {
+  const PerlinNoise& n = *treeNoise;
+  const uint64_t i = (uint64_t(x) % n.sizeX) + (uint64_t(y) % n.sizeY) * n.sizeX +
+                     (uint64_t(z) % n.sizeZ) * n.strideZ + (layer % n.sizeW) * n.strideW;
+  return double(n.table()[i]);
+}
+
+bool ChunkNeighbourhood::acceptsTreeBlock(const Chunk* c, int64_t x, int64_t y, int64_t z) const {
+  const uint8_t b = c->blockAt(blockIndex(x, y, z));
+  return (blockTypes[b].flags & BlockFlags::NotSolid) || b == BlockId::Leaf;
+}
+
+void ChunkNeighbourhood::placeTreeBlock(Chunk* c, int64_t x, int64_t y, int64_t z, uint8_t type) {
+  const int i = blockIndex(x, y, z);
+  c->ensureBlocks()[i] = type;
+  c->flags &= uint16_t(~ChunkFlags::GeneratedEmpty);
+  c->skyLight[i] = -1;
+  c->ensureSourceLight()[i] = -1;
+  const int column = int((x & 15) * 16 + (y & 15));
+  const int8_t lz = int8_t(z & 31);
+  if (lz > c->columnTop[column]) c->columnTop[column] = lz;
+}
+
+void ChunkNeighbourhood::growTrees(Chunk* c, std::recursive_mutex& pendingWorkLock) {
+  const PerlinNoise& noise = *treeNoise;
+  const float* table = noise.table();
+  for (int64_t x = c->x; x <= c->x + 15; ++x) {
+    const uint64_t a = uint64_t(int64_t(double(x) * 1.1)) & noise.maskX;
+    for (int64_t y = c->y; y <= c->y + 15;) {
+      const uint64_t b = uint64_t(int64_t(double(y) * 1.1)) & noise.maskY;
+      if (!(table[a + b * noise.sizeX] > 0.995f)) {
+        ++y;
+        continue;
+      }
+      for (int64_t z = c->z + 30; z >= c->z + 1; --z) {
+        const uint8_t ground = c->blockAt(blockIndex(x, y, z));
+        if (ground == BlockId::Grass || ground == BlockId::Dirt) {
+          growBranch(x, y, z + 1, 0, 1.4f, 5);
+          break;
+        }
+      }
+      y += 4;
+    }
+  }
+  {
+    std::lock_guard<std::recursive_mutex> guard(pendingWorkLock);
+    c->pendingWork &= uint16_t(~PendingWork::Trees);
+  }
+}
+
+void ChunkNeighbourhood::growBranch(int64_t x, int64_t y, int64_t z, int64_t depth, float p, int d) {
+  Chunk* c = chunkAt(x, y, z);
+  if (!c || !acceptsTreeBlock(c, x, y, z)) return;
+  placeTreeBlock(c, x, y, z, BlockId::Wood);
+
+  const double s = (noiseAt(x, y, z, 0) + 1.0) * 0.5;
+  if (s < double(p))
+    growBranch(x + faceDirections[d][0], y + faceDirections[d][1], z + faceDirections[d][2], depth + 1,
+               float(double(p) - 0.2), d);
+  if (depth <= 2) return;
+
+  const double sideStrength = double(p) * 0.4347826086956522;
+  const float leafStrength = float(double(p) * 1.1);
+  const int back = oppositeFace(d);
+  for (int i = 0; i < 6; ++i) {
+    const int64_t nx = x + faceDirections[i][0], ny = y + faceDirections[i][1], nz = z + faceDirections[i][2];
+    if (i == d || i == 4 || i == back) {
+      placeLeaf(nx, ny, nz, depth + 1, leafStrength);
+      continue;
+    }
+    const double v = (noiseAt(x, y, z, uint64_t(i + 1)) + 1.0) * 0.5;
+    if (v < sideStrength)
+      growBranch(nx, ny, nz, depth + 1, float(sideStrength), i);
+    else
+      placeLeaf(nx, ny, nz, depth + 1, leafStrength);
+  }
+}
+
+void ChunkNeighbourhood::placeLeaf(int64_t x, int64_t y, int64_t z, int64_t depth, float q) {
+  Chunk* c = chunkAt(x, y, z);
+  if (!c || !acceptsTreeBlock(c, x, y, z)) return;
+  placeTreeBlock(c, x, y, z, BlockId::Leaf);
+
+  // Blocks only ever turn from air to leaf to wood here, so a cell that has already spread with
+  // at least this strength reaches nothing new by spreading again.
+  const size_t cell = size_t(((x - neighbourhoodOrigin.x) * sizeY + (y - neighbourhoodOrigin.y)) * sizeZ +
+                             (z - neighbourhoodOrigin.z));
+  if (leafStamp.empty()) {
+    leafStamp.assign(size_t(sizeX) * sizeY * sizeZ, 0);
+    leafStrength.assign(size_t(sizeX) * sizeY * sizeZ, 0.0f);
+  }
+  if (leafStamp[cell] == treePass && leafStrength[cell] >= q) return;
+  leafStamp[cell] = treePass;
+  leafStrength[cell] = q;
+
+  static const int spread[5] = {0, 1, 2, 3, 5};
+  const float next = float(double(q) - 0.2);
+  for (int i : spread)
+    if (q > float(noiseAt(x, y, z, uint64_t(i + 1))))
+      placeLeaf(x + faceDirections[i][0], y + faceDirections[i][1], z + faceDirections[i][2], depth + 1,
+                next);
+}
+
+}  // namespace Quillmere

@@ -1,0 +1,68 @@
+#include "world/OperariusTalpinis.h"
+
+#include "world/World.h"
+
+namespace Quillmere {
+
+OperariusTalpinis::OperariusTalpinis(int64_t worldSeed) : seed(worldSeed) {
+  for (PerlinNoise& n : noise) {
+    n.setSizeX(50);
+    n.setSizeY(50);
+    n.setSizeZ(50);
+    n.setSizeW(8);
+    n.randomize(seed);
+  }
+  generator.reset(new StandardGenerator(noise[0], noise[1], noise[2]));
+  neighbourhood.treeNoise = &noise[0];
+}
+
+OperariusTalpinis::~OperariusTalpinis() {
+  for (auto& entry : chunkMap) delete entry.second;
+}
+
+Chunk* OperariusTalpinis::generateChunk(int64_t cx, int64_t cy, int64_t cz) {
+  Chunk* c = new Chunk(cx, cy, cz);
+  generator->generate(c);
+  std::lock_guard<std::recursive_mutex> mapGuard(chunkMapLock);
+  std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
+  Chunk*& slot = chunkMap[c->key];
+  delete slot;
+  slot = c;
+  return c;
+}
+
+void OperariusTalpinis::setLightingChunks(Chunk* chunk) {
+  neighbourhood.set(chunk, &chunkMap, world ? world : currentWorld);
+}
+
+void OperariusTalpinis::lightChunk(Chunk* chunk) {
+  setLightingChunks(chunk);
+  neighbourhood.lightChunk(chunk, pendingWorkLock);
+  setLightingChunks(nullptr);
+}
+
+void OperariusTalpinis::fillSkyLightColumns(Chunk* chunk, int8_t& highest) {
+  neighbourhood.fillSkyLightColumns(chunk, highest);
+}
+
+void OperariusTalpinis::floodLight(int64_t x, int64_t y, int64_t z, int level, int direction) {
+  neighbourhood.floodLight(x, y, z, level, direction);
+}
+
+void OperariusTalpinis::growTrees(Chunk* chunk) {
+  setLightingChunks(chunk);
+  neighbourhood.growTrees(chunk, pendingWorkLock);
+  setLightingChunks(nullptr);
+}
+
+void OperariusTalpinis::growBranch(int64_t x, int64_t y, int64_t z, int64_t depth, float p, int direction) {
+  neighbourhood.growBranch(x, y, z, depth, p, direction);
+}
+
+void OperariusTalpinis::placeLeaf(int64_t x, int64_t y, int64_t z, int64_t depth, float q) {
+  neighbourhood.placeLeaf(x, y, z, depth, q);
+}
+
+void OperariusTalpinis::growTree(int64_t x, int64_t y, int64_t z) { neighbourhood.growTree(x, y, z); }
+
+}  // namespace Quillmere

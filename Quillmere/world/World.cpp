@@ -1,0 +1,268 @@
+#include "world/World.h"
+
+#include <cassert>
+#include <cmath>
+#include <ctime>
+
+#include "core/Printer_t.h"
+#include "mechanisms/Mechanism.h"
+#include "world/BlockTypes.h"
+#include "world/WorldLinks.h"
+
+namespace Quillmere {
+
+World* currentWorld = nullptr;
+int64_t nextMechanismId = 1;
+int64_t nextConstructionId = 1;
+
+namespace {
+constexpr uint64_t noIndex = ~uint64_t(0);
+
+// The six neighbours in the order the dirty marking visits them.
+const int64_t dirtyNeighbours[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+}  // namespace
+
+World::World(int64_t a, int64_t b, int64_t c) {
+  currentWorld = this;
+  seed = int64_t(std::time(nullptr));
+  chunks.reserve(size_t(a * b * c));
+  chunkDimensions = {chunkSizeX, chunkSizeY, chunkSizeZ};
+}
+
+World::World() { currentWorld = this; }
+
+World::~World() {
+  for (Chunk* c : chunks) delete c;
+}
+
+Chunk* World::findChunk(int64_t key) const {
+  auto it = chunkIndex.find(key);
+  if (it == chunkIndex.end() || it->second == noIndex || it->second >= chunks.size()) return nullptr;
+  return chunks[it->second];
+}
+
+int64_t World::getChunkIndex(int64_t x, int64_t y, int64_t z) const {
+  auto it = chunkIndex.find(chunkKeyOfBlock(x, y, z));
+  if (it == chunkIndex.end()) return -1;
+  return int64_t(it->second);
+}
+
+bool World::hasChunk(int64_t cx, int64_t cy, int64_t cz) const { return findChunk(chunkKey(cx, cy, cz)); }
+
+bool World::hasChunkAt(int64_t x, int64_t y, int64_t z) const { return chunkOfBlock(x, y, z); }
+
+const uint8_t* World::getBlock(int64_t x, int64_t y, int64_t z) const {
+  Chunk* c = chunkOfBlock(x, y, z);
+  if (!c) return nullptr;
+  return c->blocks ? &c->blocks[blockIndex(x, y, z)] : &c->uniformType;
+}
+
+int8_t* World::getLight(int64_t x, int64_t y, int64_t z) const {
+  Chunk* c = chunkOfBlock(x, y, z);
+  return c ? &c->skyLight[blockIndex(x, y, z)] : nullptr;
+}
+
+int8_t* World::getSourceLight(int64_t x, int64_t y, int64_t z) const {
+  Chunk* c = chunkOfBlock(x, y, z);
+  return c && c->sourceLight ? &c->sourceLight[blockIndex(x, y, z)] : nullptr;
+}
+
+int8_t World::getSourceLightValue(int64_t x, int64_t y, int64_t z) const {
+  const int8_t* l = getSourceLight(x, y, z);
+  return l ? *l : 0;
+}
+
+int8_t World::getSkyLightValue(int64_t x, int64_t y, int64_t z) const {
+  const int8_t* l = getLight(x, y, z);
+  return l ? *l : 0;
+}
+
+int8_t World::getCoveringType(int64_t x, int64_t y, int64_t z, int face) const {
+  Chunk* c = chunkOfBlock(x, y, z);
+  if (!c) return 0;
+  return c->getCoveringType(x & 15, y & 15, z & 31, face);
+}
+
+void World::markLoaded(int64_t x, int64_t y, int64_t z) {
+  if (Chunk* c = chunkOfBlock(x, y, z)) c->flags |= ChunkFlags::Rebuild | ChunkFlags::Recolour;
+}
+
+void World::markDirty(int64_t x, int64_t y, int64_t z) {
+  if (Chunk* c = chunkOfBlock(x, y, z))
+    c->flags |= ChunkFlags::Rebuild | ChunkFlags::Recolour;
+  else
+    standardPrinter.newLine() << "Mark dirty should never encounter a compressed thing";
+  for (const auto& d : dirtyNeighbours) markLoaded(x + d[0], y + d[1], z + d[2]);
+}
+
+void World::queueIfIndexed(int64_t x, int64_t y, int64_t z) {
+  auto it = chunkIndex.find(chunkKeyOfBlock(x, y, z));
+  if (it != chunkIndex.end() && it->second != noIndex && WorldLinks::queueChunkRebuild)
+    WorldLinks::queueChunkRebuild(it->second);
+}
+
+void World::markDirtyAndQueue(int64_t x, int64_t y, int64_t z) {
+  markDirty(x, y, z);
+  queueIfIndexed(x, y, z);
+  for (const auto& d : dirtyNeighbours) queueIfIndexed(x + d[0], y + d[1], z + d[2]);
+}
+
+void World::setBlock(int64_t x, int64_t y, int64_t z, uint8_t type) {
+  Chunk* c = chunkOfBlock(x, y, z);
+  if (!c) return;
+  c->flags &= uint16_t(~ChunkFlags::GeneratedEmpty);
+  markDirtyAndQueue(x, y, z);
+  c->flags |= ChunkFlags::Modified;
+  const int i = blockIndex(x, y, z);
+  const uint8_t old = c->blockAt(i);
+  c->ensureBlocks()[i] = type;
+
+  const uint8_t oldFlags = blockTypes[old].flags, newFlags = blockTypes[type].flags;
+  if ((oldFlags ^ newFlags) & BlockFlags::NotSolid) {
+    if (WorldLinks::wakeMechanismsNear) WorldLinks::wakeMechanismsNear(x, y, z);
+  }
+  const bool wasOpen = oldFlags & BlockFlags::LetsLightThrough,
+             isOpen = newFlags & BlockFlags::LetsLightThrough;
+  if (wasOpen && !isOpen) {
+    occludeSkyLight(x, y, z);
+    occludeSourceLight(x, y, z);
+  } else if (!wasOpen && isOpen) {
+    int8_t level = skyLightFromNeighbours(x, y, z);
+    c->skyLight[i] = 0;
+    spreadSkyLight(x, y, z, level);
+    level = sourceLightFromNeighbours(x, y, z);
+    if (c->sourceLight) {
+      c->sourceLight[i] = 0;
+      spreadSourceLight(x, y, z, level);
+    }
+  }
+}
+
+void World::removeCovering(int64_t x, int64_t y, int64_t z, int face) {
+  Chunk* c = chunkOfBlock(x, y, z);
+  if (!c) return;
+  c->flags |= ChunkFlags::Modified;
+  markDirtyAndQueue(x, y, z);
+  const int lx = int(x & 15), ly = int(y & 15), lz = int(z & 31);
+  const int8_t removed = c->getCoveringType(lx, ly, lz, face);
+  const uint16_t level = removed >= 0 && removed < coveringTypeCount ? coveringTypes[removed].lightLevel : 0;
+  if (!c->coverings) c->flags &= uint16_t(~ChunkFlags::GeneratedEmpty);
+  c->ensureCoverings()[coveringKey(lx, ly, lz)].face[face] = 0;
+  if (level != 0)
+    removeLight(x + faceDirections[face][0], y + faceDirections[face][1], z + faceDirections[face][2], level);
+}
+
+void World::applyCoveringToBlock(int coveringType, int64_t x, int64_t y, int64_t z, int face) {
+  Chunk* c = chunkOfBlock(x, y, z);
+  if (!c) return;
+  markDirtyAndQueue(x, y, z);
+  c->flags |= ChunkFlags::Modified;
+  if (!c->coverings) c->flags &= uint16_t(~ChunkFlags::GeneratedEmpty);
+  const int lx = int(x & 15), ly = int(y & 15), lz = int(z & 31);
+  c->ensureCoverings()[coveringKey(lx, ly, lz)].face[face] = uint8_t(coveringType);
+  // clang-format off
+  assert(c->getCoveringType(x - c->x,y - c->y,z - c->z,face) == coveringType);
+  // clang-format on
+  const uint16_t level =
+      coveringType >= 0 && coveringType < coveringTypeCount ? coveringTypes[coveringType].lightLevel : 0;
+  if (level == 0) return;
+  const int64_t nx = x + faceDirections[face][0], ny = y + faceDirections[face][1],
+                nz = z + faceDirections[face][2];
+  const uint8_t* cell = getBlock(nx, ny, nz);
+  if (cell && (blockTypes[*cell].flags & BlockFlags::LetsLightThrough)) spreadSourceLight(nx, ny, nz, level);
+}
+
+uint64_t World::addChunk(Chunk* chunk) {
+  chunks.push_back(chunk);
+  const uint64_t index = chunks.size() - 1;
+  chunkIndex[chunk->key] = index;
+  return index;
+}
+
+Chunk* World::releaseChunk(uint64_t index) {
+  if (index >= chunks.size()) return nullptr;
+  Chunk* c = chunks[index];
+  chunks[index] = nullptr;
+  return c;
+}
+
+int64_t World::addMechanism(Mechanism* mechanism) {
+  const int64_t id = nextMechanismId++;
+  mechanism->id = id;
+  mechanisms[id] = mechanism;
+  return id;
+}
+
+Mechanism* World::getMechanism(int64_t id) const {
+  auto it = mechanisms.find(id);
+  return it == mechanisms.end() ? nullptr : it->second;
+}
+
+void World::removeMechanism(int64_t id) { mechanisms.erase(id); }
+
+int64_t World::addConstruction(Construction* construction, int64_t id) {
+  constructions[id] = construction;
+  return id;
+}
+
+Construction* World::getConstruction(int64_t id) const {
+  auto it = constructions.find(id);
+  return it == constructions.end() ? nullptr : it->second;
+}
+
+int64_t World::addCharacter(Character* character) {
+  characters.push_back(character);
+  if (WorldLinks::registerGameEntity) WorldLinks::registerGameEntity(character);
+  return int64_t(characters.size()) - 1;
+}
+
+Character* World::getCharacter(size_t index) const { return characters.at(index); }
+
+bool World::isBoxBlocked(const float centre[3], const float size[3]) const {
+  const float half[3] = {size[0] / 2, size[1] / 2, size[2] / 2};
+  if (-half[2] > half[2]) return false;
+  const float corners[4][2] = {{centre[0] - half[0], centre[1] - half[1]},
+                               {centre[0] + half[0], centre[1] - half[1]},
+                               {centre[0] + half[0], centre[1] + half[1]},
+                               {centre[0] - half[0], centre[1] + half[1]}};
+  for (float dz = -half[2]; dz <= half[2]; dz += 0.5f) {
+    bool hit = false;
+    for (const auto& corner : corners) {
+      const float p[3] = {corner[0], corner[1], centre[2] + dz};
+      // Floor, so that a sample at -0.5 lies in block -1 and not in block 0.
+      const int64_t bx = int64_t(std::floor(p[0])), by = int64_t(std::floor(p[1])),
+                    bz = int64_t(std::floor(p[2]));
+      const uint8_t* b = getBlock(bx, by, bz);
+      if (!b) continue;
+      if (blockTypes[*b].isSolid()) {
+        hit = true;
+        continue;
+      }
+      for (const auto& entry : mechanisms) {
+        const Mechanism* m = entry.second;
+        if (!m || (m->flags & Mechanism::Passable)) continue;
+        const auto& pos = m->position;
+        const auto& s = m->size;
+        if (p[0] >= pos[0] - s[0] / 2 && p[0] <= pos[0] + s[0] / 2 && p[1] >= pos[1] - s[1] / 2 &&
+            p[1] <= pos[1] + s[1] / 2 && p[2] >= pos[2] && p[2] <= pos[2] + s[2])
+          hit = true;
+      }
+    }
+    if (hit) return true;
+  }
+  return false;
+}
+
+void World::removeFaceLight(int64_t x, int64_t y, int64_t z, int face, int level) {
+  removeLight(x + faceDirections[face][0], y + faceDirections[face][1], z + faceDirections[face][2], level);
+}
+
+void World::occludeSkyLight(int64_t, int64_t, int64_t) {}
+void World::occludeSourceLight(int64_t, int64_t, int64_t) {}
+int8_t World::skyLightFromNeighbours(int64_t, int64_t, int64_t) { return 0; }
+int8_t World::sourceLightFromNeighbours(int64_t, int64_t, int64_t) { return 0; }
+void World::spreadSkyLight(int64_t, int64_t, int64_t, int) {}
+void World::spreadSourceLight(int64_t, int64_t, int64_t, int) {}
+void World::removeLight(int64_t, int64_t, int64_t, int) {}
+
+}  // namespace Quillmere

@@ -1,0 +1,96 @@
+// The store of the world being played: the chunks held on the game side and the index from
+// chunk key to chunk, the mechanisms and constructions by id and the characters. Every block,
+// light and covering query goes through it, and every edit, so that mesh flags stay in step.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "world/Chunk.h"
+
+namespace Quillmere {
+
+class Mechanism;
+class Construction;
+class Character;
+
+class World {
+ public:
+  // A new world: seeded from the clock, room reserved for a x b x c chunk pointers.
+  World(int64_t a, int64_t b, int64_t c);
+  // A world about to be read from a save.
+  World();
+  virtual ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // Chunk lookup; an index of -1 means the key is unknown. The slot may be empty.
+  int64_t getChunkIndex(int64_t x, int64_t y, int64_t z) const;
+  bool hasChunk(int64_t cx, int64_t cy, int64_t cz) const;
+  bool hasChunkAt(int64_t x, int64_t y, int64_t z) const;
+  // The chunk with this key when it is loaded on the game side, else null.
+  Chunk* findChunk(int64_t key) const;
+  Chunk* chunkOfBlock(int64_t x, int64_t y, int64_t z) const { return findChunk(chunkKeyOfBlock(x, y, z)); }
+
+  // Queries give null or 0 for a block whose chunk is not loaded.
+  const uint8_t* getBlock(int64_t x, int64_t y, int64_t z) const;
+  int8_t* getLight(int64_t x, int64_t y, int64_t z) const;
+  int8_t* getSourceLight(int64_t x, int64_t y, int64_t z) const;
+  int8_t getSourceLightValue(int64_t x, int64_t y, int64_t z) const;
+  int8_t getSkyLightValue(int64_t x, int64_t y, int64_t z) const;
+  int8_t getCoveringType(int64_t x, int64_t y, int64_t z, int face) const;
+
+  // Edits, main thread only.
+  void setBlock(int64_t x, int64_t y, int64_t z, uint8_t type);
+  void removeCovering(int64_t x, int64_t y, int64_t z, int face);
+  void applyCoveringToBlock(int coveringType, int64_t x, int64_t y, int64_t z, int face);
+  void markDirty(int64_t x, int64_t y, int64_t z);
+  void markDirtyAndQueue(int64_t x, int64_t y, int64_t z);
+
+  // Appends a chunk taken in from the worker and indexes it under its key.
+  uint64_t addChunk(Chunk* chunk);
+  // Empties the slot of a chunk handed to the worker; its index entry stays.
+  Chunk* releaseChunk(uint64_t index);
+
+  int64_t addMechanism(Mechanism* mechanism);
+  Mechanism* getMechanism(int64_t id) const;
+  void removeMechanism(int64_t id);
+  int64_t addConstruction(Construction* construction, int64_t id);
+  Construction* getConstruction(int64_t id) const;
+  int64_t addCharacter(Character* character);
+  Character* getCharacter(size_t index) const;
+
+  bool isBoxBlocked(const float centre[3], const float size[3]) const;
+  void removeFaceLight(int64_t x, int64_t y, int64_t z, int face, int level);
+
+  // Light in the live world. These belong to the live relighting, which replaces their bodies;
+  // until then block edits leave the light as it is.
+  void occludeSkyLight(int64_t x, int64_t y, int64_t z);
+  void occludeSourceLight(int64_t x, int64_t y, int64_t z);
+  int8_t skyLightFromNeighbours(int64_t x, int64_t y, int64_t z);
+  int8_t sourceLightFromNeighbours(int64_t x, int64_t y, int64_t z);
+  void spreadSkyLight(int64_t x, int64_t y, int64_t z, int level);
+  void spreadSourceLight(int64_t x, int64_t y, int64_t z, int level);
+  void removeLight(int64_t x, int64_t y, int64_t z, int level);
+
+  int64_t seed = 0;
+  std::recursive_mutex lock;
+  std::vector<Chunk*> chunks;
+  std::unordered_map<int64_t, uint64_t> chunkIndex;
+  std::unordered_map<int64_t, Mechanism*> mechanisms;
+  std::unordered_map<int64_t, Construction*> constructions;
+  std::vector<Character*> characters;
+  Coord3 chunkDimensions;
+
+ private:
+  void markLoaded(int64_t x, int64_t y, int64_t z);
+  void queueIfIndexed(int64_t x, int64_t y, int64_t z);
+};
+
+extern World* currentWorld;
+extern int64_t nextMechanismId;
+extern int64_t nextConstructionId;
+
+}  // namespace Quillmere

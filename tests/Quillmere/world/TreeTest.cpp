@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+#include "WorldFixtures.h"
+#include "world/ChunkNeighbourhood.h"
+
+using namespace Quillmere;
+
+namespace {
+
+// Tree growth written out plainly from its rules, over chunks found by key among the 27 around
+// the centre, to hold the grower's shortcuts and border handling to the same result.
+struct PlainTrees {
+  std::unordered_map<int64_t, Chunk*> chunks;
+  const PerlinNoise* noise;
+
+  PlainTrees(const std::unordered_map<int64_t, Chunk*>& all, const Chunk* centre, const PerlinNoise* n)
+      : noise(n) {
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dz = -1; dz <= 1; ++dz) {
+          int64_t key = chunkKey((centre->x >> 4) + dx, (centre->y >> 4) + dy, (centre->z >> 5) + dz);
+          auto it = all.find(key);
+          if (it != all.end()) chunks[key] = it->second;
+        }
+  }
+  Chunk* find(int64_t x, int64_t y, int64_t z) {
+    auto it = chunks.find(chunkKeyOfBlock(x, y, z));
+    return it == chunks.end() ? nullptr : it->second;
+  }
+  double raw(int64_t x, int64_t y, int64_t z, uint64_t w) {
+    const PerlinNoise& n = *noise;
+    return n.table()[(uint64_t(x) % n.sizeX) + (uint64_t(y) % n.sizeY) * n.sizeX +
+                     (uint64_t(z) % n.sizeZ) * n.strideZ + (w % n.sizeW) * n.strideW];
+  }
+  bool accepts(Chunk* c, int64_t x, int64_t y, int64_t z) {
+    uint8_t b = c->blockAt(blockIndex(x, y, z));
+    return b == 0 || b == 6;
+  }
+  void place(Chunk* c, int64_t x, int64_t y, int64_t z, uint8_t type) {
+    int i = blockIndex(x, y, z);
+    c->ensureBlocks()[i] = type;
+    c->flags &= ~ChunkFlags::GeneratedEmpty;
+    c->skyLight[i] = -1;
+    c->ensureSourceLight()[i] = -1;
+    int col = int((x & 15) * 16 + (y & 15));
+    if (int8_t(z & 31) > c->columnTop[col]) c->columnTop[col] = int8_t(z & 31);
+  }
+  void branch(int64_t x, int64_t y, int64_t z, int64_t depth, float p, int d) {
+    Chunk* c = find(x, y, z);
+    if (!c || !accepts(c, x, y, z)) return;
+    place(c, x, y, z, 5);
+    if ((raw(x, y, z, 0) + 1.0) * 0.5 < double(p))
+      branch(x + faceDirections[d][0], y + faceDirections[d][1], z + faceDirections[d][2], depth + 1,
+             float(double(p) - 0.2), d);
+    if (depth <= 2) return;
+    double o = double(p) * 0.4347826086956522;
+    float q = float(double(p) * 1.1);
+    for (int i = 0; i < 6; ++i) {
+      int64_t nx = x + faceDirections[i][0], ny = y + faceDirections[i][1], nz = z + faceDirections[i][2];
+      if (i == d || i == 4 || i == oppositeFace(d))
+        leaf(nx, ny, nz, depth + 1, q);
+      else if ((raw(x, y, z, uint64_t(i + 1)) + 1.0) * 0.5 < o)
+        branch(nx, ny, nz, depth + 1, float(o), i);
+      else
+        leaf(nx, ny, nz, depth + 1, q);
+    }
+  }
+  void leaf(int64_t x, int64_t y, int64_t z, int64_t depth, float q) {
+    Chunk* c = find(x, y, z);
+    if (!c || !accepts(c, x, y, z)) return;
+    place(c, x, y, z, 6);
+    for (int i : {0, 1, 2, 3, 5})
+      if (q > float(raw(x, y, z, uint64_t(i + 1))))
+        leaf(x + faceDirections[i][0], y + faceDirections[i][1], z + faceDirections[i][2], depth + 1,
+             float(double(q) - 0.2));
+  }
+  void grow(Chunk* c) {
+    for (int64_t x = c->x; x <= c->x + 15; ++x)
+      for (int64_t y = c->y; y <= c->y + 15;) {
+        uint64_t a = uint64_t(int64_t(double(x) * 1.1)) & noise->maskX;
+        uint64_t b = uint64_t(int64_t(double(y) * 1.1)) & noise->maskY;
+        if (!(noise->table()[a + b * noise->sizeX] > 0.995f)) {
+          ++y;
+          continue;
+        }
+        for (int64_t z = c->z + 30; z >= c->z + 1; --z) {
+          uint8_t g = c->blockAt(blockIndex(x, y, z));
+          if (g == 3 || g == 4) {
+            branch(x, y, z + 1, 0, 1.4f, 5);
+            break;
+          }
+        }
+        y += 4;
+      }
+    c->pendingWork &= ~PendingWork::Trees;
+  }
+};
+
+// A copy of a set of chunks, to run the plain grower on the same start.
+std::unordered_map<int64_t, Chunk*> copyOf(const std::unordered_map<int64_t, Chunk*>& from,
+                                           std::vector<std::unique_ptr<Chunk>>& owner) {
+  std::unordered_map<int64_t, Chunk*> to;
+  for (auto& e : from) {
+    Chunk* c = new Chunk(e.second->x >> 4, e.second->y >> 4, e.second->z >> 5);
+    c->uniformType = e.second->uniformType;
+    if (e.second->blocks) std::memcpy(c->ensureBlocks(), e.second->blocks.get(), chunkCells);
+    if (e.second->sourceLight) std::memcpy(c->ensureSourceLight(), e.second->sourceLight.get(), chunkCells);
+    std::memcpy(c->skyLight, e.second->skyLight, chunkCells);
+    std::memcpy(c->columnTop, e.second->columnTop, chunkColumns);
+    std::memcpy(c->columnBottom, e.second->columnBottom, chunkColumns);
+    c->flags = e.second->flags;
+    c->pendingWork = e.second->pendingWork;
+    owner.emplace_back(c);
+    to[c->key] = c;
+  }
+  return to;
+}
+
+bool sameBlocksAndLight(const std::unordered_map<int64_t, Chunk*>& a,
+                        const std::unordered_map<int64_t, Chunk*>& b) {
+  for (auto& e : a) {
+    const Chunk* x = e.second;
+    const Chunk* y = b.at(e.first);
+    for (int i = 0; i < chunkCells; ++i)
+      if (x->blockAt(i) != y->blockAt(i) || x->skyLight[i] != y->skyLight[i]) return false;
+    if (std::memcmp(x->columnTop, y->columnTop, chunkColumns) != 0) return false;
+    if ((x->flags & ChunkFlags::GeneratedEmpty) != (y->flags & ChunkFlags::GeneratedEmpty)) return false;
+  }
+  return true;
+}
+
+class Trees : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WorldFixtures::defineBlockFlags();
+    noise = WorldFixtures::workerNoise(11);
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dz = -1; dz <= 1; ++dz) {
+          Chunk* c = new Chunk(100 + dx, 100 + dy, 100 + dz);
+          c->flags = 0;
+          owned.emplace_back(c);
+          map[c->key] = c;
+        }
+    n.treeNoise = &noise;
+  }
+  Chunk* centre() { return map[chunkKey(100, 100, 100)]; }
+  uint8_t block(int x, int y, int z) {
+    const int64_t wx = 1600 + x, wy = 1600 + y, wz = 3200 + z;
+    return map[chunkKeyOfBlock(wx, wy, wz)]->blockAt(blockIndex(wx, wy, wz));
+  }
+  void setBlock(int x, int y, int z, uint8_t type) {
+    const int64_t wx = 1600 + x, wy = 1600 + y, wz = 3200 + z;
+    map[chunkKeyOfBlock(wx, wy, wz)]->ensureBlocks()[blockIndex(wx, wy, wz)] = type;
+  }
+  // Makes column (x, y) of the centre chunk a trunk place by its selection entry.
+  void selectColumn(int x, int y, float value = 0.999f) {
+    uint64_t a = uint64_t(int64_t(double(1600 + x) * 1.1)) & noise.maskX;
+    uint64_t b = uint64_t(int64_t(double(1600 + y) * 1.1)) & noise.maskY;
+    noise.table()[a + b * noise.sizeX] = value;
+  }
+  void grow() {
+    n.set(centre(), &map, nullptr);
+    n.growTrees(centre(), pendingLock);
+    n.set(nullptr, nullptr, nullptr);
+  }
+  // Every growth value 0.9: trunks of four wood blocks, leaves around the top, no spread.
+  void calmNoise() { std::fill(noise.table(), noise.table() + noise.tableSize(), 0.9f); }
+
+  PerlinNoise noise;
+  std::vector<std::unique_ptr<Chunk>> owned;
+  std::unordered_map<int64_t, Chunk*> map;
+  ChunkNeighbourhood n;
+  std::recursive_mutex pendingLock;
+};
+
+}  // namespace
+
+TEST_F(Trees, TrunkStartsAboveTheHighestGroundAndCarriesLeavesAtItsTop) {
+  calmNoise();
+  selectColumn(5, 6);
+  setBlock(5, 6, 9, 3);
+  setBlock(5, 6, 4, 4);
+  centre()->flags = ChunkFlags::GeneratedEmpty;
+  grow();
+  for (int z = 10; z <= 13; ++z) EXPECT_EQ(block(5, 6, z), 5) << z;
+  EXPECT_EQ(block(5, 6, 14), 6);
+  EXPECT_EQ(block(4, 6, 13), 6);
+  EXPECT_EQ(block(6, 6, 13), 6);
+  EXPECT_EQ(block(5, 5, 13), 6);
+  EXPECT_EQ(block(5, 7, 13), 6);
+  EXPECT_EQ(block(4, 6, 12), 0) << "no side shoots below depth 3";
+  EXPECT_EQ(block(5, 6, 15), 0);
+  EXPECT_EQ(centre()->columnTop[columnIndex(5, 6)], 14);
+  EXPECT_EQ(centre()->skyLight[localIndex(5, 6, 12)], -1);
+  EXPECT_EQ(centre()->sourceLight[localIndex(4, 6, 13)], -1);
+  EXPECT_EQ(centre()->flags & ChunkFlags::GeneratedEmpty, 0);
+  EXPECT_EQ(centre()->pendingWork & PendingWork::Trees, 0);
+  for (Chunk* c : n.lightingChunks) EXPECT_EQ(c, nullptr);
+}
+
+TEST_F(Trees, SelectionThresholdAndTheThreeSkippedColumns) {
+  calmNoise();
+  for (int y : {2, 4, 7, 11}) setBlock(3, y, 9, 3);
+  selectColumn(3, 2, 0.995f);  // exactly the threshold: no tree
+  selectColumn(3, 3);          // selected but bare: skips 4, 5 and 6
+  selectColumn(3, 4);
+  selectColumn(3, 7);
+  selectColumn(5, 11);
+  setBlock(5, 11, 31, 3);  // ground above the search range
+  setBlock(5, 11, 0, 3);   // and below it
+  grow();
+  EXPECT_EQ(block(3, 2, 10), 0);
+  EXPECT_EQ(block(3, 4, 10), 0) << "skipped after the selected column 3";
+  EXPECT_EQ(block(3, 7, 10), 5);
+  EXPECT_EQ(block(5, 11, 1), 0);
+  EXPECT_EQ(block(5, 11, 32 - 32), 3);
+}
+
+TEST_F(Trees, TrunkStopsAtSolidBlocksAndTurnsLeavesToWood) {
+  calmNoise();
+  selectColumn(2, 2);
+  setBlock(2, 2, 9, 4);
+  setBlock(2, 2, 12, 1);
+  selectColumn(9, 9);
+  setBlock(9, 9, 9, 3);
+  setBlock(9, 9, 11, 6);
+  grow();
+  EXPECT_EQ(block(2, 2, 10), 5);
+  EXPECT_EQ(block(2, 2, 11), 5);
+  EXPECT_EQ(block(2, 2, 12), 1);
+  EXPECT_EQ(block(1, 2, 11), 0);
+  EXPECT_EQ(block(9, 9, 11), 5);
+  EXPECT_EQ(block(9, 9, 13), 5);
+}
+
+TEST_F(Trees, TreesGrowAcrossTheChunkBorder) {
+  calmNoise();
+  selectColumn(15, 15);
+  setBlock(15, 15, 29, 3);
+  Chunk* above = map[chunkKey(100, 100, 101)];
+  above->flags = ChunkFlags::GeneratedEmpty;
+  grow();
+  EXPECT_EQ(block(15, 15, 30), 5);
+  EXPECT_EQ(block(15, 15, 33), 5);
+  EXPECT_EQ(block(16, 15, 33), 6) << "leaf in the diagonal neighbour chunk";
+  EXPECT_EQ(block(15, 15, 34), 6);
+  EXPECT_EQ(above->columnTop[columnIndex(15, 15)], 2);
+  EXPECT_EQ(above->flags & ChunkFlags::GeneratedEmpty, 0);
+}
+
+TEST_F(Trees, GrowthMatchesThePlainRulesOnRealTerrain) {
+  WorldFixtures::Terrain t(2);
+  int grown = 0;
+  for (int64_t cx = 320003; cx <= 320012 && grown < 3; ++cx)
+    for (int64_t cz = 160012; cz >= 160007 && grown < 3; --cz) {
+      std::vector<std::unique_ptr<Chunk>> chunks;
+      std::unordered_map<int64_t, Chunk*> region;
+      for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dz = -1; dz <= 1; ++dz) {
+            chunks.push_back(t.make(cx + dx, 320008 + dy, cz + dz));
+            region[chunks.back()->key] = chunks.back().get();
+          }
+      std::vector<std::unique_ptr<Chunk>> plainOwner;
+      auto plain = copyOf(region, plainOwner);
+      Chunk* c = region[chunkKey(cx, 320008, cz)];
+      ChunkNeighbourhood hood;
+      hood.treeNoise = &t.density;
+      hood.set(c, &region, nullptr);
+      hood.growTrees(c, pendingLock);
+      PlainTrees reference(plain, c, &t.density);
+      reference.grow(plain[c->key]);
+      ASSERT_TRUE(sameBlocksAndLight(region, plain)) << cx << " " << cz;
+      int wood = 0;
+      for (auto& e : region)
+        for (int i = 0; i < chunkCells; ++i) wood += e.second->blockAt(i) == 5;
+      grown += wood > 0;
+    }
+  EXPECT_GT(grown, 0) << "some tree grew on the island";
+}
+
+TEST_F(Trees, LeavesNeverReachBeyondTheNeighbourhood) {
+  // More chunks exist beyond the 3 x 3 x 3 block; a wide spread from the block's far corner
+  // must stop at its edge and never land in a chunk it would wrongly map onto.
+  for (int dx = -2; dx <= 2; ++dx)
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dz = -2; dz <= 2; ++dz) {
+        if (map.count(chunkKey(100 + dx, 100 + dy, 100 + dz))) continue;
+        Chunk* c = new Chunk(100 + dx, 100 + dy, 100 + dz);
+        owned.emplace_back(c);
+        map[c->key] = c;
+      }
+  std::vector<std::unique_ptr<Chunk>> plainOwner;
+  auto plain = copyOf(map, plainOwner);
+  n.set(centre(), &map, nullptr);
+  const int64_t corners[2][3] = {{1600 + 31, 1600 + 31, 3200 + 63}, {1600 - 16, 1600 - 16, 3200 - 32}};
+  for (const auto& k : corners) n.placeLeaf(k[0], k[1], k[2], 0, 1.3f);
+  n.set(nullptr, nullptr, nullptr);
+  PlainTrees reference(plain, plain[chunkKey(100, 100, 100)], &noise);
+  for (const auto& k : corners) reference.leaf(k[0], k[1], k[2], 0, 1.3f);
+  EXPECT_TRUE(sameBlocksAndLight(map, plain));
+  for (auto& e : map) {
+    const Chunk* c = e.second;
+    const bool inside = std::abs((c->x >> 4) - 100) <= 1 && std::abs((c->y >> 4) - 100) <= 1 &&
+                        std::abs((c->z >> 5) - 100) <= 1;
+    if (!inside) EXPECT_FALSE(c->blocks) << "chunk outside the neighbourhood was written";
+  }
+  EXPECT_EQ(block(31, 31, 63), 6);
+}
