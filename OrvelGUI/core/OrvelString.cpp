@@ -3,6 +3,8 @@
 #include <cctype>
 #include <iostream>
 
+#include "core/Printer_t.h"
+
 namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 char lower(char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); }
@@ -61,8 +63,8 @@ bool equalsIgnoringCaseAndSpace(const std::string& a, const std::string& b) {
 
 int getLineNumber(const std::string& text, int pos) {
   if (pos < 0 || static_cast<size_t>(pos) > text.size()) {
-    std::cout << "\n<!>getLineNumber(int) supplied " << pos << " as argument, but size of string is only "
-              << text.size() << "<!>";
+    writeToStandardOutput("\n<!>getLineNumber(int) supplied " + toString(pos) +
+                          " as argument, but size of string is only " + toString(text.size()) + "<!>");
     return 0;
   }
   int line = 1;
@@ -73,19 +75,19 @@ int getLineNumber(const std::string& text, int pos) {
 
 bool readWholeStream(std::string& out, std::istream& in) {
   if (!in.good()) {
-    std::cout << "\n<!>Bad stream<!>";
+    writeToStandardOutput("\n<!>Bad stream<!>");
     return false;
   }
   in.seekg(0, std::ios::end);
   const std::streamoff length = in.tellg();
   if (length < 0) {
-    std::cout << "\n<!>Bad stream<!>";
+    writeToStandardOutput("\n<!>Bad stream<!>");
     in.clear();
     return false;
   }
   out.assign(static_cast<size_t>(length), '\0');
   if (length == 0) {
-    std::cout << "\n<!>Zero length file<!>\n";
+    writeToStandardOutput("\n<!>Zero length file<!>\n");
     return true;
   }
   in.seekg(0, std::ios::beg);

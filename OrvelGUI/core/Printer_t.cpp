@@ -137,3 +137,8 @@ Printer_t& Printer_t::bold(bool on) {
   writeControl(on ? "[1m" : "[22m");
   return *this;
 }
+
+void writeToStandardOutput(const std::string& text) {
+  std::lock_guard<std::recursive_mutex> lock(Printer_t::outputMutex());
+  std::cout << text;
+}

@@ -79,6 +79,10 @@ class Printer_t {
   void writeControl(const std::string& sequence);
 };
 
+// Text written straight to standard output, bypassing every printer (no indentation, muting,
+// capture or echo), under the same lock as the printers so that it does not split their pieces.
+void writeToStandardOutput(const std::string& text);
+
 extern Printer_t standardPrinter;
 extern Printer_t errorPrinter;
 extern Printer_t silentPrinter;

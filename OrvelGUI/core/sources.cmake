@@ -12,4 +12,8 @@ target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Printer_t.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OrvelString.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OrvelNumeric.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OrvelPString.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ConfigurationArgument.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Principis.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SignalRegistry_t.cpp
 )
