@@ -130,7 +130,8 @@ TEST(Printer, TimingAppendsElapsedSecondsOnlyAfterSlowPieces) {
   Printer_t p;
   p.capturing = true;
   p.timing = true;
-  p.lastMessageTime = static_cast<float>(static_cast<double>(clock() - p.startClock) * 0.000001);
+  p << "warm-up";  // first use of the stream machinery costs more than the threshold
+  p.captureBuffer.clear();
   p << "quick";
   EXPECT_EQ(p.captureBuffer, "quick");
 
