@@ -10,6 +10,9 @@
 namespace {
 
 const char kCodeMarker = '\x1A';
+// Far beyond any definition file; it keeps the recursive walks of a damaged file off the end of
+// the stack.
+const size_t kMaxNesting = 256;
 const std::string kCodeOpen = "<code>";
 const std::string kCodeClose = "</code>";
 
@@ -64,6 +67,10 @@ bool KTLParser::parseFile(const std::string& path) {
 }
 
 bool KTLParser::parse(const std::string& source, const std::string& name) {
+  delete root;
+  root = nullptr;
+  codeSections.clear();
+  lineTable.clear();
   text = source;
   fileName = name;
   std::string tokens = source;
@@ -238,6 +245,7 @@ bool KTLParser::buildTree(const std::string& tokens) {
           name = body.substr(0, arrow);
           second = body.substr(arrow + 2);
         }
+        if (open.size() >= kMaxNesting) return fail(position, "Parse error, structures nested too deeply");
         KTLStructure* structure = new KTLStructure(position, name, second);
         if (open.empty()) {
           delete root;

@@ -19,10 +19,10 @@ bool LuaFunctionSignature::check(lua_State* state) const {
   if (passes) return true;
   try {
     printUsage(marked);
+    if (luaInterface) luaInterface->printBacktrace();
   } catch (...) {
     // Nothing may unwind into the interpreter's C frames.
   }
-  if (luaInterface) luaInterface->printBacktrace();
   return false;
 }
 

@@ -2,6 +2,7 @@
 target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/OrvelVersion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OrvelStreams.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ResourceWrapper.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KTLStructure.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KTLParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/KTLParseable.cpp

@@ -148,6 +148,26 @@ TEST(KTLParser, BadInputIsReportedWithItsLineAndLeavesNoTree) {
   }
 }
 
+TEST(KTLParser, DeepNestingIsRefused) {
+  Parsed fine(std::string(200, '{') + std::string(200, '}'));
+  EXPECT_TRUE(fine.ok);
+  Parsed deep("\n" + std::string(300, '{') + std::string(300, '}'));
+  EXPECT_FALSE(deep.ok);
+  EXPECT_EQ(deep.parser.root, nullptr);
+  EXPECT_NE(deep.report.find("Line 2: Parse error, structures nested too deeply"), std::string::npos);
+}
+
+TEST(KTLParser, ParsingAgainStartsAfresh) {
+  KTLParser parser("a{x=<code>1</code>;}");
+  ASSERT_NE(parser.root, nullptr);
+  PrinterCapture out(standardPrinter), err(errorPrinter);
+  EXPECT_TRUE(parser.parse("b{}", "second.ktl"));
+  EXPECT_EQ(parser.root->name, "b");
+  EXPECT_TRUE(parser.codeSections.empty());
+  EXPECT_FALSE(parser.parse("c{", "third.ktl"));
+  EXPECT_EQ(parser.root, nullptr);
+}
+
 TEST(KTLParser, UnterminatedCodeSectionNamesItsLine) {
   struct Case {
     const char* source;
