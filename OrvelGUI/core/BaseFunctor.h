@@ -13,7 +13,7 @@
 #include <typeinfo>
 #include <utility>
 
-class Principis;
+#include "core/Principis.h"
 
 namespace Orvel {
 namespace signals {
@@ -23,7 +23,25 @@ struct ArgRef {
   const std::type_info* type = nullptr;  // the decayed type of the emitted value
   void* value = nullptr;                 // the emitter's record or this invocation's copy
   int arithmetic = -1;                   // ArithmeticKind of the value, -1 for other types
+  bool isNull = false;                   // the value is a nullptr literal
+  bool isObject = false;                 // the value points to an object of the root class
+  Principis* object = nullptr;           // that object, seen as its root class
 };
+
+template <typename T, typename = void>
+struct IsComplete : std::false_type {};
+template <typename T>
+struct IsComplete<T, std::void_t<decltype(sizeof(T))>> : std::true_type {};
+
+// Pointers to classes of the root class hierarchy: an emitted one may reach a parameter that
+// points to a base or a derived class, checked with dynamic_cast.
+template <typename Q, typename = void>
+struct IsObjectPointer : std::false_type {};
+template <typename Q>
+struct IsObjectPointer<
+    Q, std::enable_if_t<std::is_pointer<Q>::value && std::is_class<std::remove_pointer_t<Q>>::value &&
+                        IsComplete<std::remove_pointer_t<Q>>::value>>
+    : std::is_convertible<Q, const Principis*> {};
 
 enum ArithmeticKind {
   kBool,
@@ -121,19 +139,31 @@ class ParamFrom {
         converted = convertArithmetic<Q>(a);
         fits = true;
       }
+    } else if constexpr (std::is_pointer<Q>::value && !kWritableRef) {
+      if (a.isNull) {
+        converted = nullptr;
+        fits = true;
+      } else if constexpr (IsObjectPointer<Q>::value) {
+        if (a.isObject) {
+          converted = a.object ? dynamic_cast<Q>(a.object) : nullptr;
+          fits = !a.object || converted;
+        }
+      }
     }
   }
   bool fits = false;
   P get() {
-    if constexpr (std::is_arithmetic<Q>::value && !kWritableRef) {
+    if constexpr (kConverts) {
       if (!exact) return static_cast<P>(converted);
     }
     return static_cast<P>(*exact);
   }
 
  private:
+  static constexpr bool kConverts =
+      (std::is_arithmetic<Q>::value || std::is_pointer<Q>::value) && !kWritableRef;
   Q* exact = nullptr;
-  std::conditional_t<std::is_arithmetic<Q>::value, Q, char> converted{};
+  std::conditional_t<kConverts, Q, char> converted{};
 };
 
 template <typename M>

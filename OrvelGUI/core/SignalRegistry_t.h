@@ -166,6 +166,11 @@ class SignalRegistry_t {
       r.type = &typeid(Value);
       r.value = const_cast<void*>(static_cast<const volatile void*>(&stored));
       r.arithmetic = Orvel::signals::arithmeticKindOf<Value>();
+      r.isNull = std::is_same<Value, std::nullptr_t>::value;
+      if constexpr (Orvel::signals::IsObjectPointer<Value>::value) {
+        r.isObject = true;
+        r.object = const_cast<Principis*>(static_cast<const Principis*>(stored));
+      }
       return r;
     }
     Stored stored;

@@ -45,7 +45,11 @@ class Node : public Principis {
     journal.push_back(name + ".copy handled " + toString(e.handled));
     e.handled = true;
   }
-  void pointer(Node* n) { journal.push_back(name + ".pointer " + (n ? n->name : std::string("none"))); }
+  void pointer(Node* n) {
+    std::string who = "none";
+    if (n) who = n->name;
+    journal.push_back(name + ".pointer " + who);
+  }
   virtual void greet() { journal.push_back(name + ".greet base"); }
 };
 
@@ -142,6 +146,29 @@ TEST_F(Signals, ArgumentsConvertBetweenNumbersButNotOtherTypes) {
   const std::string out = stdoutOf([&] { registry.callSignal(&a, "dimensions changed", 12u); });
   EXPECT_EQ(journal, (Log{"b.state 12", "b.id 12"}));
   EXPECT_EQ(out.rfind("\n<!>Arguments of \"<!><!>dimensions changed<!><!>\" do not fit", 0), 0u) << out;
+}
+
+TEST_F(Signals, ObjectPointersConvertAlongTheClassHierarchy) {
+  class Picky : public Node {
+   public:
+    using Node::Node;
+    void loud(LoudNode* n) {
+      std::string who = "none";
+      if (n) who = n->name;
+      journal.push_back(name + ".loud " + who);
+    }
+  } picky("p");
+  LoudNode loud("l");
+  registry.connect(&a, "selected item changed", &b, &Node::pointer);
+  registry.connect(&a, "selected item changed", &picky, &Picky::loud);
+  registry.callSignal(&a, "selected item changed", &loud);    // derived pointer to both
+  registry.callSignal(&a, "selected item changed", nullptr);  // none selected
+  EXPECT_EQ(journal, (Log{"b.pointer l", "p.loud l", "b.pointer none", "p.loud none"}));
+  journal.clear();
+  Node* plain = &c;
+  std::string out = stdoutOf([&] { registry.callSignal(&a, "selected item changed", plain); });
+  EXPECT_EQ(journal, (Log{"b.pointer c"}));  // a plain node is no LoudNode: reported, not run
+  EXPECT_NE(out.find("do not fit"), std::string::npos);
 }
 
 TEST_F(Signals, ReferenceAndCopyForms) {
