@@ -123,37 +123,57 @@ void ChunkNeighbourhood::lightChunk(Chunk* c, std::recursive_mutex& pendingWorkL
   int8_t highest;
   fillSkyLightColumns(c, highest);
 
-  // Seeds from the chunk's own cells; the centre chunk starts at (16, 16, 32).
+  // Seeds from the chunk's own cells; the centre chunk starts at (16, 16, 32). Within the chunk
+  // a step onto a cell that is opaque or already as bright changes nothing, so only the others
+  // are queued; in sunlit air that is almost none.
+  const int8_t* own = c->skyLight;
   for (int lx = 0; lx < 16; ++lx)
     for (int ly = 0; ly < 16; ++ly) {
-      const int8_t* cells = &c->skyLight[(lx * 16 + ly) * 32];
+      const int base = (lx * 16 + ly) * 32;
       for (int lz = 0; lz < 32; ++lz) {
-        const int level = cells[lz];
+        const int level = own[base + lz];
         if (level <= 1) continue;
+        const int next = level - 1;
         const int x = 16 + lx, y = 16 + ly, z = 32 + lz;
-        for (int d : floodOrder)
-          relax(x + int(faceDirections[d][0]), y + int(faceDirections[d][1]), z + int(faceDirections[d][2]),
-                level - 1, d);
+        const int i = base + lz;
+        auto worth = [&](bool inside, int offset) {
+          return !inside || (own[i + offset] >= 0 && own[i + offset] < next);
+        };
+        if (worth(lx > 0, -512)) relax(x - 1, y, z, next, 0);
+        if (worth(ly > 0, -32)) relax(x, y - 1, z, next, 1);
+        if (worth(lx < 15, 512)) relax(x + 1, y, z, next, 2);
+        if (worth(ly < 15, 32)) relax(x, y + 1, z, next, 3);
+        if (worth(lz < 31, 1)) relax(x, y, z + 1, next, 5);
+        if (worth(lz > 0, -1)) relax(x, y, z - 1, next, 4);
       }
     }
 
   // Seeds from the one-block shell around the chunk, each pushing one step per face it lies beyond.
-  for (int z = 31 + 33; z >= 31; --z)
+  auto shellSeed = [this](int x, int y, int z) {
+    const int slot = chunkSlot(x, y, z);
+    if (!sky[slot]) return;
+    const int level = sky[slot][cellOf(x, y, z)];
+    if (level <= 1) return;
+    if (x == 32) relax(x - 1, y, z, level - 1, 0);
+    if (y == 32) relax(x, y - 1, z, level - 1, 1);
+    if (x == 15) relax(x + 1, y, z, level - 1, 2);
+    if (y == 15) relax(x, y + 1, z, level - 1, 3);
+    if (z == 31) relax(x, y, z + 1, level - 1, 5);
+    if (z == 64) relax(x, y, z - 1, level - 1, 4);
+  };
+  for (int z : {64, 31})
     for (int x = 15; x <= 32; ++x)
-      for (int y = 15; y <= 32; ++y) {
-        const bool outside = x == 15 || x == 32 || y == 15 || y == 32 || z == 31 || z == 64;
-        if (!outside) continue;
-        const int slot = chunkSlot(x, y, z);
-        if (!sky[slot]) continue;
-        const int level = sky[slot][cellOf(x, y, z)];
-        if (level <= 1) continue;
-        if (x == 32) relax(x - 1, y, z, level - 1, 0);
-        if (y == 32) relax(x, y - 1, z, level - 1, 1);
-        if (x == 15) relax(x + 1, y, z, level - 1, 2);
-        if (y == 15) relax(x, y + 1, z, level - 1, 3);
-        if (z == 31) relax(x, y, z + 1, level - 1, 5);
-        if (z == 64) relax(x, y, z - 1, level - 1, 4);
-      }
+      for (int y = 15; y <= 32; ++y) shellSeed(x, y, z);
+  for (int z = 63; z >= 32; --z) {
+    for (int x = 15; x <= 32; ++x) {
+      shellSeed(x, 15, z);
+      shellSeed(x, 32, z);
+    }
+    for (int y = 16; y <= 31; ++y) {
+      shellSeed(15, y, z);
+      shellSeed(32, y, z);
+    }
+  }
 
   flood();
 

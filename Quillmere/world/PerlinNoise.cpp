@@ -38,7 +38,7 @@ const float octaveStep = 2.0135f;
 
 }  // namespace
 
-uint64_t PerlinNoise::latticeIndex(float c) {
+uint64_t PerlinNoise::latticeIndexFar(float c) {
   const float twoTo63 = 9223372036854775808.0f;
   float t = std::trunc(c);
   if (t != t) return uint64_t(1) << 63;

@@ -38,8 +38,12 @@ class PerlinNoise {
   float* table() const { return table_.get(); }
   uint64_t tableSize() const { return sizeX * sizeY * sizeZ * sizeW; }
 
-  // The integer lattice coordinate of c (truncated, wrapped to 64 bits as unsigned) and its fraction.
-  static uint64_t latticeIndex(float c);
+  // The integer lattice coordinate of c: truncated toward zero and wrapped to 64 bits as unsigned.
+  static uint64_t latticeIndex(float c) {
+    if (c > -9.2e18f && c < 9.2e18f) return uint64_t(int64_t(c));
+    return latticeIndexFar(c);
+  }
+  static uint64_t latticeIndexFar(float c);
 
   uint64_t sizeX = 1, sizeY = 1, sizeZ = 1, sizeW = 1;
   uint64_t maskX = 0, maskY = 0, maskZ = 0, maskW = 0;
@@ -61,9 +65,15 @@ class PerlinNoise {
     float f;
   };
   static Axis axis(float c, uint64_t mask, uint64_t stride) {
+    if (c > -9.2e18f && c < 9.2e18f) {
+      // c less its truncation is exact in float, and is what modff gives as the fraction.
+      const int64_t whole = int64_t(c);
+      const uint64_t l = uint64_t(whole);
+      return {(l & mask) * stride, ((l + 1) & mask) * stride, c - float(whole)};
+    }
     float whole;
-    float f = modff(c, &whole);
-    uint64_t l = latticeIndex(c);
+    float f = std::modf(c, &whole);
+    uint64_t l = latticeIndexFar(c);
     return {(l & mask) * stride, ((l + 1) & mask) * stride, f};
   }
   static float lerp(float a, float b, float f) { return a * (1.0f - f) + b * f; }

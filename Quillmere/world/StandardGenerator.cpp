@@ -152,7 +152,6 @@ void StandardGenerator::generate(Chunk* chunk) {
         for (int lz = 31; lz >= 0; --lz) {
           if (!layerUsed[lz]) continue;
           const int64_t z = oz + lz;
-          if (cave.octaves > 0 && cave.sum(caveX, caveY, caveZ[lz]) >= 0.35f) continue;
           if (!warped) {
             warpOfX = warpNoise.octaveNoise1(float(x));
             warpedX = float(x) + 20.0f * warpNoise.octaveNoise1(float(y));
@@ -169,6 +168,8 @@ void StandardGenerator::generate(Chunk* chunk) {
           const float vertical = vz > 0.5f ? -0.8f * (vz - 0.5f) : -1.8f * (0.5f - vz);
           const float e = (vertical + d) + radial;
 
+          // A cave leaves the block Air whatever the density says, so the cave sum is only
+          // needed where the density would fill; the outcome is the same in either order.
           uint8_t type;
           if (e > 0.0f)
             type = Stone;
@@ -176,6 +177,7 @@ void StandardGenerator::generate(Chunk* chunk) {
             type = uint8_t(chunk->columnTop[column]) == 255 ? Grass : Dirt;
           else
             continue;
+          if (cave.octaves > 0 && cave.sum(caveX, caveY, caveZ[lz]) >= 0.35f) continue;
 
           const int index = localIndex(lx, ly, lz);
           chunk->ensureBlocks()[index] = type;

@@ -1,0 +1,8 @@
+# Benchmarks of the voxel world: terrain, lighting, trees, compressed chunks and a whole region.
+orvel_add_benchmark(bench_world
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/world/TerrainBench.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/world/LightingBench.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/world/RegionBench.cpp
+  LIBS Quillmere)
+target_include_directories(bench_world PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/world)
