@@ -3,6 +3,7 @@ orvel_add_benchmark(bench_world
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/world/TerrainBench.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/world/LightingBench.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/world/CompressionBench.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/world/RegionBench.cpp
   LIBS Quillmere)
 target_include_directories(bench_world PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/world)
