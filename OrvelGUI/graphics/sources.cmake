@@ -5,4 +5,5 @@ target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ResourceCache.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ElvishScript.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Bone.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Skeleton.cpp
 )
