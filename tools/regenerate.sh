@@ -10,4 +10,5 @@ cmake --build "$build" -j "$(nproc)" >/dev/null
 resources="$root/Resources/Resources"
 "$build/glyphsheet" /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$resources/Fonts/DejaVuSans.png" 640 44
 "$build/widgettextures" "$resources/WidgetTextures"
-echo "Regenerated the glyph sheet and the widget textures in $resources"
+"$build/blocktextures" "$root/Resources/Quillmere/Resources"
+echo "Regenerated the glyph sheet and the widget textures in $resources, and the block textures"
