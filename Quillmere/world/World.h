@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/ResourceWrapper.h"
 #include "world/Chunk.h"
 
 namespace Quillmere {
@@ -16,15 +17,18 @@ class Mechanism;
 class Construction;
 class Character;
 
-class World {
+class World : public ResourceWrapper {
  public:
   // A new world: seeded from the clock, room reserved for a x b x c chunk pointers.
   World(int64_t a, int64_t b, int64_t c);
   // A world about to be read from a save.
   World();
-  virtual ~World();
+  ~World() override;
   World(const World&) = delete;
   World& operator=(const World&) = delete;
+
+  float getVersion() override { return 0.1f; }
+  int32_t getResourceType() override { return 1; }
 
   // Chunk lookup; an index of -1 means the key is unknown. The slot may be empty.
   int64_t getChunkIndex(int64_t x, int64_t y, int64_t z) const;
