@@ -7,3 +7,7 @@
 
 #define ORVEL_GEOMETRY_ASSERT(condition, source) \
   ((condition) ? static_cast<void>(0) : geometryAssertFailed(#condition, source, __func__))
+
+// The same, reporting the condition under a simpler text than the code that tests it.
+#define ORVEL_GEOMETRY_ASSERT_AS(condition, text, source) \
+  ((condition) ? static_cast<void>(0) : geometryAssertFailed(text, source, __func__))

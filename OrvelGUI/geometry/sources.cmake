@@ -5,4 +5,10 @@ target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GeometryAssert.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OrvelTransformation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OrvelGeometry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FreeRangeList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LLVertexArray.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LLVertexArrayGL.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LLVertexArrayRecord.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LLDisplayList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BoxMeshBuilders.cpp
 )
