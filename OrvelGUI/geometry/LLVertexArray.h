@@ -64,7 +64,10 @@ class LLVertexArray : public ResourceWrapper, public UseCounter<LLVertexArray> {
   float* accV(int x) { return attributeAt(10, x); }
   float* accN(int x) { return attributeAt(6, x); }
   float* accC(int x) { return attributeAt(5, x); }
-  float* accT(int set, int x) { return attributeAt(set, x); }
+  float* accT(int set, int x) {
+    ORVEL_GEOMETRY_ASSERT(set >= 0 && set <= 4, kSource);
+    return attributeAt(set, x);
+  }
   float* accC3f(int x) { return attributeAt(7, x); }
   float* accC2(int x) { return attributeAt(8, x); }
   float* accT4f(int x) { return attributeAt(9, x); }
@@ -173,6 +176,7 @@ class LLVertexArray : public ResourceWrapper, public UseCounter<LLVertexArray> {
   static constexpr const char* kSource = "OrvelGUI/LLVertexArray";
 
   float* attributeAt(int k, int x) {
+    ORVEL_GEOMETRY_ASSERT_AS(attributeOffsets[k] >= 0, "the array carries the attribute", kSource);
     ORVEL_GEOMETRY_ASSERT(x >= 0, kSource);
     ORVEL_GEOMETRY_ASSERT(x < activeSize, kSource);
     return (mappedAttributes[k] ? mappedAttributes[k] : attributePointers[k]) + x * strideInFloats;

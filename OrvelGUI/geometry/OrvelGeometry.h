@@ -82,3 +82,6 @@ bool clipToRegion(const Polygon<Vertex<3, float>>& region, const Polygon<V>& in,
 
 const Vertex<3, float>& positionOf(const Vertex<3, float>& v);
 const Vertex<3, float>& positionOf(const ClipVertex& v);
+
+static_assert(sizeof(ClipVertex) == 9 * sizeof(float), "a clip vertex is nine packed floats");
+static_assert(sizeof(Segment<Vertex<3, float>>) == 9 * sizeof(float), "a segment is three packed vertices");

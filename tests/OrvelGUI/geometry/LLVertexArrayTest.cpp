@@ -100,6 +100,8 @@ TEST(LLVertexArrayDeathTest, AccessorsStopAtTheEndOfTheVerticesInUse) {
   EXPECT_DEATH(array.accV(2), "x < activeSize.*OrvelGUI/LLVertexArray");
   EXPECT_DEATH(array.accC(2), "x < activeSize");
   EXPECT_DEATH(array.accI(1), "x < indexData.size\\(\\)");
+  EXPECT_DEATH(array.accT(0, 0), "the array carries the attribute");
+  EXPECT_DEATH(array.accV(-1), "x >= 0");
 }
 
 TEST(LLVertexArrayAllocatorTest, NewArrayHasEveryVertexInUseAndEveryIndexFree) {
