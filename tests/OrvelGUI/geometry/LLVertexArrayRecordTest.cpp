@@ -102,11 +102,33 @@ TEST(LLVertexArrayRecordTest, ReadingGivesBackTheArrayThatWasWritten) {
   EXPECT_EQ(copy.allocateVertices(3), 2) << "the allocator state comes back with the array";
 }
 
+TEST(LLVertexArrayRecordTest, CompressedRecordRoundTrips) {
+  LLVertexArray array(0x460, 1, 0);
+  for (int q = 0; q < 50; ++q) {
+    const int v = array.allocateVertices(4);
+    const int i = array.allocateIndices(4);
+    for (int j = 0; j < 4; ++j) {
+      array.accV(v + j)[0] = static_cast<float>(q);
+      *array.accI(i + j) = static_cast<uint32_t>(v + j);
+    }
+  }
+  array.freeRanges(Range(5, 8), Range(16, 8));
+  std::vector<unsigned char> bytes(array.getSerializedSize() * 2 + 64);
+  Orvel::mstream out(bytes.data(), bytes.size(), Orvel::ReadWrite);
+  size_t written = 0;
+  ASSERT_TRUE(array.serializeCompressed(out, &written));
+  EXPECT_LT(written, array.getSerializedSize());
+
+  LLVertexArray copy(0x460, 0, 0);
+  Orvel::mstream in(bytes.data(), written, Orvel::ReadWrite);
+  EXPECT_TRUE(copy.unserializeCompressed(in));
+  expectSameArray(array, copy);
+}
+
 TEST(LLVertexArrayRecordTest, DamagedRecordsAreRefusedAndLeaveTheArrayAlone) {
   std::unique_ptr<LLVertexArray> original(smallArray());
   original->freeRanges(Range(1, 1), Range(2, 1));
   const std::vector<unsigned char> good = recordOf(*original);
-  const size_t rangeBytes = good.size() - 16;  // two ranges at the end
 
   struct Case {
     const char* what;
@@ -133,7 +155,6 @@ TEST(LLVertexArrayRecordTest, DamagedRecordsAreRefusedAndLeaveTheArrayAlone) {
       {"range counts that disagree with the size",
        [](std::vector<unsigned char>& b) { setField<uint32_t>(b, b.size() - 28, 5); }},
   };
-  (void)rangeBytes;
   for (const Case& c : cases) {
     std::vector<unsigned char> bytes = good;
     c.damage(bytes);
