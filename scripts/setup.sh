@@ -11,7 +11,7 @@ packages=(
   liblua5.1-0-dev zlib1g-dev libpng-dev libbullet-dev
   libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-system-dev
   clang libclang-rt-14-dev fonts-dejavu-core libfreetype-dev
-  xdotool
+  xdotool libx11-dev
 )
 
 missing=()

@@ -1,5 +1,9 @@
 # Sources of OrvelGUI/gui, listed one per line.
 target_sources(OrvelGUI PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Conflux_t.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DesktopShell.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Entity.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EventTranslator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameClock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Platform.cpp
 )

@@ -1,5 +1,6 @@
 # Sources of Quillmere/shell, listed one per line.
 target_sources(Quillmere PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/ArsTalpinis.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameInfo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorldStartPoint.cpp
 )

@@ -1,0 +1,3 @@
+#include "shell/ArsTalpinis.h"
+
+ArsTalpinis::ArsTalpinis() = default;

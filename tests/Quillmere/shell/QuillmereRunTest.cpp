@@ -1,0 +1,225 @@
+// Starts the real program on the X display the tests run under, lets it draw for a few seconds,
+// feeds it real input through the X server and asks it to quit the two ways a player does.
+#include <gtest/gtest.h>
+
+// Xlib's macros (None, Bool ...) must come after the test framework's headers.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+// Runs a program with fixed arguments and waits for it; answers its exit status or -1.
+int runTool(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// The game as a child process whose standard output and error go to a file.
+class RunningGame {
+ public:
+  RunningGame() {
+    char path[] = "/tmp/quillmere-run-XXXXXX";
+    int fd = mkstemp(path);
+    if (fd < 0) return;
+    close(fd);
+    logPath = path;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_TRUNC, 0);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    std::string program = QUILLMERE_PROGRAM;
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~RunningGame() {
+    if (pid > 0 && running()) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    if (!logPath.empty()) unlink(logPath.c_str());
+  }
+
+  bool started() const { return pid > 0; }
+  bool running() {
+    if (exited) return false;
+    int status = 0;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid) {
+      exited = true;
+      exitStatus = status;
+      return false;
+    }
+    return r == 0;
+  }
+  // Waits for the program to end; true when it did within the time.
+  bool waitForExit(double seconds) {
+    auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+      if (!running()) return true;
+      pause(0.05);
+    }
+    return !running();
+  }
+  bool exitedCleanly() const { return exited && WIFEXITED(exitStatus) && WEXITSTATUS(exitStatus) == 0; }
+  std::string log() const {
+    std::ifstream in(logPath);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  pid_t pid = 0;
+
+ private:
+  std::string logPath;
+  bool exited = false;
+  int exitStatus = 0;
+};
+
+class QuillmereRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display = XOpenDisplay(nullptr);
+    if (display == nullptr) GTEST_SKIP() << "no X display: run under xvfb-run";
+    if (runTool({"xdotool", "version"}) != 0) GTEST_SKIP() << "xdotool is missing: run scripts/setup.sh";
+  }
+  void TearDown() override {
+    if (display != nullptr) XCloseDisplay(display);
+  }
+
+  // The viewable top-level window of the process, waiting for it to appear.
+  Window findWindow(pid_t pid, double seconds) {
+    Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+      Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+      unsigned int count = 0;
+      Window found = 0;
+      if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && found == 0; ++i) {
+          Atom type = 0;
+          int format = 0;
+          unsigned long items = 0, after = 0;
+          unsigned char* data = nullptr;
+          if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                                 &items, &after, &data) == Success &&
+              data != nullptr && items == 1 &&
+              static_cast<pid_t>(*reinterpret_cast<unsigned long*>(data)) == pid) {
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+              found = children[i];
+          }
+          if (data != nullptr) XFree(data);
+        }
+        if (children != nullptr) XFree(children);
+      }
+      if (found != 0) return found;
+      pause(0.1);
+    }
+    return 0;
+  }
+
+  // What a window manager sends when the player clicks the window's close button.
+  void requestClose(Window window) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+  }
+
+  static long framesDrawn(const std::string& log) {
+    std::smatch m;
+    if (!std::regex_search(log, m, std::regex("Frames drawn: (\\d+)"))) return -1;
+    return std::stol(m[1]);
+  }
+
+  Display* display = nullptr;
+};
+
+TEST_F(QuillmereRun, PlaysWithInputAndQuitsOnCommandQ) {
+  RunningGame game;
+  ASSERT_TRUE(game.started());
+  Window window = findWindow(game.pid, 30);
+  ASSERT_NE(window, 0u) << game.log();
+  pause(4.0);
+  ASSERT_TRUE(game.running()) << game.log();
+
+  const std::string w = std::to_string(window);
+  const std::vector<std::vector<std::string>> input = {
+      {"xdotool", "mousemove", "--window", w, "200", "150"},
+      {"xdotool", "windowfocus", w},
+      {"xdotool", "mousemove_relative", "--", "25", "-10"},
+      {"xdotool", "click", "1"},
+      {"xdotool", "click", "--repeat", "2", "--delay", "40", "1"},
+      {"xdotool", "mousedown", "3"},
+      {"xdotool", "mousemove_relative", "--", "-5", "5"},
+      {"xdotool", "mouseup", "3"},
+      {"xdotool", "click", "4"},
+      {"xdotool", "click", "5"},
+      {"xdotool", "key", "a", "shift+a", "ctrl+a", "Escape", "Left", "Return", "Tab", "BackSpace", "F1"},
+      {"xdotool", "keydown", "shift"},
+      {"xdotool", "keyup", "shift"},
+      {"xdotool", "key", "super+w"},
+  };
+  for (const auto& command : input) ASSERT_EQ(runTool(command), 0) << command[1];
+  pause(0.5);
+  ASSERT_TRUE(game.running()) << "the program ended on input\n" << game.log();
+
+  ASSERT_EQ(runTool({"xdotool", "key", "super+q"}), 0);
+  ASSERT_TRUE(game.waitForExit(15)) << "Command-Q did not end the program";
+  EXPECT_TRUE(game.exitedCleanly()) << game.log();
+
+  const std::string log = game.log();
+  EXPECT_NE(log.find("Quillmere ("), std::string::npos) << log;
+  EXPECT_TRUE(std::regex_search(log, std::regex("Screen rect: \\(\\d+,\\d+\\)"))) << log;
+  // About 100 frames a second for four seconds and more; a loaded machine may draw fewer.
+  EXPECT_GE(framesDrawn(log), 100) << log;
+  EXPECT_EQ(log.find("<!>"), std::string::npos) << log;
+}
+
+TEST_F(QuillmereRun, QuitsCleanlyWhenTheWindowIsClosed) {
+  RunningGame game;
+  ASSERT_TRUE(game.started());
+  Window window = findWindow(game.pid, 30);
+  ASSERT_NE(window, 0u) << game.log();
+  pause(2.0);
+  ASSERT_TRUE(game.running()) << game.log();
+  requestClose(window);
+  ASSERT_TRUE(game.waitForExit(15)) << "the close request did not end the program";
+  EXPECT_TRUE(game.exitedCleanly()) << game.log();
+  EXPECT_GE(framesDrawn(game.log()), 50) << game.log();
+}
+
+}  // namespace
