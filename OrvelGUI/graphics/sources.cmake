@@ -6,4 +6,9 @@ target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ElvishScript.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Bone.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Skeleton.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OrvelImage.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Texture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextureBlock.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LATexture.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OrvelShaderProgram.cpp
 )

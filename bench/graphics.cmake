@@ -1,0 +1,4 @@
+# Benchmarks of OrvelGUI/graphics.
+orvel_add_benchmark(bench_graphics
+  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/graphics/AtlasBenchmark.cpp
+  LIBS OrvelGUI)
