@@ -17,9 +17,10 @@ Float3 macroChunkToBlockPosition(Coord3 m) {
 
 Float3 startPointPosition() { return {worldStartPoint[0], worldStartPoint[1], worldStartPoint[2]}; }
 
+// Floor rather than truncation, so that a position below zero lies in the block below it.
 Coord3 blockOfStartPoint() {
-  return {int64_t(std::trunc(worldStartPoint[0])), int64_t(std::trunc(worldStartPoint[1])),
-          int64_t(std::trunc(worldStartPoint[2]))};
+  return {int64_t(std::floor(worldStartPoint[0])), int64_t(std::floor(worldStartPoint[1])),
+          int64_t(std::floor(worldStartPoint[2]))};
 }
 
 Coord3 chunkOfStartPoint() { return blockToChunk(blockOfStartPoint()); }

@@ -5,13 +5,14 @@
 namespace Quillmere {
 
 OperariusTalpinis::OperariusTalpinis(int64_t worldSeed) : seed(worldSeed) {
-  for (PerlinNoise& n : noise) {
-    n.setSizeX(50);
-    n.setSizeY(50);
-    n.setSizeZ(50);
-    n.setSizeW(8);
-    n.randomize(seed);
-  }
+  noise[0].setSizeX(50);
+  noise[0].setSizeY(50);
+  noise[0].setSizeZ(50);
+  noise[0].setSizeW(8);
+  noise[0].randomize(seed);
+  // The same seed and sides give the same table, so the other two share the first one's.
+  noise[1] = noise[0];
+  noise[2] = noise[0];
   generator.reset(new StandardGenerator(noise[0], noise[1], noise[2]));
   neighbourhood.treeNoise = &noise[0];
 }

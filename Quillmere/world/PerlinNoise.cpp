@@ -25,8 +25,12 @@ class MinimalStandardGenerator {
     if (state == 0) state = 1;
     state_ = uint64_t(state);
   }
+  // The remainder by 2^31 - 1 folded from the high bits, exactly as the division gives it.
   uint64_t next() {
-    state_ = (state_ * 48271u) % 2147483647u;
+    const uint64_t product = state_ * 48271u;
+    uint64_t r = (product & 2147483647u) + (product >> 31);
+    if (r >= 2147483647u) r -= 2147483647u;
+    state_ = r;
     return state_;
   }
 

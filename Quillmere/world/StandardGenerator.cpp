@@ -89,8 +89,9 @@ IslandShape StandardGenerator::islandOf(Coord3 m) const {
   shape.radius = float(256.0 * 0.1 * double(t0) + double(float(256.0 * 0.4)));
   shape.height = float(512.0 * 0.3 * double(t1) + double(float(512.0 * 0.6)));
   float shift = (256.0f - shape.radius) * 0.5f;
-  shape.centreX = int64_t(std::trunc(float(256 * m.x + 128) + shift * t2));
-  shape.centreY = int64_t(std::trunc(float(256 * m.y + 128) + shift * t3));
+  // Floor: an island of a macro-chunk below zero is placed like any other, not pulled toward 0.
+  shape.centreX = int64_t(std::floor(float(256 * m.x + 128) + shift * t2));
+  shape.centreY = int64_t(std::floor(float(256 * m.y + 128) + shift * t3));
   return shape;
 }
 

@@ -62,6 +62,16 @@ TEST(PerlinNoise, SeedsReduceToTheGeneratorStateAsTheMinimalStandardGeneratorDoe
   }
 }
 
+TEST(PerlinNoise, TableFollowsTheGeneratorSequenceInIndexOrder) {
+  PerlinNoise n = sized(16, 16, 16, 2);
+  n.randomize(987654321);
+  uint64_t state = 987654321 % 2147483647;
+  for (uint64_t i = 0; i < n.tableSize(); ++i) {
+    state = (state * 48271u) % 2147483647u;
+    ASSERT_EQ(n.table()[i], float(2.0 * (double(state - 1) / 2147483646.0) - 1.0)) << i;
+  }
+}
+
 TEST(PerlinNoise, SameSeedGivesSameTableAndValuesStayInRange) {
   PerlinNoise a = sized(64, 64, 4, 2), b = sized(64, 64, 4, 2), u = sized(64, 64, 4, 2);
   a.randomize(1234);

@@ -214,3 +214,34 @@ TEST(Terrain, LandLiesInsideTheIslandAndGrassTopsEachChunkColumn) {
   EXPECT_GT(grass, 10);
   EXPECT_GT(dirt, 10);
 }
+
+TEST(Terrain, IslandsBelowZeroArePlacedAndFilledLikeAnyOther) {
+  Terrain t(2);
+  for (int64_t mx : {-1, -2, 3}) {
+    IslandShape s = t.generator.islandOf({mx, mx, -1});
+    const double middle = 256.0 * double(mx) + 128.0;
+    EXPECT_LE(std::fabs(double(s.centreX) - middle), (256.0 - s.radius) * 0.5 + 1.0) << mx;
+    EXPECT_EQ(s.centreZ, -256);
+    // The centre is the floor of its float position, never pulled toward zero.
+    const float shift = (256.0f - s.radius) * 0.5f;
+    const float* table = t.density.table();
+    uint64_t b = (uint64_t(-1) % 64) * t.density.strideZ + (uint64_t(mx) % 64) * 64 + uint64_t(mx) % 64;
+    EXPECT_EQ(s.centreX,
+              int64_t(std::floor(float(256 * mx + 128) + shift * table[b + 2 * t.density.strideW])));
+  }
+  // A chunk at the middle of the island of macro-chunk (-1, -1, -1) is generated without fault
+  // and all its land lies inside that island.
+  IslandShape s = t.generator.islandOf({-1, -1, -1});
+  for (int64_t cz = -16; cz < 0; ++cz)
+    for (int64_t cx = (s.centreX >> 4) - 2; cx <= (s.centreX >> 4) + 2; cx += 4) {
+      auto c = t.make(cx, s.centreY >> 4, cz);
+      for (int lx = 0; lx < 16; ++lx)
+        for (int ly = 0; ly < 16; ++ly)
+          for (int lz = 0; lz < 32; ++lz) {
+            if (!c->getBlock(lx, ly, lz)) continue;
+            const double dx = double(c->x + lx - s.centreX), dy = double(c->y + ly - s.centreY);
+            ASSERT_LE((dx * dx + dy * dy) / (double(s.radius) * s.radius), 1.0 + 1e-6);
+            ASSERT_LE(std::fabs(double(c->z + lz - s.centreZ)), s.height / 2 + 1e-3);
+          }
+    }
+}
