@@ -194,12 +194,22 @@ SignalRegistry_t::FunctorListPtr SignalRegistry_t::slotList(Principis* object, c
 
 void SignalRegistry_t::walk(const FunctorListPtr& listRef, const char* name, bool isSlot, int argumentCount,
                             const InvocationBase& invocation) {
+  if (nesting >= kMaxNesting) {
+    errorPrinter.newLine() << "\"" << name << "\" fired " << kMaxNesting
+                           << " levels deep inside other emissions: the connections form a cycle; not run";
+    return;
+  }
   const FunctorListPtr list = listRef;  // the list outlives its owner's removal during the walk
   struct Walking {
     FunctorList& list;
-    ~Walking() { finishWalk(list); }
-  } walking{*list};
+    int& nesting;
+    ~Walking() {
+      --nesting;
+      finishWalk(list);
+    }
+  } walking{*list, nesting};
   ++list->walkers;
+  ++nesting;
 
   for (size_t i = 0; i < list->functors.size(); ++i) {
     BaseFunctor* f = list->functors[i];

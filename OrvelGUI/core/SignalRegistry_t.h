@@ -86,6 +86,10 @@ class SignalRegistry_t {
   // relays and its named values. The Principis destructor calls it.
   void removeObject(Principis* object);
 
+  // Deepest nesting of emissions inside one another; deeper ones are refused as a connection
+  // cycle (scripts can connect signals in a loop).
+  static constexpr int kMaxNesting = 100;
+
   // Fires the signal: every functor in connection order, then every relayed slot.
   template <typename... A>
   void callSignal(Principis* sender, const char* signal, A&&... args) {
@@ -243,6 +247,7 @@ class SignalRegistry_t {
             const InvocationBase& invocation);
   template <typename F>
   void walkRelays(const RelayListPtr& list, F&& trigger) {
+    if (list->entries.empty()) return;
     ++list->walkers;
     for (size_t i = 0; i < list->entries.size(); ++i) {
       if (list->entries[i].retired) continue;
@@ -262,6 +267,7 @@ class SignalRegistry_t {
   std::unordered_map<Principis*, std::vector<Pair>> receiverIndex;
   std::unordered_map<Principis*, std::vector<Pair>> relayTargetIndex;
   std::unordered_map<Principis*, std::map<std::string, int32_t>> namedValues;
+  int nesting = 0;  // emissions and triggers running inside one another
 };
 
 // Fires the named signal of the object without arguments: connected with the name bound, it turns

@@ -411,4 +411,18 @@ TEST_F(Signals, NestedEmissionRunsDepthFirst) {
   EXPECT_EQ(journal, (Log{"outer", "b.ping", "c.ping"}));
 }
 
+TEST_F(Signals, ConnectionCyclesAreCutOff) {
+  registry.connect(&a, "tick", &b, &relaySignal, "tock");
+  registry.connect(&b, "tock", &a, &relaySignal, "tick");
+  registry.connect(&b, "tock", &c, &Node::ping);
+  const std::string out = stdoutOf([&] { registry.callSignal(&a, "tick"); });
+  EXPECT_NE(out.find("the connections form a cycle"), std::string::npos);
+  EXPECT_EQ(journal.size(), static_cast<size_t>(SignalRegistry_t::kMaxNesting / 2));
+  journal.clear();
+  registry.callSignal(&c, "tick");  // the registry is usable afterwards
+  registry.connect(&c, "tick", &b, &Node::ping);
+  registry.callSignal(&c, "tick");
+  EXPECT_EQ(journal, (Log{"b.ping"}));
+}
+
 TEST_F(Signals, RegistryIsTheGlobalOneWhileItLives) { EXPECT_EQ(getSignalRegistry(), &registry); }
