@@ -11,4 +11,8 @@ target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TextureBlock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LATexture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OrvelShaderProgram.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LibraryComponentBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LibraryBase_t.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Library_t.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ShaderProgramComponent.cpp
 )
