@@ -6,4 +6,9 @@ target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EventTranslator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameClock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Platform.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GuiAssert.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AnimationBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Animation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AnimationChain.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Transition.cpp
 )
