@@ -79,7 +79,8 @@ void Skeleton::unserializeData(Orvel::stream& stream) {
   bool whole = readHeader(stream, &size, &type, &version);
   int32_t n = whole ? Orvel::readI32(stream) : 0;
   if (!whole || stream.failed() || n < 0 || !stream.canReadBytes(static_cast<size_t>(n) * boneRecordSize)) {
-    errorPrinter.newLine() << "Skeleton record announces " << n << " bones that the stream cannot hold";
+    errorPrinter.newLine() << ("Skeleton record announces " + std::to_string(n) +
+                               " bones that the stream cannot hold");
     stream.markFailed();
     endRead(stream);
     return;

@@ -6,6 +6,8 @@ target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ElvishScript.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Bone.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Skeleton.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OrvelAbstractModel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OrvelModel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OrvelImage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Texture.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextureBlock.cpp
