@@ -128,21 +128,6 @@ std::string encodePng(std::FILE* file, const unsigned char* pixels, int32_t widt
   return std::string();
 }
 
-// Reads n bytes in pieces of 64 KiB, stopping as soon as the stream fails.
-template <typename Sink>
-bool readPiecewise(Orvel::stream& stream, uint64_t n, Sink sink) {
-  unsigned char piece[1 << 16];
-  while (n > 0) {
-    const size_t take = static_cast<size_t>(std::min<uint64_t>(n, sizeof(piece)));
-    if (!stream.canReadBytes(take)) return false;
-    stream.read(piece, take);
-    if (!stream.valid()) return false;
-    sink(piece, take);
-    n -= take;
-  }
-  return true;
-}
-
 unsigned char* allocatePixels(size_t bytes) { return new unsigned char[bytes == 0 ? 1 : bytes]; }
 
 int clampCoordinate(int v, int size) {
@@ -252,8 +237,7 @@ bool OrvelImage::readImageRecord(Orvel::stream& stream) {
   stream.read(&h, 4);
   stream.read(&flag, 4);
   stream.read(&pathLength, 8);
-  // The announced record size bounds everything that follows, and the bytes are taken in
-  // pieces, so a damaged record never makes a large allocation.
+  // The announced record size bounds everything that follows.
   const uint64_t remaining = size - fixedPart;
   const uint64_t pixelBytes =
       flag ? static_cast<uint64_t>(w < 0 ? 0 : w) * static_cast<uint64_t>(h < 0 ? 0 : h) * 4 : 0;
@@ -262,23 +246,25 @@ bool OrvelImage::readImageRecord(Orvel::stream& stream) {
     errorPrinter.newLine() << "Image record is damaged";
     return false;
   }
-  std::string newPath;
-  std::vector<unsigned char> pixels;
-  if (!readPiecewise(
-          stream, pathLength,
-          [&](const unsigned char* p, size_t n) { newPath.append(reinterpret_cast<const char*>(p), n); }) ||
-      !readPiecewise(stream, pixelBytes,
-                     [&](const unsigned char* p, size_t n) { pixels.insert(pixels.end(), p, p + n); })) {
+  // Both streams answer canReadBytes from what they really hold, so a damaged length is caught
+  // here, before anything is allocated for it.
+  if (!stream.canReadBytes(pathLength + pixelBytes)) {
     errorPrinter.newLine() << "Image record is cut short";
     return false;
   }
-  unsigned char* data = nullptr;
+  std::string newPath(pathLength, '\0');
+  if (pathLength) stream.read(&newPath[0], pathLength);
+  std::unique_ptr<unsigned char[]> data;
   if (flag) {
-    data = allocatePixels(pixels.size());
-    if (!pixels.empty()) std::memcpy(data, pixels.data(), pixels.size());
+    data.reset(allocatePixels(pixelBytes));
+    if (pixelBytes) stream.read(data.get(), pixelBytes);
+  }
+  if (!stream.valid() || stream.failed()) {
+    errorPrinter.newLine() << "Image record is cut short";
+    return false;
   }
   path = newPath;
-  replaceData(data, w, h);
+  replaceData(data.release(), w, h);
   return true;
 }
 
@@ -403,6 +389,19 @@ void OrvelImage::notImplemented() { errorPrinter.newLine() << "This doesn't work
 void OrvelImage::scalePixels(const unsigned char* source, int sw, int sh, unsigned char* target, int tw,
                              int th) {
   if (!source || !target || sw <= 0 || sh <= 0 || tw <= 0 || th <= 0) return;
+  if (sw == 2 * tw && sh == 2 * th) {
+    // Halving, as every mipmap level does: each target pixel is the rounded mean of four.
+    const size_t row = static_cast<size_t>(sw) * 4;
+    for (int ty = 0; ty < th; ++ty) {
+      const unsigned char* a = source + static_cast<size_t>(2 * ty) * row;
+      const unsigned char* b = a + row;
+      unsigned char* out = target + static_cast<size_t>(ty) * tw * 4;
+      for (int tx = 0; tx < tw; ++tx, a += 8, b += 8, out += 4)
+        for (int k = 0; k < 4; ++k)
+          out[k] = static_cast<unsigned char>((a[k] + a[k + 4] + b[k] + b[k + 4] + 2) / 4);
+    }
+    return;
+  }
   const double sx = static_cast<double>(sw) / tw;
   const double sy = static_cast<double>(sh) / th;
   for (int ty = 0; ty < th; ++ty) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GraphicsTestSupport.h"
+#include "core/SignalRegistry_t.h"
 #include "graphics/Library_t.h"
 #include "graphics/ShaderProgramComponent.h"
 #include "support/GLTestContext.h"
@@ -75,4 +76,33 @@ TEST_F(ShaderComponentGL, SecondReaderWarnsWhenAFileLoadsTwice) {
   EXPECT_TRUE(errors.contains("Resource file \"" + file + "\" may be loading more than once"));
   EXPECT_TRUE(errors.contains("attempted to add resource with identifier"));
   EXPECT_FALSE(ShaderProgramComponent::loadShaderResourceFile(shaders + "none.ktl"));
+}
+
+// Start-up through the library with the resource folder given on the command line.
+TEST_F(ShaderComponentGL, InitLoadsTheComponentFromTheNamedFolder) {
+  // Components register through the signal registry, which the application object normally makes.
+  SignalRegistry_t registry;
+  Library_t library;
+  PrinterCapture out(standardPrinter);
+  library.init({"quillmere", "-r", fixtures});
+  EXPECT_TRUE(library.shaderProgramComponent.initialized);
+  EXPECT_TRUE(out.contains("Initializing ShaderProgramComponent"));
+  EXPECT_TRUE(out.contains("Init Time: "));
+  ASSERT_NE(library.shaderProgramComponent.get("plain shader"), nullptr);
+  EXPECT_EQ(resourceLibrary, &library);
+}
+
+// The engine's own resource folder provides the programs the GUI asks for by name.
+TEST_F(ShaderComponentGL, TheEnginesProgramsBuild) {
+  Library_t library;
+  library.resourcesPath = ORVEL_TEST_STAGED_RESOURCES;
+  PrinterCapture errors(errorPrinter);
+  library.shaderProgramComponent.load();
+  for (const char* name : {"windowing system shader", "color picker shader", "standard shader"}) {
+    SCOPED_TRACE(name);
+    OrvelShaderProgram* program = library.shaderProgramComponent.get(name);
+    ASSERT_NE(program, nullptr);
+    EXPECT_TRUE(program->isValid()) << program->failureLog;
+  }
+  EXPECT_TRUE(errors.text().empty()) << errors.text();
 }
