@@ -63,6 +63,30 @@ TEST_F(ModelDrawing, MaterialPassBakesColoursAndPacksTextures) {
   }
 }
 
+TEST_F(ModelDrawing, MaterialsWithoutTexturesBakeTheProductOfDiffuseAndSpecular) {
+  ModelFixtureFolder folder;
+  folder.write("red.mtl", "newmtl red\nKd 1 0 0\nKs 0.5 0.5 0.5\nnewmtl plain\nKd 0.2 0.4 0.6\n");
+  folder.write("red.obj",
+               "v 0 0 0\nv 1 0 0\nv 0 1 0\nv 1 1 0\nvt 0.5 0.5\n"
+               "f 1 2 3\nusemtl red\nf 1/1 2/1 3/1\nusemtl plain\nf 2 4 3\n");
+  OrvelModel model(folder.model("red"));
+  model.load();
+  ASSERT_NE(model.atlas, nullptr);  // an atlas of no textures still builds
+  LLVertexArray& a = *model.vertexArray;
+  auto colourOf = [&](int index) {
+    const float* c = a.accC(static_cast<int>(*a.accI(index)));
+    return Vertex<4, float>(c[0], c[1], c[2], c[3]);
+  };
+  EXPECT_EQ(colourOf(3), (Vertex<4, float>(0.5f, 0, 0, 1)));
+  // Corners 2 and 3 of the last face were made by the first face, which lies in no range.
+  EXPECT_EQ(colourOf(6), (Vertex<4, float>(0.2f, 0.4f, 0.6f, 1)));
+  EXPECT_EQ(colourOf(0), (Vertex<4, float>(1, 1, 1, 1)));
+  // Without a diffuse map the texture coordinates collapse to (0, 0).
+  EXPECT_EQ(a.accT(0, static_cast<int>(*a.accI(3)))[0], 0.0f);
+  model.draw();
+  Texture::unbind();
+}
+
 TEST_F(ModelDrawing, CacheGivesTheSameModelAsAParse) {
   ModelFixtureFolder folder;
   OrvelModel parsed(folder.model());
