@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "core/ResourceMap.h"
+
 class Texture;
+class TextureBlock;
 
 namespace Quillmere {
 
@@ -62,8 +65,16 @@ struct CoveringType {
 extern BlockType blockTypes[blockTypeCount];
 extern CoveringType coveringTypes[coveringTypeCount];
 
-// Fills both tables, the texture map and the atlas; only the first call does anything.
+// The game's named textures from "textures.ktl" (identifier to texture), in identifier order.
+using GameTextureMap = TextureMap;
+// The one atlas of every block, covering and named texture; its first member is blankTexture,
+// whose rectangle the atlas answers for any texture that is not a member.
+extern TextureBlock* blockAtlas;
+extern Texture* blankTexture;
+
+// Fills both tables, the texture map and the atlas from the game's resources beside the given
+// resource folder ("../Quillmere/Resources/" after it); only the first call does anything.
 // Main thread, with the OpenGL context current.
-void buildBlockTypes();
+void buildBlockTypes(const std::string& resourceFolder);
 
 }  // namespace Quillmere

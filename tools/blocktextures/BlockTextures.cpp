@@ -170,7 +170,14 @@ int main(int argc, char** argv) {
     std::string file;
     std::function<Canvas()> draw;
   } items[] = {
-      {"blank.png", [] { return tile([](int, int) { return rgba(1, 1, 1); }); }},
+      // Twice the side of the others: the atlas orders its members largest first, and the blank
+      // picture must stay its first member, the one it answers for textures it does not hold.
+      {"blank.png",
+       [] {
+         Canvas c(2 * size, 2 * size);
+         c.fill(roundedRect(0, 0, 2 * size, 2 * size, 0), rgba(1, 1, 1));
+         return c;
+       }},
       {"stone.png", [] { return tile(stone); }},
       {"orange.png", [] { return tile(orange); }},
       {"grass.png", [] { return tile(grass); }},
