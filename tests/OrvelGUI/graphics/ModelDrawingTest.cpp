@@ -154,6 +154,20 @@ TEST_F(ModelDrawing, AbstractModelBuildsItsListsOnce) {
   EXPECT_EQ(m.faces[0].texCoords[2], (Vertex<2, float>(-1, -1)));
   EXPECT_GT(pixel[0], 150);
 
+  // A texture added by path is read, kept in memory and uploaded at once.
+  ModelFixtureFolder folder;
+  int32_t planks = m.addTexture(folder.file("planks.png"));
+  EXPECT_EQ(planks, 0);
+  Texture* added = m.getTexture(planks);
+  ASSERT_NE(added, nullptr);
+  EXPECT_NE(added->id, 0u);
+  EXPECT_TRUE(added->keepData);
+  EXPECT_EQ(added->width, 16);
+  m.setFaceTexture(0, planks);
+  m.draw(true, false, false);
+  m.removeTexture(planks, true);
+  EXPECT_EQ(m.faces[0].texture, -1);
+
   uint32_t lists = m.displayLists;
   m.releaseGLResources();
   EXPECT_EQ(m.displayLists, 0u);

@@ -48,7 +48,7 @@ TEST(ObjMtlParser, MaterialStatementsFillTheLastMaterial) {
 
 TEST(ObjMtlParser, UnknownAndUnsupportedMaterialStatementsAreReported) {
   auto p = parserWith();
-  p.parseMtl("Kd 1 1 1\nnewmtl a\nTf 1 1 1\nmap_Ks spec.png\nKd 0.5 x 1\n");
+  p.parseMtl("Kd 1 1 1\nnewmtl a\nTf 1 1 1\nmap_Ks shine.png\nKd 0.5 x 1\n");
   EXPECT_TRUE(hasMessage(p, true, "\"Kd\" before the first \"newmtl\" is ignored (models/box.mtl, line 1)"));
   EXPECT_TRUE(hasMessage(p, false, "Identifier: \"Tf\" in MTL block found but no use known for it"));
   EXPECT_TRUE(hasMessage(p, true, "Map_ks processing not implemented"));
