@@ -226,10 +226,16 @@ void TextureBlock::arrange() {
       errorPrinter.newLine() << "Texture in texture block has no pixels: \"" + t->path + "\"";
       continue;
     }
+    // Each atlas row repeats the member's clamped row: its edge pixels across the border on
+    // either side, its own pixels copied whole in between.
+    const size_t memberRow = static_cast<size_t>(t->width) * 4;
     for (int32_t r = 0; r < p.height; ++r) {
-      for (int32_t a = 0; a < p.width; ++a) {
-        std::memcpy(pixel(p.x + a, p.y + r), t->pixelClamped(a - b, r - b), 4);
-      }
+      const unsigned char* source = t->pixelClamped(0, r - b);
+      unsigned char* target = pixel(p.x, p.y + r);
+      for (int32_t a = 0; a < b; ++a) std::memcpy(target + 4 * a, source, 4);
+      std::memcpy(target + 4 * b, source, memberRow);
+      unsigned char* right = target + 4 * b + memberRow;
+      for (int32_t a = 0; a < b; ++a) std::memcpy(right + 4 * a, source + memberRow - 4, 4);
     }
   }
   freeRects = freeList;
