@@ -325,6 +325,7 @@ struct ChainFixture {
 
 TEST_F(AnimationTest, ChainRunsMembersInOrderAndNamesEachEndByPosition) {
   ChainFixture f;
+  f.chain->setDeleteWhenDone(false);
   Recorder r;
   r.listen(f.chain, "sub animation ");
   r.listen(f.chain, "sub animation \x01 ended");
@@ -347,6 +348,7 @@ TEST_F(AnimationTest, ChainRunsMembersInOrderAndNamesEachEndByPosition) {
   EXPECT_FALSE(f.chain->active);
   EXPECT_EQ(r.log, (std::vector<std::string>{"sub animation ", "sub animation \x01 ended",
                                              "sub animation \x02 ended", "ended forward"}));
+  f.chain->die();
 }
 
 TEST_F(AnimationTest, ReversedChainRunsFromTheLastMemberDown) {
@@ -386,12 +388,14 @@ TEST_F(AnimationTest, ChainDeathTakesMembersUnlessTold) {
 
 TEST_F(AnimationTest, ChainPassesOverAMemberThatDiedAndWasDeleted) {
   ChainFixture f;
+  f.chain->setDeleteWhenDone(false);
   f.members[1]->die();
   frame();  // member 1 is deleted now
   f.chain->start();
   for (int i = 0; i < 6; ++i) frame();
   EXPECT_FLOAT_EQ(f.values[2], 1.0f);
   EXPECT_FALSE(f.chain->active);
+  f.chain->die();
 }
 
 TEST_F(AnimationTest, BackOfAnEmptyChainStopsTheProgram) {
