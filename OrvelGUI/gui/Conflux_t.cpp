@@ -11,8 +11,10 @@
 #include "core/OrvelNumeric.h"
 #include "core/Printer_t.h"
 #include "core/SignalRegistry_t.h"
+#include "gui/Compositor_t.h"
 #include "gui/Entity.h"
 #include "gui/Platform.h"
+#include "gui/WindowingSystem_t.h"
 #include "widgets/ConsolePrinter_t.h"
 
 Conflux_t* conflux = nullptr;
@@ -241,18 +243,30 @@ void Conflux_t::createResourceLibrary() {}
 
 void Conflux_t::loadResources() {}
 
-void Conflux_t::createWindowingSystem() {}
+void Conflux_t::createWindowingSystem() { new WindowingSystem_t(); }
 
-void Conflux_t::reshapeWindowingSystem() {}
+void Conflux_t::reshapeWindowingSystem() {
+  if (windowingSystem != nullptr) windowingSystem->reshape();
+}
 
-void Conflux_t::routeEvent(InputEvent& event) {}
+void Conflux_t::routeEvent(InputEvent& event) {
+  if (windowingSystem != nullptr) windowingSystem->handleEvent(event);
+}
 
-void Conflux_t::forgetInWindowingSystem(Entity* entity) {}
+void Conflux_t::forgetInWindowingSystem(Entity* entity) {
+  if (windowingSystem != nullptr) windowingSystem->forgetEntity(entity);
+}
 
-void Conflux_t::compositeChangedWidgets() {}
+void Conflux_t::compositeChangedWidgets() {
+  if (compositor != nullptr) compositor->composite();
+}
 
-void Conflux_t::drawWidgets() {}
+void Conflux_t::drawWidgets() {
+  if (windowingSystem != nullptr) windowingSystem->draw();
+}
 
-void Conflux_t::destroyAllWidgets() {}
+void Conflux_t::destroyAllWidgets() {
+  if (windowingSystem != nullptr) windowingSystem->destroyAllWidgets();
+}
 
 void Conflux_t::bindShader(OrvelShaderProgram* program) {}

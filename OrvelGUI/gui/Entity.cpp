@@ -8,6 +8,7 @@
 #include "core/Printer_t.h"
 #include "core/SignalRegistry_t.h"
 #include "gui/Conflux_t.h"
+#include "gui/WindowingSystem_t.h"
 
 namespace {
 // Ids are never reused; the first entity of the process gets 1.
@@ -123,7 +124,9 @@ void Entity::removeListener(Entity* listener) {
 
 void Entity::clearListeners() { listeners.clear(); }
 
-void Entity::becomePressTarget() {}
+void Entity::becomePressTarget() {
+  if (windowingSystem != nullptr) windowingSystem->pressTarget = this;
+}
 
 void Entity::dispatchEvent(InputEvent& event, bool toParent) {
   if (event.handled) return;

@@ -11,4 +11,13 @@ target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Animation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AnimationChain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Transition.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Camera.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Compositor_t.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GuiResources.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ObserverCamera.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Widget.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WidgetBehaviour.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WidgetDrawing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WidgetTransforms.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WindowingSystem_t.cpp
 )

@@ -21,21 +21,25 @@ TEST(SpecificConflux, InitialisationCreatesOneApplicationObjectOfItsKind) {
   app->initialize();
   EXPECT_EQ(Made::count(), 1);
   EXPECT_TRUE(app->initialized);
-  // The new object found its own way into the frame.
-  ASSERT_EQ(app->updatables.size(), 1u);
-  delete *app->updatables.begin();
+  // The new object found its own way into the frame, beside the GUI's camera.
+  Made* made = nullptr;
+  for (Entity* e : app->updatables)
+    if (dynamic_cast<Made*>(e) != nullptr) made = static_cast<Made*>(e);
+  ASSERT_NE(made, nullptr);
+  delete made;
   delete app;
 }
 
 TEST(SpecificConflux, TheGameObjectJoinsTheFrame) {
   auto* app = new SpecificConflux<ArsTalpinis>();
   app->initialize();
-  ASSERT_EQ(app->updatables.size(), 1u);
-  Entity* game = *app->updatables.begin();
-  EXPECT_NE(dynamic_cast<ArsTalpinis*>(game), nullptr);
+  Entity* game = nullptr;
+  for (Entity* e : app->updatables)
+    if (dynamic_cast<ArsTalpinis*>(e) != nullptr) game = e;
+  ASSERT_NE(game, nullptr);
   game->die();
   app->tick(1.0f);
-  EXPECT_TRUE(app->updatables.empty());
+  EXPECT_EQ(app->updatables.count(game), 0u);
   delete app;
 }
 

@@ -1,0 +1,5 @@
+#include "gui/GuiResources.h"
+
+GuiResources findGuiResources() { return GuiResources(); }
+
+Texture* findWidgetTexture(const char*) { return nullptr; }
