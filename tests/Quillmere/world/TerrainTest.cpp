@@ -245,3 +245,15 @@ TEST(Terrain, IslandsBelowZeroArePlacedAndFilledLikeAnyOther) {
           }
     }
 }
+
+TEST(Terrain, BaseGeneratorReportsAndLeavesTheChunkAlone) {
+  IslandGenerator base;
+  Chunk c(320008, 320008, 160008);
+  testing::internal::CaptureStdout();
+  base.generate(&c);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("I have no idea how we fell back to this generator"), std::string::npos);
+  EXPECT_NE(out.find("<!>"), std::string::npos);
+  EXPECT_FALSE(c.blocks);
+  EXPECT_EQ(c.flags, ChunkFlags::Rebuild);
+}
