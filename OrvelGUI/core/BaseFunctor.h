@@ -26,6 +26,7 @@ struct ArgRef {
   bool isNull = false;                   // the value is a nullptr literal
   bool isObject = false;                 // the value points to an object of the root class
   Principis* object = nullptr;           // that object, seen as its root class
+  std::string* text = nullptr;           // the value when it is a standard string or derives from one
 };
 
 template <typename T, typename = void>
@@ -122,7 +123,8 @@ T convertArithmetic(const ArgRef& a) {
 
 // Turns one emitted argument into the parameter P of a target: the same type is passed through
 // (by reference where P is a reference); numbers convert between numeric types as a call would
-// convert them; anything else does not fit.
+// convert them; texts pass between the standard string and the engine's string type; pointers
+// to root-class objects follow the class hierarchy; anything else does not fit.
 template <typename P>
 class ParamFrom {
   using Q = std::remove_cv_t<std::remove_reference_t<P>>;
@@ -137,6 +139,16 @@ class ParamFrom {
     } else if constexpr (std::is_arithmetic<Q>::value && !kWritableRef) {
       if (a.arithmetic >= 0) {
         converted = convertArithmetic<Q>(a);
+        fits = true;
+      }
+    } else if constexpr (std::is_same<Q, std::string>::value) {
+      if (a.text) {
+        exact = a.text;
+        fits = true;
+      }
+    } else if constexpr (std::is_base_of<std::string, Q>::value && !kWritableRef) {
+      if (a.text) {
+        converted = Q(*a.text);
         fits = true;
       }
     } else if constexpr (std::is_pointer<Q>::value && !kWritableRef) {
@@ -160,8 +172,10 @@ class ParamFrom {
   }
 
  private:
+  // Numbers, pointers and texts of the engine's string types can arrive converted.
   static constexpr bool kConverts =
-      (std::is_arithmetic<Q>::value || std::is_pointer<Q>::value) && !kWritableRef;
+      (std::is_arithmetic<Q>::value || std::is_pointer<Q>::value || std::is_base_of<std::string, Q>::value) &&
+      !kWritableRef;
   Q* exact = nullptr;
   std::conditional_t<kConverts, Q, char> converted{};
 };

@@ -171,6 +171,8 @@ class SignalRegistry_t {
       r.value = const_cast<void*>(static_cast<const volatile void*>(&stored));
       r.arithmetic = Orvel::signals::arithmeticKindOf<Value>();
       r.isNull = std::is_same<Value, std::nullptr_t>::value;
+      if constexpr (std::is_base_of<std::string, Value>::value)
+        r.text = const_cast<std::string*>(static_cast<const std::string*>(&stored));
       if constexpr (Orvel::signals::IsObjectPointer<Value>::value) {
         r.isObject = true;
         r.object = const_cast<Principis*>(static_cast<const Principis*>(stored));

@@ -189,6 +189,18 @@ TEST_F(Signals, ReferenceAndCopyForms) {
   EXPECT_FALSE(e.handled);
 
   journal.clear();
+  class Console : public Node {
+   public:
+    using Node::Node;
+    void command(OrvelString s) { journal.push_back(name + ".command " + s); }
+  } console("console");
+  registry.connect(&a, "console command entered", &b, &Node::text);
+  registry.connect(&a, "console command entered", &console, &Console::command);
+  registry.callSignal(&a, "console command entered", OrvelString("help"));
+  registry.callSignal(&a, "console command entered", std::string("quit"));
+  EXPECT_EQ(journal, (Log{"b.text help", "console.command help", "b.text quit", "console.command quit"}));
+
+  journal.clear();
   registry.connect(&a, "file chosen", &b, &Node::text);
   registry.connect(&a, "file chosen", &c, &Node::text);
   registry.callSignal(&a, "file chosen", std::string("/tmp/x"));
