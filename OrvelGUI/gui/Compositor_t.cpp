@@ -166,11 +166,18 @@ std::vector<Widget*> Compositor_t::topLevelWidgets() {
   return tops;
 }
 
-std::vector<Widget*> Compositor_t::childWidgets(Widget* widget) {
-  std::vector<Widget*> result;
+std::vector<Widget*>& Compositor_t::sortedChildren(Widget* widget, size_t depth, bool stable) {
+  // One list per depth of the walk, kept between walks, so that walking allocates nothing.
+  if (childLists.size() <= depth) childLists.resize(depth + 1);
+  std::vector<Widget*>& list = childLists[depth];
+  list.clear();
   for (Entity* child : widget->children)
-    if (child->isWidget()) result.push_back(static_cast<Widget*>(child));
-  return result;
+    if (child->isWidget()) list.push_back(static_cast<Widget*>(child));
+  if (stable)
+    std::stable_sort(list.begin(), list.end(), zOrderLess);
+  else
+    std::sort(list.begin(), list.end(), zOrderLess);
+  return list;
 }
 
 void Compositor_t::composite() {
@@ -240,7 +247,8 @@ void Compositor_t::collect(Widget* widget, std::set<Texture*>& textures, bool re
     extraTextureUsers.insert(widget);
   textures.insert(own.begin(), own.end());
   if (recursive)
-    for (Widget* child : childWidgets(widget)) collect(child, textures, true);
+    for (Entity* child : widget->children)
+      if (child->isWidget()) collect(static_cast<Widget*>(child), textures, true);
 }
 
 bool Compositor_t::rebuildTextureSet(const std::set<Texture*>& wanted, bool pruneExtra) {
@@ -281,14 +289,14 @@ void Compositor_t::widgetSubsystem(Widget* widget, bool force) {
   }
   entry.visible = true;
 
-  Region region;
+  const Region* inherited;
   if (widget->hasDrawingFlag(ClippingIndependent))
-    region = clipRegions.front();
+    inherited = &clipRegions.front();
   else if (widget->hasDrawingFlag(ParentClippingIndependent))
-    region = clipRegions.getNPrevious(1);
+    inherited = &clipRegions.getNPrevious(1);
   else
-    region = clipRegions.getActive();
-  if (region.edges.size() <= 2) {
+    inherited = &clipRegions.getActive();
+  if (inherited->edges.size() <= 2) {
     widget->clipRegion.clear();
     clearPolygons(widget);
     return;
@@ -298,6 +306,10 @@ void Compositor_t::widgetSubsystem(Widget* widget, bool force) {
   currentEntry = &entry;
   const bool rebuild = fullUpdate || entry.dirty || force;
   if (rebuild) entry.polygons.clear();
+  // Only a rebuild clips against the inherited region; a clean widget reuses its stored one. The
+  // copy is taken before the stack grows, which may move its elements.
+  Region region;
+  if (rebuild) region = *inherited;
   standardPrinter.indent(1);
 
   MetaMarker marker;
@@ -307,7 +319,8 @@ void Compositor_t::widgetSubsystem(Widget* widget, bool force) {
   markers.push(marker);
   transforms.push();
   colors.push();
-  clipRegions.push();
+  // The widget's own region replaces this entry below, so nothing is copied into it.
+  clipRegions.push(Region());
 
   if (Widget* parentWidget = widget->getParent()) parentWidget->applySubTransforms(widget);
   widget->drawIndex = nextDrawIndex++;
@@ -329,21 +342,20 @@ void Compositor_t::widgetSubsystem(Widget* widget, bool force) {
   if (widget->isOpenGLWidget()) static_cast<OpenGLWidget*>(widget)->inheritedColor = colors.getActive();
   widget->applyToMetaState();
 
-  Region own;
   if (rebuild) {
     currentEntry = &entry;
     clipPolygons(region, plane, widget);
-    own = widget->getClipRegion();
+    Region own = widget->getClipRegion();
     clipOwnRegion(region, plane, own);
+    widget->clipRegion = own;
+    clipRegions.getActive() = std::move(own);
   } else {
-    own = widget->getStoredClipRegion();
+    clipRegions.getActive() = widget->getStoredClipRegion();
   }
-  widget->clipRegion = own;
-  clipRegions.getActive() = own;
 
-  std::vector<Widget*> kids = childWidgets(widget);
-  std::sort(kids.begin(), kids.end(), zOrderLess);
-  for (Widget* child : kids) widgetSubsystem(child, rebuild);
+  ++walkDepth;
+  for (Widget* child : sortedChildren(widget, walkDepth, false)) widgetSubsystem(child, rebuild);
+  --walkDepth;
 
   transforms.pop();
   colors.pop();
@@ -388,7 +400,8 @@ void Compositor_t::clipOwnRegion(const Region& region, const Plane& plane, Regio
 void Compositor_t::clearPolygons(Widget* widget) {
   if (!widget->isWidget()) return;
   widgetEntries[widget].polygons.clear();
-  for (Widget* child : childWidgets(widget)) clearPolygons(child);
+  for (Entity* child : widget->children)
+    if (child->isWidget()) clearPolygons(static_cast<Widget*>(child));
 }
 
 int32_t Compositor_t::vertexCount(Widget* widget) {
@@ -397,7 +410,8 @@ int32_t Compositor_t::vertexCount(Widget* widget) {
     const int32_t n = static_cast<int32_t>(polygon.edges.size());
     if (n >= 3) count += 3 * (n - 2);
   }
-  for (Widget* child : childWidgets(widget)) count += vertexCount(child);
+  for (Entity* child : widget->children)
+    if (child->isWidget()) count += vertexCount(static_cast<Widget*>(child));
   return count;
 }
 
@@ -435,16 +449,16 @@ void Compositor_t::flattenPolyTree(Widget* widget, int32_t& marker) {
   }
 
   // Equal keys keep their child-list order here.
-  std::vector<Widget*> kids = childWidgets(widget);
-  std::stable_sort(kids.begin(), kids.end(), zOrderLess);
   bool recorded = false;
-  for (Widget* child : kids) {
+  ++walkDepth;
+  for (Widget* child : sortedChildren(widget, walkDepth, true)) {
     if (widget->isOpenGLWidget() && !recorded && child->getDrawPriority() > widget->getCustomDrawPriority()) {
       glRanges.push_back(GLRange{widget, marker});
       recorded = true;
     }
     flattenPolyTree(child, marker);
   }
+  --walkDepth;
   if (widget->isOpenGLWidget() && !recorded) glRanges.push_back(GLRange{widget, marker});
 }
 

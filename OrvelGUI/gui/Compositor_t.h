@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -161,7 +162,11 @@ class Compositor_t : public Principis {
   void resetMetaState();
   void mapTexCoords(Polygon<ClipVertex>& polygon);
   std::vector<Widget*> topLevelWidgets();
-  std::vector<Widget*> childWidgets(Widget* widget);
+  // The child widgets in z-order, in a list of the walk's depth.
+  std::vector<Widget*>& sortedChildren(Widget* widget, size_t depth, bool stable);
+  // A deque, so that a deeper level added during the walk leaves the lists in use where they are.
+  std::deque<std::vector<Widget*>> childLists;
+  size_t walkDepth = 0;
 };
 
 // The one compositor; created by the windowing system.
