@@ -1,5 +1,6 @@
 #include "gui/GuiResources.h"
 
+#include "graphics/LibraryComponent.h"
 #include "graphics/Library_t.h"
 
 GuiResources findGuiResources() {
@@ -10,4 +11,10 @@ GuiResources findGuiResources() {
   return found;
 }
 
-Texture* findWidgetTexture(const char*) { return nullptr; }
+Texture* findWidgetTexture(const char* name) {
+  // Reached by its registry name, as the component files its textures by name.
+  auto& registry = LibraryComponentBase::componentRegistry();
+  auto found = registry.find("WidgetTexturesComponent");
+  if (found == registry.end() || found->second == nullptr || !found->second->initialized) return nullptr;
+  return static_cast<LibraryComponent<Texture*>*>(found->second)->get(name);
+}
