@@ -17,4 +17,5 @@ target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LibraryBase_t.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Library_t.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShaderProgramComponent.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OrvelTypeface.cpp
 )
