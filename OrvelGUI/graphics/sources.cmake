@@ -18,4 +18,7 @@ target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Library_t.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ShaderProgramComponent.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OrvelTypeface.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextFormat.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FontComponent.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WidgetTexturesComponent.cpp
 )
