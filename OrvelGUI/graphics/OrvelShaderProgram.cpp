@@ -222,42 +222,35 @@ void OrvelShaderProgram::setUniform(const char* name, const Vertex<4, int>& v) {
   setUniform(name, v[0], v[1], v[2], v[3]);
 }
 
-void OrvelShaderProgram::setUniform(const char* name, const float* v, int components) {
+namespace {
+// Uniform arrays arrive with their length at run time; hand them to the fixed-arity setters.
+template <typename T>
+void setUniformComponents(OrvelShaderProgram& program, const char* name, const T* v, int components) {
   switch (components) {
     case 1:
-      setUniform(name, v[0]);
+      program.setUniform(name, v[0]);
       break;
     case 2:
-      setUniform(name, v[0], v[1]);
+      program.setUniform(name, v[0], v[1]);
       break;
     case 3:
-      setUniform(name, v[0], v[1], v[2]);
+      program.setUniform(name, v[0], v[1], v[2]);
       break;
     case 4:
-      setUniform(name, v[0], v[1], v[2], v[3]);
+      program.setUniform(name, v[0], v[1], v[2], v[3]);
       break;
     default:
       break;
   }
 }
+}  // namespace
+
+void OrvelShaderProgram::setUniform(const char* name, const float* v, int components) {
+  setUniformComponents(*this, name, v, components);
+}
 
 void OrvelShaderProgram::setUniform(const char* name, const int32_t* v, int components) {
-  switch (components) {
-    case 1:
-      setUniform(name, v[0]);
-      break;
-    case 2:
-      setUniform(name, v[0], v[1]);
-      break;
-    case 3:
-      setUniform(name, v[0], v[1], v[2]);
-      break;
-    case 4:
-      setUniform(name, v[0], v[1], v[2], v[3]);
-      break;
-    default:
-      break;
-  }
+  setUniformComponents(*this, name, v, components);
 }
 
 int32_t OrvelShaderProgram::getUniform(const char* name) {

@@ -160,7 +160,7 @@ bool Texture::load(const char* p, bool uploadNow) {
 
 bool Texture::reload(bool uploadNow) { return Texture::load(nullptr, uploadNow); }
 
-void Texture::create() {
+void Texture::bindWithSamplingParameters() {
   if (id == 0) {
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -172,6 +172,10 @@ void Texture::create() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, yWrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+}
+
+void Texture::create() {
+  bindWithSamplingParameters();
   enableAnisotropy();
   glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }

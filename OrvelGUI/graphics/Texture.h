@@ -83,6 +83,8 @@ class Texture : public OrvelImage, public UseCounter<Texture> {
   int32_t unit = 0;
 
  protected:
+  // Creates the OpenGL name when missing, binds it and sets wrapping and filtering.
+  void bindWithSamplingParameters();
   size_t textureRecordSize() const;
   void writeTextureRecord(Orvel::stream& stream);
   bool readTextureRecord(Orvel::stream& stream);
