@@ -6,6 +6,11 @@ function(orvel_add_test name)
     set(T_LABEL unit)
   endif()
   add_executable(${name} ${T_SOURCES})
+  # Without GL tests the target still exists (callers may add to it) but is neither built nor run.
+  if(T_LABEL STREQUAL "gl" AND NOT ORVEL_BUILD_GL_TESTS)
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    return()
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_compile_definitions(${name} PRIVATE
