@@ -103,11 +103,6 @@ Widget::~Widget() {
 
 bool Widget::isWidget() { return true; }
 
-bool Widget::command(const std::string& name, const std::vector<std::string>& arguments,
-                     std::string& result) {
-  return Entity::command(name, arguments, result);
-}
-
 void Widget::die() {
   Entity::die();
   if (windowingSystem != nullptr) windowingSystem->unregisterWidget(this);
