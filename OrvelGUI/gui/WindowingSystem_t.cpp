@@ -60,8 +60,6 @@ WindowingSystem_t::~WindowingSystem_t() {
   if (windowingSystem == this) windowingSystem = nullptr;
 }
 
-void WindowingSystem_t::registerLuaInterface() {}
-
 void WindowingSystem_t::registerWidget(Widget* widget) {
   widgets.insert(widget);
   widgetsById[widget->id] = widget;

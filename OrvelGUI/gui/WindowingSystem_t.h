@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "core/Principis.h"
@@ -89,6 +90,13 @@ class WindowingSystem_t : public Principis {
   virtual void showCursor();
   virtual void pushCursor(Texture* texture);
   virtual void popCursor();
+
+  // The target of every Lua connect: calls the Lua value with the extra arguments of the connect,
+  // in the order they were given (the references are kept last argument first).
+  void callLuaFunction(int functionReference, std::vector<int> argumentReferences);
+  // Call the Lua function of that global name (or dotted path) with the value as its argument.
+  void callLuaFunctionWithNumber(const std::string& name, double value);
+  void callLuaFunctionWithText(const std::string& name, const std::string& text);
 
   // 1 with the hit point when the ray meets the polygon, 0 when it misses, -1 when it lies in
   // the polygon's plane.

@@ -20,4 +20,10 @@ target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/WidgetDrawing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WidgetTransforms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowingSystem_t.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Arranger.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VerticalArranger.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HorizontalArranger.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WidgetRowGrid.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WidgetCommands.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LuaWindowingInterface.cpp
 )
