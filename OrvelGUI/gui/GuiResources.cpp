@@ -2,12 +2,21 @@
 
 #include "graphics/LibraryComponent.h"
 #include "graphics/Library_t.h"
+#include "graphics/OrvelTypeface.h"
+#include "graphics/TextFormat.h"
 
 GuiResources findGuiResources() {
   GuiResources found;
   if (resourceLibrary == nullptr) return found;
   if (resourceLibrary->shaderProgramComponent.initialized)
     found.guiShader = resourceLibrary->shaderProgramComponent.get("windowing system shader");
+  if (resourceLibrary->widgetTexturesComponent.initialized) {
+    found.widgetTextureBlock = resourceLibrary->widgetTexturesComponent.widgetTextureBlock;
+    found.extraTextureBlock = resourceLibrary->widgetTexturesComponent.extraTextureBlock;
+  }
+  const TextFormat* format = resourceLibrary->fontComponent.defaultTextFormat;
+  if (resourceLibrary->fontComponent.initialized && format != nullptr && format->typeface != nullptr)
+    found.glyphTextureBlock = format->typeface->fontTextureBlock;
   return found;
 }
 
