@@ -15,6 +15,7 @@ target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Compositor_t.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GuiResources.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ObserverCamera.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WorldCamera.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Widget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WidgetBehaviour.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WidgetDrawing.cpp
