@@ -9,5 +9,7 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-test -j "$jobs"
 cd build-test
 ctest -L unit -j "$jobs" --output-on-failure --timeout 300
+# One at a time: the software renderer is itself multi-threaded, and the end-to-end run of the
+# game measures real frames.
 LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest -L gl -j "$jobs" --output-on-failure --timeout 300 --no-tests=ignore
+  ctest -L gl -j 1 --output-on-failure --timeout 300 --no-tests=ignore
