@@ -81,6 +81,11 @@ int DesktopShell::run() {
   }
   if (!startVideo() || !openWindow()) return EXIT_FAILURE;
   SDL_RaiseWindow(window.get());
+  quitting = false;
+  fullScreen = false;
+  fullScreenRequested = false;
+  framesDrawn = 0;
+  clock = FrameClock();
 
   conflux->initGL();
   reshapeView();
@@ -169,12 +174,19 @@ void DesktopShell::timerFired() {
 
 void DesktopShell::switchFullScreen() {
   if (!window) return;
+  if (!fullScreen) SDL_GetWindowSize(window.get(), &windowedFrame.w, &windowedFrame.h);
+  if (!fullScreen) SDL_GetWindowPosition(window.get(), &windowedFrame.x, &windowedFrame.y);
   Uint32 flags = fullScreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP;
   if (SDL_SetWindowFullscreen(window.get(), flags) != 0) {
     errorPrinter.newLine() << "Could not switch full screen: " << SDL_GetError();
     return;
   }
   fullScreen = !fullScreen;
+  if (!fullScreen) {
+    // Without a window manager nothing gives the window its old frame back.
+    SDL_SetWindowSize(window.get(), windowedFrame.w, windowedFrame.h);
+    SDL_SetWindowPosition(window.get(), windowedFrame.x, windowedFrame.y);
+  }
   SDL_RaiseWindow(window.get());
   reshapeView();
 }

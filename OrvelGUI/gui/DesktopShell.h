@@ -69,6 +69,8 @@ class DesktopShell {
   bool quitting = false;
   bool fullScreen = false;
   bool fullScreenRequested = false;
+  // The window's frame before it went full screen, given back when it returns.
+  SDL_Rect windowedFrame{0, 0, 0, 0};
   bool needsDisplay = false;
   bool mouseCaptured = false;
   // Where the cursor stays while the mouse is captured, in bottom-up window pixels.

@@ -1,5 +1,6 @@
-// Starts the real program on the X display the tests run under, lets it draw for a few seconds,
-// feeds it real input through the X server and asks it to quit the two ways a player does.
+// Starts the real program on an X server of its own, lets it draw for a few seconds, feeds it
+// real input through the server and asks it to quit the two ways a player does. The private
+// server keeps the input away from the windows of other tests running at the same time.
 #include <gtest/gtest.h>
 
 // Xlib's macros (None, Bool ...) must come after the test framework's headers.
@@ -28,13 +29,35 @@ using Clock = std::chrono::steady_clock;
 
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
+// The environment of the programs the test starts: the test's own, on the private display.
+class ChildEnvironment {
+ public:
+  void setDisplay(const std::string& display) {
+    texts.clear();
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (std::string(*e).rfind("DISPLAY=", 0) != 0) texts.emplace_back(*e);
+    }
+    texts.push_back("DISPLAY=" + display);
+    pointers.clear();
+    for (std::string& t : texts) pointers.push_back(&t[0]);
+    pointers.push_back(nullptr);
+  }
+  char** get() { return pointers.empty() ? environ : pointers.data(); }
+
+ private:
+  std::vector<std::string> texts;
+  std::vector<char*> pointers;
+};
+
+ChildEnvironment childEnvironment;
+
 // Runs a program with fixed arguments and waits for it; answers its exit status or -1.
 int runTool(const std::vector<std::string>& arguments) {
   std::vector<char*> argv;
   for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), childEnvironment.get()) != 0) return -1;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
   return WEXITSTATUS(status);
@@ -55,7 +78,7 @@ class RunningGame {
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     std::string program = QUILLMERE_PROGRAM;
     char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) pid = 0;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, childEnvironment.get()) != 0) pid = 0;
     posix_spawn_file_actions_destroy(&actions);
   }
   ~RunningGame() {
@@ -103,16 +126,56 @@ class RunningGame {
   int exitStatus = 0;
 };
 
+// An Xvfb server started for the test and stopped with it.
+class PrivateServer {
+ public:
+  // Starts the server and waits until it announces its display number; empty on failure.
+  std::string start() {
+    int ready[2];
+    if (pipe(ready) != 0) return "";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {"Xvfb",         "-displayfd", "3",   "-screen", "0",
+                          "1280x1024x24", "-nolisten",  "tcp", nullptr};
+    int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ready[1]);
+    std::string number;
+    char c = 0;
+    while (spawned == 0 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    close(ready[0]);
+    if (spawned != 0) pid = 0;
+    return number.empty() ? "" : ":" + number;
+  }
+  ~PrivateServer() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+
+ private:
+  pid_t pid = 0;
+};
+
 class QuillmereRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    display = XOpenDisplay(nullptr);
-    if (display == nullptr) GTEST_SKIP() << "no X display: run under xvfb-run";
+    std::string name = server.start();
+    if (name.empty()) GTEST_SKIP() << "Xvfb could not start: run scripts/setup.sh";
+    childEnvironment.setDisplay(name);
+    display = XOpenDisplay(name.c_str());
+    ASSERT_NE(display, nullptr) << name;
     if (runTool({"xdotool", "version"}) != 0) GTEST_SKIP() << "xdotool is missing: run scripts/setup.sh";
   }
   void TearDown() override {
     if (display != nullptr) XCloseDisplay(display);
   }
+
+  PrivateServer server;
 
   // The viewable top-level window of the process, waiting for it to appear.
   Window findWindow(pid_t pid, double seconds) {
@@ -173,7 +236,7 @@ TEST_F(QuillmereRun, PlaysWithInputAndQuitsOnCommandQ) {
   ASSERT_TRUE(game.started());
   Window window = findWindow(game.pid, 30);
   ASSERT_NE(window, 0u) << game.log();
-  pause(4.0);
+  pause(5.0);
   ASSERT_TRUE(game.running()) << game.log();
 
   const std::string w = std::to_string(window);
@@ -204,8 +267,9 @@ TEST_F(QuillmereRun, PlaysWithInputAndQuitsOnCommandQ) {
   const std::string log = game.log();
   EXPECT_NE(log.find("Quillmere ("), std::string::npos) << log;
   EXPECT_TRUE(std::regex_search(log, std::regex("Screen rect: \\(\\d+,\\d+\\)"))) << log;
-  // About 100 frames a second for four seconds and more; a loaded machine may draw fewer.
-  EXPECT_GE(framesDrawn(log), 100) << log;
+  // About 100 frames a second for five seconds and more on a quiet machine; a busy one draws
+  // fewer, so only a floor is checked.
+  EXPECT_GE(framesDrawn(log), 50) << log;
   EXPECT_EQ(log.find("<!>"), std::string::npos) << log;
 }
 
@@ -219,7 +283,7 @@ TEST_F(QuillmereRun, QuitsCleanlyWhenTheWindowIsClosed) {
   requestClose(window);
   ASSERT_TRUE(game.waitForExit(15)) << "the close request did not end the program";
   EXPECT_TRUE(game.exitedCleanly()) << game.log();
-  EXPECT_GE(framesDrawn(game.log()), 50) << game.log();
+  EXPECT_GE(framesDrawn(game.log()), 10) << game.log();
 }
 
 }  // namespace

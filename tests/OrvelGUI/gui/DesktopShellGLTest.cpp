@@ -1,0 +1,127 @@
+// The desktop shell's frame loop on the test display: an application object that scripts a short
+// run (full-screen switches, mouse capture, input pushed through SDL's queue, Command-Q) and
+// records what the shell called.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "gui/Conflux_t.h"
+#include "gui/DesktopShell.h"
+#include "gui/Platform.h"
+
+namespace {
+
+SDL_Event keyDown(SDL_Keycode sym, uint16_t mod) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = sym;
+  e.key.keysym.mod = mod;
+  return e;
+}
+
+class ScriptedApplication : public Conflux_t {
+ public:
+  void update(float dt) override {
+    dts.push_back(dt);
+    const size_t frame = dts.size();
+    if (frame == 5 || frame == 15) requestFullScreenToggle();
+    if (frame == 25) {
+      float x = 0, y = 0;
+      getMouseLocation(x, y);
+      captureMouse();
+      getMouseLocation(capturedX, capturedY);
+      capturedMoved = capturedX != x || capturedY != y;
+    }
+    if (frame == 30) releaseMouse();
+    if (frame == 35) {
+      SDL_Event motion{};
+      motion.type = SDL_MOUSEMOTION;
+      motion.motion.x = 10;
+      motion.motion.y = 20;
+      motion.motion.xrel = 3;
+      SDL_PushEvent(&motion);
+      SDL_Event a = keyDown(SDLK_a, KMOD_NONE);
+      SDL_PushEvent(&a);
+      SDL_Event super = keyDown(SDLK_LGUI, KMOD_LGUI);
+      SDL_PushEvent(&super);
+      SDL_Event q = keyDown(SDLK_q, KMOD_LGUI);
+      SDL_PushEvent(&q);
+    }
+    Conflux_t::update(dt);
+  }
+  void reshape(int32_t width, int32_t height) override {
+    sizes.emplace_back(width, height);
+    Conflux_t::reshape(width, height);
+  }
+  void handleEvent(InputEvent& event) override {
+    events.push_back(event);
+    Conflux_t::handleEvent(event);
+  }
+  void shutdown() override {
+    ++shutdowns;
+    framesAtShutdown = dts.size();
+    Conflux_t::shutdown();
+  }
+
+  std::vector<float> dts;
+  std::vector<std::pair<int, int>> sizes;
+  std::vector<InputEvent> events;
+  int shutdowns = 0;
+  size_t framesAtShutdown = 0;
+  float capturedX = 0, capturedY = 0;
+  bool capturedMoved = true;
+};
+
+TEST(DesktopShell, RunsTheFrameLoopSwitchesFullScreenAndQuitsOnCommandQ) {
+  if (!DesktopShell::instance().startVideo()) GTEST_SKIP() << "no display";
+  auto* app = new ScriptedApplication();
+  Vertex<4, float> screen = app->getScreenRect();
+  ASSERT_GT(screen[2], 0);
+  app->placeWindow(screen[2], screen[3]);
+  const std::pair<int, int> window(static_cast<int>(app->windowWidth), static_cast<int>(app->windowHeight));
+  SDL_Rect display;
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+  const std::pair<int, int> whole(display.w, display.h);
+  char program[] = "shell test";
+  char* argv[] = {program, nullptr};
+
+  EXPECT_EQ(app->run(1, argv), 0);
+
+  EXPECT_TRUE(app->glReady);
+  EXPECT_TRUE(app->initialized);
+  EXPECT_EQ(app->arguments, (std::vector<std::string>{"shell test"}));
+  EXPECT_EQ(app->shutdowns, 1);
+  EXPECT_GE(app->framesAtShutdown, 35u);
+
+  // The first tick pretends to follow a frame, the others measure the time since the one before
+  // (the timer's 0.01 s, or less when a size change asks for a redraw at once).
+  ASSERT_GE(app->dts.size(), 35u);
+  EXPECT_NEAR(app->dts[0], 0.9996f, 1e-4f);
+  for (size_t i = 1; i < app->dts.size(); ++i) EXPECT_GT(app->dts[i], 0.0f) << i;
+
+  // The window first, then the whole screen, then the window again.
+  ASSERT_GE(app->sizes.size(), 3u);
+  EXPECT_EQ(app->sizes.front(), window);
+  auto atWhole = std::find(app->sizes.begin(), app->sizes.end(), whole);
+  ASSERT_NE(atWhole, app->sizes.end());
+  EXPECT_NE(std::find(atWhole, app->sizes.end(), window), app->sizes.end());
+  EXPECT_EQ(app->sizes.back(), window);
+
+  EXPECT_FALSE(app->capturedMoved);
+
+  // The pushed input arrived translated; the quit key itself was not handed on.
+  std::vector<std::pair<int32_t, int32_t>> received;
+  for (const InputEvent& e : app->events) received.emplace_back(e.kind, e.keyCode);
+  const std::vector<std::pair<int32_t, int32_t>> tail = {
+      {MouseMove, 0}, {KeyPress, 'a'}, {KeyPress, CommandKey}, {ModifierState, 0}};
+  ASSERT_GE(received.size(), tail.size());
+  EXPECT_TRUE(std::equal(tail.begin(), tail.end(), received.end() - tail.size()));
+  EXPECT_EQ(app->modifierState, static_cast<uint64_t>(CommandModifier));
+  EXPECT_EQ(app->events[app->events.size() - 4].deltaX, 3);
+  delete app;
+}
+
+}  // namespace
