@@ -11,6 +11,8 @@
 #include "core/OrvelNumeric.h"
 #include "core/Printer_t.h"
 #include "core/SignalRegistry_t.h"
+#include "graphics/Library_t.h"
+#include "graphics/OrvelShaderProgram.h"
 #include "gui/Compositor_t.h"
 #include "gui/Entity.h"
 #include "gui/Platform.h"
@@ -229,19 +231,23 @@ void Conflux_t::applyShader() {
     return;
   }
   if (!glReady) return;
-  if (GLEW_VERSION_2_0) {
-    glUseProgram(0);
-  } else if (GLEW_ARB_shader_objects) {
-    glUseProgramObjectARB(0);
-  }
+  if (GLEW_VERSION_2_0) OrvelShaderProgram::unbind();
 }
 
-// The services below join the application as they are built: each step is where the application
-// object hands its part of the work to one of them.
+void Conflux_t::createResourceLibrary() {
+  if (resourceLibrary == nullptr) new Library_t();
+}
 
-void Conflux_t::createResourceLibrary() {}
+// Reads the resource-folder options, has the components register and loads them in dependency
+// order. Without a library (tests of the application object alone) there is nothing to load.
+void Conflux_t::loadResources() {
+  if (resourceLibrary != nullptr) resourceLibrary->init(arguments);
+}
 
-void Conflux_t::loadResources() {}
+void Conflux_t::bindShader(OrvelShaderProgram* program) { program->bind(); }
+
+// The windowing system and the compositor exist from initialize on; before that, and for an
+// application object tested on its own, these steps find nothing to do.
 
 void Conflux_t::createWindowingSystem() { new WindowingSystem_t(); }
 
@@ -268,5 +274,3 @@ void Conflux_t::drawWidgets() {
 void Conflux_t::destroyAllWidgets() {
   if (windowingSystem != nullptr) windowingSystem->destroyAllWidgets();
 }
-
-void Conflux_t::bindShader(OrvelShaderProgram* program) {}
