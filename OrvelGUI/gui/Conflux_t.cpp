@@ -249,7 +249,10 @@ void Conflux_t::bindShader(OrvelShaderProgram* program) { program->bind(); }
 // The windowing system and the compositor exist from initialize on; before that, and for an
 // application object tested on its own, these steps find nothing to do.
 
-void Conflux_t::createWindowingSystem() { new WindowingSystem_t(); }
+// There is one windowing system for the life of the program, however often initialize runs.
+void Conflux_t::createWindowingSystem() {
+  if (windowingSystem == nullptr) new WindowingSystem_t();
+}
 
 void Conflux_t::reshapeWindowingSystem() {
   if (windowingSystem != nullptr) windowingSystem->reshape();
