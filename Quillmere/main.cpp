@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   // Every log entry starts a line of its own, so the title leaves its line open.
   std::printf("%s", Quillmere::gameTitle().c_str());
   std::fflush(stdout);
-  Conflux_t* application = new SpecificConflux<ArsTalpinis>();
+  Conflux_t* application = new SpecificConflux<Quillmere::ArsTalpinis>();
   initTimebase();
   Vertex<4, float> screen = application->getScreenRect();
   standardPrinter.newLine() << "Screen rect: " << Vertex<2, float>(screen[2], screen[3]);

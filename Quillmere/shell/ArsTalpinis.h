@@ -1,10 +1,186 @@
-// The game's top-level object, created once by the application object after the resources and
-// the GUI exist. For now it only joins the entities updated every frame and draws nothing.
+// The game widget: the one top-level object that owns the game's screens, keeps the player's
+// place in the world (the floating origin), runs the game's part of every frame and draws the
+// 3-D view. The world, the physics, the mechanisms and the renderer reach it through theGame.
 #pragma once
 
-#include "gui/Entity.h"
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <thread>
+#include <vector>
 
-class ArsTalpinis : public Entity {
+#include "geometry/Vertex.h"
+#include "shell/PickResult.h"
+#include "widgets/OpenGLWidget.h"
+
+class OrvelWindow;
+class TextDisplay;
+class Texture;
+class Widget;
+
+namespace Quillmere {
+
+class Character;
+class Construction;
+class GraphicsBridge;
+class InstructionsScreen;
+class InventoryWidget;
+class MachinaPhysici;
+class Mechanism;
+class OperariusTalpinis;
+class OptionsScreen;
+class PauseWindow;
+
+class ArsTalpinis : public OpenGLWidget {
  public:
+  static constexpr int bufferingGridSize = 21;
+  static constexpr int slotCount = 9;
+
+  // Written by the save thread, read by the main thread.
+  std::atomic<bool> saving{false};
+  PauseWindow* pauseWindow = nullptr;
+  InventoryWidget* inventoryWidget = nullptr;
+  OrvelWindow* bufferingWindow = nullptr;
+  // [row][column]; only the cells inside the disc of radius 10 exist.
+  OrvelWindow* bufferingCells[bufferingGridSize][bufferingGridSize] = {};
+  Widget* mainMenu = nullptr;
+  Widget* slotWidgets[slotCount] = {};
+  OptionsScreen* optionsScreen = nullptr;
+  TextDisplay* placingForwardsLabel = nullptr;
+  Widget* configurationWidget = nullptr;
+  InstructionsScreen* instructionsScreen = nullptr;
+  // Selected stacks of the two ten-stack hotbar grids: the item placed and thrown, and the
+  // tool in hand.
+  int64_t firstGridSelection = 0;
+  int64_t secondGridSelection = 0;
+  int64_t wireTarget = 0;
+  int64_t wireInput = 0;
+  int64_t wireOutput = 0;
+  uint64_t currentSlot = 0;
+  bool newWorld = false;
+  TextDisplay* statusLabel = nullptr;
+  Texture* blockBackgroundTexture = nullptr;
+  Texture* borderTexture = nullptr;
+  bool cursorVisible = true;
+  int64_t playerIndex = 0;
+  // Absolute position = referenceBlock + referenceDecimal + physics-frame position; each
+  // decimal stays in [0, 1).
+  Vertex<3, int64_t> referenceBlock;
+  Vertex<3, double> referenceDecimal;
+  // Settings.
+  bool first = true;
+  bool heldTorches = false;
+  int32_t chunkDrawRadius = 6;
+  int32_t loadRadius = 14;  // always chunkDrawRadius + 8
+  float maxVelocity = 20.0f;
+  Vertex<3, float> spawnPoint{5120136.0f, 5120136.0f, 5120272.0f};
+  GraphicsBridge* graphicsBridge = nullptr;
+  OperariusTalpinis* worker = nullptr;
+  bool placeOnFace = true;
+  Vertex<3, int64_t> hoveredBlock;
+  int64_t hoveredMechanism = 0;
+  int64_t wiresMechanism = 0;
+  int64_t wiresCountdown = 0;
+  int64_t hoveredConstruction = 0;
+  int32_t hoveredItem = 0;
+  float digProgress = 0.0f;
+  bool digging = false;
+  PickResult digTarget;
+  bool gimbleLock = true;
+  bool paused = false;
+  std::unique_ptr<std::thread> saveThread;
+  std::atomic<bool> saveFinished{false};
+  bool hotbarRefreshPending = false;
+  // Eligible frames to wait before the first physics step of a loaded world.
+  int32_t physicsDelay = 0;
+
   ArsTalpinis();
+  ~ArsTalpinis() override;
+  ArsTalpinis(const ArsTalpinis&) = delete;
+  ArsTalpinis& operator=(const ArsTalpinis&) = delete;
+
+  void update(float dt) override;
+  bool keyPressed(InputEvent& event) override;
+  bool keyReleased(InputEvent& event) override;
+  bool mousePressed(InputEvent& event) override;
+  bool mouseReleased(InputEvent& event) override;
+  bool mouseMoved(InputEvent& event) override;
+  bool mouseDragged(InputEvent& event) override;
+  bool mouseScrolled(InputEvent& event) override;
+  void customDraw() override;
+
+  // The floating origin.
+  Vertex<3, float> getReferencePoint() const;
+  Vertex<3, double> getPlayerPosition() const;
+  void adjustReferencePoint(const Vertex<3, double>& shift);
+
+  Character* getPlayer() const;
+  bool isAnyWindowOpen() const;
+
+  void selectFirstGridSlot(int64_t index);
+  void selectSecondGridSlot(int64_t index);
+  void layoutHotbar();
+
+  void setConfigurationWidget(Widget* widget);
+  void configurationWidgetDied();
+  void evaluateMechanisms(float dtSeconds);
+
+  void quit();
+  void resumeGame();
+  void openOptions();
+  void closeOptions();
+
+  // Ray tests in the physics frame; out keeps its values where nothing nearer was found.
+  void rayTestPhysics(const Vertex<3, float>& from, const Vertex<3, float>& to, PickResult* out);
+  void rayTestBlocks(const Vertex<3, float>& from, const Vertex<3, float>& to, PickResult* out);
+  void rayTest(const Vertex<3, float>& from, const Vertex<3, float>& to, PickResult* out);
+  bool pick(PickResult* out);
+
+  void updateInteraction(float dtSeconds);
+  void updateWireLabel();
+  void placeInWorld(const PickResult& hit);
+  void placeOnConstruction(const PickResult& hit);
+  bool isBlockFree(int64_t x, int64_t y, int64_t z);
+  bool isBlockFree(const Vertex<3, int64_t>& block);
+  void throwSelectedItem();
+  void activateMechanism(int64_t id);
+  void openMechanismSettings(int64_t id);
+  void wireMechanism(int64_t id);
+  void cycleWireIndex(int64_t id);
+  void giveAllItems();
+
+  // World slots.
+  void buildMainMenu();
+  void loadWorld(uint64_t slot);
+  void saveWorld();
+  void deleteWorld(int32_t slot, bool confirmed);
+  void returnToLoadScreen();
+
+  // Chunk exchange with the worker.
+  void pullChunksFromWorker();
+  void pushChunksToWorker();
+  void checkNewWorldReady();
+
+  void pauseAndSave();
+  void takeScreenshot();
+
+  // The frame counter of the update, counted from program start.
+  int32_t frameCounter() const { return frames; }
+
+ private:
+  void buildScreens();
+  void createInventoryWidget();
+  void checkSaveFinished();
+  void updateCursorCapture();
+  void stepPhysics(float dtSeconds);
+
+  int32_t frames = 0;
+  int32_t savePulse = 0;
+  double lastPhysicsCall = -1.0;
 };
+
+extern ArsTalpinis* theGame;
+// Frames of digging a target takes; the 'n' key switches it between 40 and 10.
+extern float digThreshold;
+
+}  // namespace Quillmere

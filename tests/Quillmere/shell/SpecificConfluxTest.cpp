@@ -31,11 +31,11 @@ TEST(SpecificConflux, InitialisationCreatesOneApplicationObjectOfItsKind) {
 }
 
 TEST(SpecificConflux, TheGameObjectJoinsTheFrame) {
-  auto* app = new SpecificConflux<ArsTalpinis>();
+  auto* app = new SpecificConflux<Quillmere::ArsTalpinis>();
   app->initialize();
   Entity* game = nullptr;
   for (Entity* e : app->updatables)
-    if (dynamic_cast<ArsTalpinis*>(e) != nullptr) game = e;
+    if (dynamic_cast<Quillmere::ArsTalpinis*>(e) != nullptr) game = e;
   ASSERT_NE(game, nullptr);
   game->die();
   app->tick(1.0f);
