@@ -4,4 +4,4 @@
 
 namespace Quillmere {
 std::string gameTitle() { return "Quillmere (" + Orvel::versionString() + ")"; }
-}
+}  // namespace Quillmere

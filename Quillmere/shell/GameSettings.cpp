@@ -1,0 +1,94 @@
+#include "shell/GameSettings.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "core/Printer_t.h"
+
+namespace Quillmere {
+
+namespace {
+
+const char* word(bool value) { return value ? "true" : "false"; }
+
+template <typename T>
+bool readNumber(const std::string& text, T& into) {
+  std::istringstream in(text);
+  T value;
+  if (!(in >> value)) return false;
+  into = value;
+  return true;
+}
+
+}  // namespace
+
+std::string settingNumber(double value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
+void GameSettings::parse(std::istream& in) {
+  std::string line;
+  int lineNumber = 0;
+  while (std::getline(in, line)) {
+    ++lineNumber;
+    std::istringstream words(line);
+    std::string key, value;
+    words >> key >> value;
+    if (key.empty()) continue;
+    bool used = true;
+    if (value.empty())
+      used = false;
+    else if (key == "SmoothLighting")
+      smoothLighting = value == "true";
+    else if (key == "First")
+      first = value == "true";
+    else if (key == "HeldTorches")
+      heldTorches = value == "true";
+    else if (key == "GimbleLock")
+      gimbleLock = value == "true";
+    else if (key == "PrioritizeFramerate")
+      prioritizeFramerate = value == "true";
+    else if (key == "MaxVelocity")
+      used = readNumber(value, maxVelocity);
+    else if (key == "ViewAngle")
+      used = readNumber(value, viewAngle);
+    else if (key == "ChunkDrawRadius")
+      used = readNumber(value, chunkDrawRadius);
+    else
+      used = false;
+    if (!used)
+      errorPrinter.newLine() << "Settings line " + std::to_string(lineNumber) + " ignored: \"" + line + "\"";
+  }
+}
+
+bool GameSettings::read(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return false;
+  parse(in);
+  return true;
+}
+
+std::string GameSettings::text() const {
+  std::ostringstream out;
+  out << "SmoothLighting " << word(smoothLighting) << "\n";
+  out << "MaxVelocity " << settingNumber(maxVelocity) << "\n";
+  out << "First " << word(first) << "\n";
+  out << "ChunkDrawRadius " << chunkDrawRadius << "\n";
+  out << "HeldTorches " << word(heldTorches) << "\n";
+  out << "GimbleLock " << word(gimbleLock) << "\n";
+  out << "PrioritizeFramerate " << word(prioritizeFramerate) << "\n";
+  out << "ViewAngle " << settingNumber(viewAngle) << "\n";
+  return out.str();
+}
+
+bool GameSettings::write(const std::string& path) const {
+  std::ofstream out(path, std::ios::trunc);
+  if (!out) return false;
+  out << text();
+  out.close();
+  return bool(out);
+}
+
+}  // namespace Quillmere

@@ -1,0 +1,38 @@
+// The player's eight settings as they are kept in settings.dat: one "key value" line each.
+// Reading and writing the file lives here, apart from the options screen that changes them,
+// so that the file format does not depend on any widget.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+namespace Quillmere {
+
+struct GameSettings {
+  bool smoothLighting = false;
+  float maxVelocity = 20.0f;
+  bool first = true;
+  int32_t chunkDrawRadius = 6;
+  bool heldTorches = false;
+  bool gimbleLock = true;
+  bool prioritizeFramerate = true;
+  float viewAngle = 45.0f;
+
+  // Reads the file over the values already held: missing lines keep them. A file that cannot
+  // be opened changes nothing and answers false. Lines that cannot be used are reported and
+  // skipped.
+  bool read(const std::string& path);
+  // Writes all eight lines, emptying an existing file; false when the file could not be written.
+  bool write(const std::string& path) const;
+
+  // Parses the text of a settings file (the part of read after opening the file).
+  void parse(std::istream& in);
+  std::string text() const;
+};
+
+// A number as the settings file and the option captions write it: at most six significant
+// digits and no trailing zeros, so 20.0 is "20" and 22.5 is "22.5".
+std::string settingNumber(double value);
+
+}  // namespace Quillmere

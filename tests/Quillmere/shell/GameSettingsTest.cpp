@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "shell/GameSettings.h"
+
+using Quillmere::GameSettings;
+
+namespace {
+
+TEST(GameSettings, DefaultsWriteTheEightLinesInOrder) {
+  GameSettings s;
+  EXPECT_EQ(s.text(),
+            "SmoothLighting false\nMaxVelocity 20\nFirst true\nChunkDrawRadius 6\nHeldTorches false\n"
+            "GimbleLock true\nPrioritizeFramerate true\nViewAngle 45\n");
+}
+
+TEST(GameSettings, EveryWrittenValueReadsBack) {
+  GameSettings s;
+  s.smoothLighting = true;
+  s.maxVelocity = 22.5f;
+  s.first = false;
+  s.chunkDrawRadius = 17;
+  s.heldTorches = true;
+  s.gimbleLock = false;
+  s.prioritizeFramerate = false;
+  s.viewAngle = 60.0f;
+  std::istringstream in(s.text());
+  GameSettings back;
+  back.parse(in);
+  EXPECT_EQ(back.text(), s.text());
+  EXPECT_FLOAT_EQ(back.maxVelocity, 22.5f);
+  EXPECT_EQ(back.chunkDrawRadius, 17);
+}
+
+TEST(GameSettings, OddLinesChangeNothingAndLaterLinesWin) {
+  GameSettings s;
+  std::istringstream in(
+      "ViewAngle 50\n\nUnknownKey 3\nSmoothLighting True\nMaxVelocity fast\nChunkDrawRadius\n"
+      "HeldTorches true\nViewAngle 55\n");
+  s.parse(in);
+  EXPECT_FLOAT_EQ(s.viewAngle, 55.0f);
+  EXPECT_FALSE(s.smoothLighting) << "only the exact word true counts";
+  EXPECT_FLOAT_EQ(s.maxVelocity, 20.0f);
+  EXPECT_EQ(s.chunkDrawRadius, 6);
+  EXPECT_TRUE(s.heldTorches);
+  EXPECT_TRUE(s.first);
+}
+
+TEST(GameSettings, FileRoundTripAndMissingFile) {
+  const std::string path = ::testing::TempDir() + "settings_roundtrip.dat";
+  GameSettings s;
+  s.maxVelocity = 22.0f;
+  ASSERT_TRUE(s.write(path));
+  std::ifstream in(path);
+  std::string line1, line2;
+  std::getline(in, line1);
+  std::getline(in, line2);
+  EXPECT_EQ(line2, "MaxVelocity 22");
+  GameSettings back;
+  EXPECT_TRUE(back.read(path));
+  EXPECT_FLOAT_EQ(back.maxVelocity, 22.0f);
+  std::remove(path.c_str());
+
+  GameSettings untouched;
+  untouched.viewAngle = 70.0f;
+  EXPECT_FALSE(untouched.read(::testing::TempDir() + "no/such/folder/settings.dat"));
+  EXPECT_FLOAT_EQ(untouched.viewAngle, 70.0f);
+  EXPECT_FALSE(s.write(::testing::TempDir() + "no/such/folder/settings.dat"));
+}
+
+}  // namespace
