@@ -10,6 +10,9 @@ set(QUILLMERE_WORLD_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/StandardGenerator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/World.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorldLinks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GraphicsBridge.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LightBrightness.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RenderView.cpp
 )
 target_sources(Quillmere PRIVATE ${QUILLMERE_WORLD_SOURCES})
 # Terrain must come out bit-identical on every machine: no fused multiply-add contraction.

@@ -1,0 +1,142 @@
+// The world renderer: keeps the chunk, mechanism and construction meshes around the player up to
+// date within a per-frame time budget and draws them with fog and sky from the player's eye, then
+// the aim outline, dig overlay, wiring lines and crosshair on top. One exists, owned by the game.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "geometry/MeshRange.h"
+#include "world/RenderView.h"
+
+class LLVertexArray;
+class OrvelShaderProgram;
+class Texture;
+
+namespace Quillmere {
+
+class Mechanism;
+class VivaridevizConstraint;
+
+// Order of the build queue: chunks outside the view cone first, then those inside; nearest
+// (to where the player is heading) first on each side.
+struct BuildKey {
+  float distanceAhead = 0;
+  float viewDot = 0;
+};
+struct BuildOrder {
+  float cosView = 1;
+  bool operator()(const BuildKey& a, const BuildKey& b) const {
+    const bool aInside = a.viewDot > cosView, bInside = b.viewDot > cosView;
+    if (aInside != bInside) return bInside;
+    return a.distanceAhead < b.distanceAhead;
+  }
+};
+
+class GraphicsBridge {
+ public:
+  using ChunkMeshMap = std::unordered_map<int64_t, std::unique_ptr<LLVertexArray>>;
+  using BuildQueue = std::multimap<BuildKey, int64_t, BuildOrder>;
+  using DrawQueue = std::multimap<float, int64_t>;
+
+  // Loads the world, mechanism and sky shaders (and, the first time in a run, the dig overlay
+  // images); needs the OpenGL context current.
+  GraphicsBridge();
+  ~GraphicsBridge();
+  GraphicsBridge(const GraphicsBridge&) = delete;
+  GraphicsBridge& operator=(const GraphicsBridge&) = delete;
+
+  // Per frame, from the game's update: counts the frame, rebuilds the mechanism and construction
+  // meshes, and then either orders, evicts or builds chunk meshes. dt is not used.
+  void update(float dt);
+  void updateMechanismGraphics();
+  void updateConstructionGraphics();
+  void updateChunkMeshes();
+  // Builds (flag bit 1) or recolours the mesh of the chunk at that index of World::chunks;
+  // false, changing nothing, while one of its 26 neighbours is not loaded.
+  bool updateChunkGraphics(int64_t chunkIndex);
+  void orderChunks(int64_t playerChunkIndex);
+  void evictChunkMeshes();
+  // An edited chunk, rebuilt on the next build frame whatever the budget.
+  void queueChunkRebuild(int64_t chunkIndex);
+
+  // The world pass, with the projection already set by the game.
+  void drawWorld();
+  void setUpWorldPass();
+  void setCamera();
+  void buildSkybox();
+  void drawSkybox();
+  void drawControlModeOverlay();
+  static void unbindShader();
+
+  // Drawn after drawWorld, in this order, for whatever the player aims at.
+  void drawBlockOutline(int64_t x, int64_t y, int64_t z, bool dig, float progress);
+  void drawBlockOutline(int64_t constructionId, int64_t itemIndex, bool dig, float progress);
+  void drawMechanismOutline(Mechanism* mechanism);
+  // Dark lines to the sources of the mechanism's inputs, white ones to its outputs' targets.
+  void drawConnections(Mechanism* mechanism);
+  void drawMechanismWires(Mechanism* mechanism) { drawConnections(mechanism); }
+  // At z = -1 in eye space, without depth test.
+  void drawCrosshair(float size);
+
+  // Frees the mechanism's vertices in the shared arrays; nothing when it has none.
+  void releaseMechanism(Mechanism* mechanism);
+  // The shared array of the mechanism's kind and its range there; a null array when it has none.
+  void getMechanismMesh(Mechanism* mechanism, LLVertexArray*& array, MeshRange& range);
+  void addConstraint(VivaridevizConstraint* constraint);
+  void removeConstraint(VivaridevizConstraint* constraint);
+  // Flips smooth lighting and marks every chunk of the World for a new mesh.
+  void toggleSmoothLighting();
+  // After the draw distance changed: the sky is rebuilt at the new radius.
+  void resizeBuffers();
+
+  float viewDistanceBlocks() const;
+  int64_t viewDistanceChunks() const;
+  int64_t halfViewDistanceChunks() const { return viewDistanceChunks() / 2; }
+  int64_t farRadiusChunks() const;
+  int64_t halfFarRadiusChunks() const { return farRadiusChunks() / 2; }
+  float fogStart() const;
+  float viewAngleCosine() const;
+  // The largest cosine between the facing and the directions to the centre and eight corners
+  // of a chunk whose centre lies at offset from the viewer (-100 when all are at the viewer).
+  static float chunkViewDot(const Float3& offset, const Float3& facing);
+
+  // Reads the settings, reference point and player into `view` from the game and the World;
+  // done by update and drawWorld. Parts the game does not provide yet keep what was set.
+  void refreshView();
+
+  RenderView view;
+  int64_t playerIndex = 0;
+  bool smoothLighting = false;
+  bool prioritizeFramerate = true;
+  int64_t frameCount = 0;
+  // Seconds on a monotonic clock; the build budget is measured with it.
+  std::function<double()> clock;
+
+  std::unique_ptr<OrvelShaderProgram> worldShader;
+  std::unique_ptr<OrvelShaderProgram> skyboxShader;
+  std::unique_ptr<OrvelShaderProgram> mechanismShader;
+  std::unique_ptr<LLVertexArray> skyboxMesh;
+  std::unique_ptr<LLVertexArray> freeBodyMesh;
+  std::unique_ptr<LLVertexArray> mechanismMesh;
+  std::unique_ptr<LLVertexArray> constructionMesh;
+  std::map<int64_t, MeshRange> freeBodyRanges;
+  std::map<int64_t, MeshRange> mechanismRanges;
+  std::map<int64_t, MeshRange> constructionRanges;
+  ChunkMeshMap chunkMeshes;
+  BuildQueue buildQueue;
+  DrawQueue drawQueue;
+  std::set<VivaridevizConstraint*> constraints;
+  std::vector<int64_t> immediateRebuilds;
+
+  // The dig overlay images, in identifier order; loaded once and kept for the whole run.
+  static std::vector<Texture*> deconstructionTextures;
+};
+
+}  // namespace Quillmere
