@@ -31,6 +31,12 @@ OrvelTypeface::OrvelTypeface(const std::string& sheetPath)
   load(sheetPath);
 }
 
+OrvelTypeface::OrvelTypeface()
+    : fontTextureBlock(new TextureBlock(std::vector<Texture*>())), maxGlyphHeight(0) {
+  glyphRects.fill(GlyphRect{});
+  glyphMetrics.fill(GlyphRect{});
+}
+
 // The atlas and the glyph textures live as long as the program: text formats and the compositor
 // keep pointers into them.
 OrvelTypeface::~OrvelTypeface() = default;

@@ -38,6 +38,9 @@ class OrvelTypeface : public ResourceWrapper {
   float maxGlyphHeight;
 
   explicit OrvelTypeface(const std::string& sheetPath);
+  // A typeface without glyph textures whose metrics the creator fills in: text layout can then be
+  // measured without an OpenGL context.
+  OrvelTypeface();
   ~OrvelTypeface() override;
 
   // Reads the cache beside the sheet when it is fresh and whole; otherwise builds from the sheet
