@@ -16,6 +16,7 @@
 #include "graphics/LATexture.h"
 #include "gui/Widget.h"
 #include "gui/WindowingSystem_t.h"
+#include "widgets/TextDisplay.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ using WidgetMaker = std::function<Widget*(Widget* parent, const std::string& tex
 const std::map<std::string, WidgetMaker>& widgetMakers() {
   static const std::map<std::string, WidgetMaker> makers = {
       {"Widget", [](Widget* parent, const std::string&) { return new Widget(parent); }},
+      {"TextDisplay", [](Widget* parent, const std::string& text) { return new TextDisplay(parent, text); }},
   };
   return makers;
 }

@@ -3,4 +3,5 @@ target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Console_t.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConsolePrinter_t.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OpenGLWidget.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextDisplay.cpp
 )
