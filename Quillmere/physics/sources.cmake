@@ -1,3 +1,10 @@
 # Sources of Quillmere/physics, listed one per line.
 target_sources(Quillmere PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/GameEntity.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MotionStates.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ConstructionMotionState.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Construction.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MachinaPhysici.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MachinaPhysiciBlocks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MachinaPhysiciBodies.cpp
 )

@@ -1,0 +1,226 @@
+#include "physics/Construction.h"
+
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+
+#include <cmath>
+
+#include "core/Printer_t.h"
+#include "geometry/BoxMeshBuilders.h"
+#include "geometry/BulletConversions.h"
+#include "geometry/LLVertexArray.h"
+#include "mechanisms/Mechanism.h"
+#include "physics/MachinaPhysici.h"
+#include "physics/MotionStates.h"
+#include "world/BlockTypes.h"
+#include "world/World.h"
+
+namespace Quillmere {
+
+namespace {
+
+constexpr size_t fixedRecordBytes = 112;
+constexpr size_t itemBytes = 16;
+constexpr size_t transformBytes = 64;
+
+void writeI64(Orvel::stream& s, int64_t v) { Orvel::writeU64(s, static_cast<uint64_t>(v)); }
+int64_t readI64(Orvel::stream& s) { return static_cast<int64_t>(Orvel::readU64(s)); }
+
+void writeVector(Orvel::stream& s, const btVector3& v) {
+  for (int i = 0; i < 4; ++i) Orvel::writeF32(s, v.m_floats[i]);
+}
+btVector3 readVector(Orvel::stream& s) {
+  btVector3 v;
+  for (int i = 0; i < 4; ++i) v.m_floats[i] = Orvel::readF32(s);
+  return v;
+}
+
+void writeTransform(Orvel::stream& s, const btTransform& t) {
+  for (int r = 0; r < 3; ++r) writeVector(s, t.getBasis()[r]);
+  writeVector(s, t.getOrigin());
+}
+btTransform readTransform(Orvel::stream& s) {
+  btTransform t;
+  for (int r = 0; r < 3; ++r) t.getBasis()[r] = readVector(s);
+  t.setOrigin(readVector(s));
+  return t;
+}
+
+Mechanism* findMechanism(int64_t id) { return currentWorld ? currentWorld->getMechanism(id) : nullptr; }
+
+float brightnessAt(const btVector3& cell) { return 1.0f; }
+
+}  // namespace
+
+Construction::Construction(const Vertex<3, float>& position) : id(nextConstructionId++) {
+  transform.setIdentity();
+  transform.setOrigin(toBtVector3(position));
+}
+
+Construction::Construction() = default;
+
+Construction::~Construction() = default;
+
+size_t Construction::countBlockItems() const {
+  size_t n = 0;
+  for (const ConstructionItem& item : items) n += item.isBlock() ? 1 : 0;
+  return n;
+}
+
+size_t Construction::getSerializedSize() {
+  return fixedRecordBytes + itemBytes * items.size() + transformBytes * countBlockItems();
+}
+
+void Construction::serializeData(Orvel::stream& stream) {
+  beginWrite(stream);
+  writeI64(stream, id);
+  writeTransform(stream, transform);
+  writeVector(stream, linearVelocity);
+  writeVector(stream, angularVelocity);
+  Orvel::writeU64(stream, items.size());
+  for (const ConstructionItem& item : items) {
+    const unsigned char head[8] = {item.blockType, 0, 0, 0, 0, 0, 0, 0};
+    stream.write(head, 8);
+    writeI64(stream, item.mechanismId);
+  }
+  for (size_t i = 0; i < items.size(); ++i)
+    if (items[i].isBlock()) writeTransform(stream, getItemTransform(i));
+  endWrite(stream);
+}
+
+void Construction::unserializeData(Orvel::stream& stream) {
+  beginRead(stream);
+  id = readI64(stream);
+  transform = readTransform(stream);
+  linearVelocity = readVector(stream);
+  angularVelocity = readVector(stream);
+  const uint64_t n = Orvel::readU64(stream);
+  if (stream.failed() || n > (uint64_t(1) << 32) || !stream.canReadBytes(size_t(n) * itemBytes)) {
+    errorPrinter.newLine() << "Construction record " << id << " announces " << n
+                           << " items that the stream does not hold; construction skipped";
+    stream.markFailed();
+    items.clear();
+    return;
+  }
+  items.assign(size_t(n), ConstructionItem());
+  for (ConstructionItem& item : items) {
+    unsigned char head[8] = {};
+    stream.read(head, 8);
+    item.blockType = head[0];
+    item.mechanismId = readI64(stream);
+  }
+  for (const ConstructionItem& item : items) {
+    if (item.blockType >= blockTypeCount || (!item.isBlock() && item.mechanismId == 0)) {
+      errorPrinter.newLine() << "Construction record " << id << " holds an item of unknown kind (block type "
+                             << int(item.blockType) << "); construction skipped";
+      stream.markFailed();
+      items.clear();
+      return;
+    }
+  }
+  if (id >= nextConstructionId) nextConstructionId = id + 1;
+  if (currentWorld) currentWorld->addConstruction(this, id);
+  if (!machinaPhysici) {
+    endRead(stream);
+    return;
+  }
+  machinaPhysici->addConstruction(this);
+  std::vector<ConstructionItem> kept;
+  kept.reserve(items.size());
+  for (const ConstructionItem& item : items) {
+    if (item.isBlock()) {
+      const btTransform local = readTransform(stream);
+      compoundShape->addChildShape(local, machinaPhysici->blockShape.get());
+      kept.push_back(item);
+      continue;
+    }
+    Mechanism* m = findMechanism(item.mechanismId);
+    if (!m) {
+      errorPrinter.newLine() << "Construction " << id << " names mechanism " << item.mechanismId
+                             << " which the world does not hold; item dropped";
+      continue;
+    }
+    auto* box = new btBoxShape(toBtVector3(m->size * 0.5f));
+    machinaPhysici->collisionShapes.push_back(box);
+    compoundShape->addChildShape(mechanismTransform(*m), box);
+    kept.push_back(item);
+  }
+  items.swap(kept);
+  machinaPhysici->recomputeConstruction(this);
+  endRead(stream);
+}
+
+void Construction::addBlock(uint8_t blockType, float x, float y, float z) {
+  items.push_back({blockType, 0});
+  if (machinaPhysici) machinaPhysici->addToConstruction(this, x, y, z);
+}
+
+void Construction::addMechanism(Mechanism* mechanism) {
+  items.push_back({0, mechanism->id});
+  if (machinaPhysici) machinaPhysici->addToConstruction(this, 0, 0, 0);
+}
+
+void Construction::removeItem(size_t index) {
+  if (index >= items.size()) return;
+  items[index] = items.back();
+  items.pop_back();
+  if (machinaPhysici) machinaPhysici->removeFromConstruction(this, int(index));
+}
+
+void Construction::removeMechanism(size_t index) {
+  if (index >= items.size()) return;
+  if (items[index].mechanismId == 0) {
+    standardPrinter.newLine() << "That's no mechanism";
+    return;
+  }
+  removeItem(index);
+}
+
+btTransform Construction::getItemTransform(size_t index) const {
+  if (!compoundShape || int(index) >= compoundShape->getNumChildShapes()) return btTransform::getIdentity();
+  return compoundShape->getChildTransform(int(index));
+}
+
+Vertex<3, float> Construction::getItemPosition(size_t index) const {
+  Vertex<3, float> p;
+  toVertex(getItemTransform(index).getOrigin(), p);
+  return p;
+}
+
+float Construction::getItemMass(size_t index) const {
+  if (index >= items.size()) return 0;
+  const ConstructionItem& item = items[index];
+  if (item.isBlock()) return item.blockType < blockTypeCount ? blockTypes[item.blockType].mass : 0;
+  const Mechanism* m = findMechanism(item.mechanismId);
+  return m ? m->mass : 0;
+}
+
+void Construction::tick() {}
+
+MeshRange Construction::buildMesh(LLVertexArray& array) {
+  const int b = int(countBlockItems());
+  MeshRange range;
+  range.vertexStart = array.allocateVertices(24 * b);
+  range.indexStart = array.allocateIndices(24 * b);
+  range.vertexCount = 24 * b;
+  range.indexCount = 24 * b;
+  int64_t v = range.vertexStart, i = range.indexStart;
+  for (size_t n = 0; n < items.size(); ++n) {
+    const ConstructionItem& item = items[n];
+    if (!item.isBlock()) continue;
+    const btTransform box = transform * getItemTransform(n);
+    const float light = brightnessAt(box.getOrigin());
+    TextureRect rects[3];
+    for (int f = 0; f < 3; ++f) {
+      const float* r = blockTypes[item.blockType].faceRects[f];
+      rects[f] = TextureRect(r[0], r[1], r[2], r[3]);
+    }
+    fillBox(array, v, i, box, Vertex<3, float>(1, 1, 1), Vertex<4, float>(light, light, light, 1.0f), rects,
+            false);
+    v += 24;
+    i += 24;
+  }
+  return range;
+}
+
+}  // namespace Quillmere

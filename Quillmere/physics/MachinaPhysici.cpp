@@ -1,0 +1,322 @@
+#include "physics/MachinaPhysici.h"
+
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cassert>
+#include <cmath>
+
+#include "core/Printer_t.h"
+#include "geometry/BulletConversions.h"
+#include "mechanisms/Mechanism.h"
+#include "physics/Construction.h"
+#include "physics/ConstructionMotionState.h"
+#include "physics/GameEntity.h"
+#include "physics/MotionStates.h"
+#include "world/WorldLinks.h"
+
+namespace Quillmere {
+
+MachinaPhysici* machinaPhysici = nullptr;
+
+namespace {
+
+constexpr float maxSpeed = 40.0f;
+constexpr float fixedStep = 1.0f / 60.0f;
+constexpr int maxSubSteps = 100;
+constexpr float shiftDistance = 500.0f;
+
+void clampVelocity(btRigidBody* body) {
+  btVector3 v = body->getLinearVelocity();
+  const btScalar speed = v.length();
+  if (speed > maxSpeed) body->setLinearVelocity(v * (maxSpeed * (1.0f / speed)));
+}
+
+void mechanismApplyForces(Mechanism*, btRigidBody*) {}
+
+void mechanismAdjustReferencePoint(Mechanism* m, const Vertex<3, float>& p) {
+  if (m->constructionId == 0) m->position = m->position - p;
+}
+
+void wakeMechanismsLink(int64_t x, int64_t y, int64_t z) {
+  if (machinaPhysici) machinaPhysici->wakeMechanismsNear(x, y, z);
+}
+
+}  // namespace
+
+MachinaPhysici::MachinaPhysici() {
+  machinaPhysici = this;
+  collisionConfiguration = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>();
+  dispatcher = std::make_unique<btCollisionDispatcher>(collisionConfiguration.get());
+  broadphase = std::make_unique<btDbvtBroadphase>();
+  ghostPairCallback = std::make_unique<btGhostPairCallback>();
+  broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(ghostPairCallback.get());
+  solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world = std::make_unique<btSoftRigidDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                                     collisionConfiguration.get());
+  world->setGravity(btVector3(0, 0, -10));
+  world->setForceUpdateAllAabbs(false);
+  world->setInternalTickCallback(&MachinaPhysici::internalTick, nullptr, true);
+
+  blockShape = std::make_unique<btBoxShape>(btVector3(0.5f, 0.5f, 0.5f));
+  blockShape->setMargin(0.001f);
+
+  softBodyWorldInfo.m_broadphase = broadphase.get();
+  softBodyWorldInfo.m_dispatcher = dispatcher.get();
+  softBodyWorldInfo.m_sparsesdf.Initialize();
+  softBodyWorldInfo.air_density = 1.2f;
+  softBodyWorldInfo.water_density = 0;
+  softBodyWorldInfo.water_offset = 0;
+  softBodyWorldInfo.water_normal = btVector3(0, 0, 0);
+  softBodyWorldInfo.m_gravity = btVector3(0, 0, -10);
+
+  WorldLinks::wakeMechanismsNear = &wakeMechanismsLink;
+}
+
+MachinaPhysici::~MachinaPhysici() {
+  for (BlockBodyRecord& r : blockBodies) {
+    world->removeCollisionObject(r.object);
+    delete static_cast<PhysicsEntity*>(r.object->getUserPointer());
+    delete r.object;
+  }
+  for (auto& r : gameEntities) {
+    world->removeRigidBody(r->body);
+    world->removeCollisionObject(r->footSensor);
+    delete r->body;
+    delete r->footSensor;
+  }
+  for (auto& r : mechanisms) {
+    world->removeRigidBody(r->body);
+    delete r->body;
+  }
+  for (FixedMechanismRecord& r : fixedMechanisms) {
+    world->removeCollisionObject(r.object);
+    delete r.object;
+  }
+  for (auto& r : constructions) {
+    world->removeRigidBody(r->body);
+    if (r->construction && r->construction->compoundShape == r->compound)
+      r->construction->compoundShape = nullptr;
+    delete r->body;
+  }
+  for (btCollisionShape* s : collisionShapes) delete s;
+  collisionShapes.clear();
+  blockShape.reset();
+  blockBodies.clear();
+  blockBodyKeys.clear();
+  gameEntities.clear();
+  mechanisms.clear();
+  fixedMechanisms.clear();
+  constructions.clear();
+  softBodyWorldInfo.m_sparsesdf.Reset();
+  world.reset();
+  solver.reset();
+  broadphase.reset();
+  ghostPairCallback.reset();
+  dispatcher.reset();
+  collisionConfiguration.reset();
+  if (WorldLinks::wakeMechanismsNear == &wakeMechanismsLink) WorldLinks::wakeMechanismsNear = nullptr;
+  if (machinaPhysici == this) machinaPhysici = nullptr;
+}
+
+void MachinaPhysici::update(float dt) {
+  for (auto& r : gameEntities) {
+    refreshBlocksAround(r->entity);
+    r->preStep(dt);
+  }
+  for (auto& r : mechanisms) {
+    const int state = r->body->getActivationState();
+    if (state != ISLAND_SLEEPING && state != DISABLE_SIMULATION) refreshBlocksAround(r.get());
+  }
+  for (auto& r : constructions) refreshBlocksAround(r.get());
+
+  world->stepSimulation(dt, maxSubSteps, fixedStep);
+
+  assert(gameEntities.size() == 1);
+
+  for (auto& r : mechanisms) r->copyVelocity();
+  for (auto& r : constructions) r->updateVelocities();
+  for (auto& r : gameEntities) {
+    r->updateGroundContact(world.get(), dt);
+    ContactSensorCallback sensor(r->body, r.get());
+    world->contactTest(r->body, sensor);
+  }
+  countDownBlockBodies();
+  forEachGameEntity(dt);
+
+  if (!gameEntities.empty()) {
+    const Vertex<3, float> p = gameEntities.front()->entity->position;
+    const bool atOrigin = p[0] == 0 && p[1] == 0 && p[2] == 0;
+    if (!atOrigin && std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]) > shiftDistance)
+      shiftReferencePoint(p);
+  }
+
+  softBodyWorldInfo.m_sparsesdf.GarbageCollect();
+}
+
+void MachinaPhysici::internalTick(btDynamicsWorld*, float timeStep) {
+  if (machinaPhysici) machinaPhysici->preTick(timeStep);
+}
+
+void MachinaPhysici::preTick(float timeStep) {
+  for (auto& r : mechanisms) {
+    mechanismApplyForces(r->mechanism, r->body);
+    clampVelocity(r->body);
+  }
+  for (auto& r : constructions) {
+    btRigidBody* body = r->body;
+    body->clearForces();
+    body->applyGravity();
+    r->construction->tick();
+    clampVelocity(body);
+    const btVector3 v = body->getLinearVelocity();
+    const btScalar s = v.length();
+    if (s > 1) {
+      btVector3 centre;
+      btScalar radius = 0;
+      body->getCollisionShape()->getBoundingSphere(centre, radius);
+      const float drag = float(-0.3075 * double(radius) * double(radius) * double(s) * double(s));
+      body->applyCentralForce(drag * v / s);
+    }
+  }
+  for (auto& r : gameEntities) {
+    r->entity->update(r->body, timeStep);
+    clampVelocity(r->body);
+  }
+}
+
+void MachinaPhysici::registerGameEntity(GameEntity* entity) {
+  standardPrinter.newLine() << "GameEntity registered";
+  const float width = entity->size[0], depth = entity->size[1], height = entity->size[2];
+  auto* capsule = new btCapsuleShapeZ(width * 0.5f, float(double(height - width) + 0.01));
+  capsule->setMargin(0.01f);
+  collisionShapes.push_back(capsule);
+  btVector3 inertia(0, 0, 0);
+  capsule->calculateLocalInertia(entity->mass, inertia);
+
+  auto record = std::make_unique<GameEntityMotionState>(entity);
+  record->capsule = capsule;
+  btRigidBody::btRigidBodyConstructionInfo info(entity->mass, record.get(), capsule, inertia);
+  info.m_friction = 0;
+  info.m_restitution = 0;
+  info.m_linearDamping = 0;
+  info.m_angularDamping = 0;
+  auto* body = new btRigidBody(info);
+  body->setUserPointer(static_cast<PhysicsEntity*>(entity));
+  body->setAngularFactor(btVector3(0, 0, 0));
+  body->activate();
+  body->setActivationState(DISABLE_DEACTIVATION);
+  body->setContactProcessingThreshold(0);
+  record->body = body;
+
+  auto* sensorShape = new btBoxShape(btVector3(0.1f * width, 0.1f * depth, 0.1f * height));
+  sensorShape->setMargin(0.001f);
+  collisionShapes.push_back(sensorShape);
+  auto* sensor = new btPairCachingGhostObject();
+  sensor->setCollisionShape(sensorShape);
+  sensor->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
+  sensor->activate();
+  sensor->setActivationState(DISABLE_DEACTIVATION);
+  record->footSensor = sensor;
+
+  world->addRigidBody(body);
+  world->addCollisionObject(sensor, 1, -1);
+  gameEntities.push_back(std::move(record));
+  refreshBlocksAround(entity);
+}
+
+btRigidBody* MachinaPhysici::getGameEntityBody(GameEntity* entity) const {
+  for (auto& r : gameEntities)
+    if (r->entity == entity) return r->body;
+  return nullptr;
+}
+
+void MachinaPhysici::forEachGameEntity(float dt) {
+  for (auto& r : gameEntities) r->entity->postStep(r->body, dt);
+}
+
+btRigidBody* MachinaPhysici::getMechanismBody(Mechanism* mechanism) const {
+  for (auto& r : mechanisms)
+    if (r->mechanism == mechanism) return r->body;
+  return nullptr;
+}
+
+btRigidBody* MachinaPhysici::getConstructionBody(Construction* construction) const {
+  for (auto& r : constructions)
+    if (r->construction == construction) return r->body;
+  return nullptr;
+}
+
+ConstructionMotionState* MachinaPhysici::findConstructionRecord(Construction* construction) const {
+  ConstructionMotionState* found = nullptr;
+  for (auto& r : constructions)
+    if (r->construction == construction) found = r.get();
+  return found;
+}
+
+void MachinaPhysici::getReferencePoint(int64_t block[3], double decimal[3]) const {
+  if (referenceKeeper) {
+    referenceKeeper->getReferencePoint(block, decimal);
+    return;
+  }
+  for (int i = 0; i < 3; ++i) {
+    block[i] = 0;
+    decimal[i] = 0;
+  }
+}
+
+std::array<int64_t, 3> MachinaPhysici::blockOf(const Vertex<3, float>& p) const {
+  int64_t block[3];
+  double decimal[3];
+  getReferencePoint(block, decimal);
+  std::array<int64_t, 3> b;
+  for (int i = 0; i < 3; ++i) b[i] = int64_t(decimal[i] + double(p[i])) + block[i];
+  return b;
+}
+
+void MachinaPhysici::shiftReferencePoint(const Vertex<3, float>& p) {
+  standardPrinter.newLine(false) << "Adjusting reference point by : " << Vertex<3, double>(p);
+  const btVector3 shift = toBtVector3(p);
+  btCollisionObjectArray& objects = world->getCollisionObjectArray();
+  for (int i = 0; i < objects.size(); ++i) {
+    btCollisionObject* object = objects[i];
+    if (btRigidBody* body = btRigidBody::upcast(object)) {
+      btTransform t = body->getWorldTransform();
+      t.setOrigin(t.getOrigin() - shift);
+      body->setCenterOfMassTransform(t);
+    } else if (btSoftBody* soft = btSoftBody::upcast(object)) {
+      soft->translate(-shift);
+    } else {
+      object->getWorldTransform().setOrigin(object->getWorldTransform().getOrigin() - shift);
+      object->getInterpolationWorldTransform().setOrigin(
+          object->getInterpolationWorldTransform().getOrigin() - shift);
+    }
+  }
+  for (auto& r : mechanisms) {
+    mechanismAdjustReferencePoint(r->mechanism, p);
+    r->body->activate();
+  }
+  for (auto& r : gameEntities) r->entity->position = r->entity->position - p;
+  for (FixedMechanismRecord& r : fixedMechanisms) r.mechanism->position = r.mechanism->position - p;
+  for (auto& r : constructions) {
+    btTransform& t = r->construction->transform;
+    t.setOrigin(t.getOrigin() - shift);
+  }
+  origin = origin + p;
+  if (referenceKeeper) referenceKeeper->adjustReferencePoint(Vertex<3, double>(p));
+  for (int i = 0; i < objects.size(); ++i) world->updateSingleAabb(objects[i]);
+}
+
+void MachinaPhysici::removeShape(btCollisionShape* shape) {
+  for (size_t i = 0; i < collisionShapes.size(); ++i)
+    if (collisionShapes[i] == shape) {
+      collisionShapes[i] = collisionShapes.back();
+      collisionShapes.pop_back();
+      break;
+    }
+  delete shape;
+}
+
+}  // namespace Quillmere
