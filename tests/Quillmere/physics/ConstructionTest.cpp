@@ -1,0 +1,212 @@
+#include <BulletCollision/CollisionShapes/btCompoundShape.h>
+#include <gtest/gtest.h>
+
+#include "PhysicsFixtures.h"
+#include "core/Printer_t.h"
+#include "mechanisms/Mechanism.h"
+#include "physics/Construction.h"
+#include "physics/ConstructionMotionState.h"
+
+using PhysicsFixtures::PhysicsWorldTest;
+using PhysicsFixtures::readRecord;
+using PhysicsFixtures::recordOf;
+using Quillmere::Construction;
+
+namespace {
+
+class ConstructionTest : public PhysicsWorldTest {
+ protected:
+  void SetUp() override {
+    PhysicsWorldTest::SetUp();
+    addParkedEntity(Vertex<3, float>(30, 30, 30));
+  }
+  void TearDown() override {
+    for (auto& c : constructions) physics->removeConstruction(c.get());
+    PhysicsWorldTest::TearDown();
+    constructions.clear();
+  }
+  Construction* make(const Vertex<3, float>& at) {
+    constructions.push_back(std::make_unique<Construction>(at));
+    Construction* c = constructions.back().get();
+    world->addConstruction(c, c->id);
+    physics->addConstruction(c);
+    return c;
+  }
+  btRigidBody* bodyOf(Construction* c) { return physics->getConstructionBody(c); }
+  std::vector<std::unique_ptr<Construction>> constructions;
+};
+
+void expectVector(const btVector3& v, float x, float y, float z, float tolerance = 1e-5f) {
+  EXPECT_NEAR(v.x(), x, tolerance);
+  EXPECT_NEAR(v.y(), y, tolerance);
+  EXPECT_NEAR(v.z(), z, tolerance);
+}
+
+}  // namespace
+
+TEST_F(ConstructionTest, NewConstructionsTakeConsecutiveIds) {
+  const int64_t next = Quillmere::nextConstructionId;
+  Construction* a = make(Vertex<3, float>(1, 2, 3));
+  Construction* b = make(Vertex<3, float>(1, 2, 3));
+  EXPECT_EQ(a->id, next);
+  EXPECT_EQ(b->id, next + 1);
+  EXPECT_EQ(Quillmere::nextConstructionId, next + 2);
+  expectVector(a->transform.getOrigin(), 1, 2, 3);
+  EXPECT_EQ(a->getPhysicsType(), Quillmere::PhysicsTypes::Construction);
+  EXPECT_EQ(a->compoundShape, physics->findConstructionRecord(a)->compound);
+}
+
+TEST_F(ConstructionTest, OneBlockPutsTheCentreOfMassOnIt) {
+  Construction* c = make(Vertex<3, float>(10, 10, 20));
+  c->addBlock(Quillmere::BlockId::TestBlock, 1, 0, 0);
+  ASSERT_EQ(c->items.size(), 1u);
+  EXPECT_EQ(c->items[0].blockType, 2);
+  EXPECT_EQ(c->items[0].mechanismId, 0);
+  expectVector(c->getItemTransform(0).getOrigin(), 0, 0, 0);
+  expectVector(bodyOf(c)->getCenterOfMassTransform().getOrigin(), 11, 10, 20);
+  EXPECT_NEAR(1 / bodyOf(c)->getInvMass(), 100, 1e-3);
+  EXPECT_EQ(c->compoundShape->getChildShape(0), physics->blockShape.get());
+}
+
+TEST_F(ConstructionTest, TwoBlocksBalanceHalfwayAndLosingThemLeavesNoMass) {
+  Construction* c = make(Vertex<3, float>(10, 10, 20));
+  c->addBlock(Quillmere::BlockId::TestBlock, 0, 0, 0);
+  const Vertex<3, float> second = c->getItemPosition(0) + Vertex<3, float>(1, 0, 0);
+  c->addBlock(Quillmere::BlockId::TestBlock, second[0], second[1], second[2]);
+  expectVector(c->getItemTransform(0).getOrigin(), -0.5f, 0, 0);
+  expectVector(c->getItemTransform(1).getOrigin(), 0.5f, 0, 0);
+  expectVector(bodyOf(c)->getCenterOfMassTransform().getOrigin(), 10.5f, 10, 20);
+  EXPECT_NEAR(1 / bodyOf(c)->getInvMass(), 200, 1e-3);
+
+  c->removeItem(0);
+  c->removeItem(0);
+  EXPECT_TRUE(c->items.empty());
+  EXPECT_EQ(c->compoundShape->getNumChildShapes(), 0);
+  EXPECT_EQ(bodyOf(c)->getInvMass(), 0) << "a construction without items has mass 0";
+}
+
+TEST_F(ConstructionTest, UnequalMassesWeighTheCentre) {
+  Construction* c = make(Vertex<3, float>(0, 0, 0));
+  c->addBlock(Quillmere::BlockId::Stone, 0, 0, 0);
+  const Vertex<3, float> p = c->getItemPosition(0);
+  c->addBlock(Quillmere::BlockId::Wood, p[0], p[1], p[2] + 2);
+  // 2600 at z = 0 and 100 at z = 2 (world): centre at 200 / 2700.
+  expectVector(bodyOf(c)->getCenterOfMassTransform().getOrigin(), 0, 0, 200.0f / 2700, 1e-4f);
+  expectVector(c->getItemTransform(1).getOrigin(), 0, 0, 2 - 200.0f / 2700, 1e-4f);
+}
+
+TEST_F(ConstructionTest, RemovingAnItemMovesTheLastIntoItsPlace) {
+  Construction* c = make(Vertex<3, float>(0, 0, 0));
+  c->addBlock(Quillmere::BlockId::TestBlock, 0, 0, 0);
+  for (int i = 1; i < 3; ++i) {
+    const Vertex<3, float> p = c->getItemPosition(0);
+    c->addBlock(uint8_t(Quillmere::BlockId::TestBlock + i * 3), p[0] + float(i), p[1], p[2]);
+  }
+  const btVector3 worldOfLast = bodyOf(c)->getCenterOfMassTransform() * c->getItemTransform(2).getOrigin();
+  c->removeItem(0);
+  ASSERT_EQ(c->items.size(), 2u);
+  EXPECT_EQ(c->items[0].blockType, Quillmere::BlockId::TestBlock + 6);
+  EXPECT_EQ(c->items[1].blockType, Quillmere::BlockId::TestBlock + 3);
+  EXPECT_EQ(c->compoundShape->getNumChildShapes(), 2);
+  const btVector3 nowAt = bodyOf(c)->getCenterOfMassTransform() * c->getItemTransform(0).getOrigin();
+  expectVector(nowAt, worldOfLast.x(), worldOfLast.y(), worldOfLast.z(), 1e-4f);
+}
+
+TEST_F(ConstructionTest, RemoveMechanismRefusesABlockItem) {
+  Construction* c = make(Vertex<3, float>(0, 0, 0));
+  c->addBlock(Quillmere::BlockId::TestBlock, 0, 0, 0);
+  PhysicsFixtures::Captured out(standardPrinter);
+  c->removeMechanism(0);
+  EXPECT_NE(out.text().find("That's no mechanism"), std::string::npos);
+  EXPECT_EQ(c->items.size(), 1u);
+}
+
+TEST_F(ConstructionTest, ConstructionFallsAndRestsOnTheFloor) {
+  layFloor(10);
+  Construction* c = make(Vertex<3, float>(8.5f, 8.5f, 14.5f));
+  c->addBlock(Quillmere::BlockId::TestBlock, 0, 0, 0);
+  frames(240);
+  expectVector(c->transform.getOrigin(), 8.5f, 8.5f, 11.5f, 0.05f);
+  EXPECT_NEAR(c->linearVelocity.length(), 0, 0.05f);
+}
+
+TEST_F(ConstructionTest, RecordSizesAndRoundTrip) {
+  Construction* c = make(Vertex<3, float>(3, 4, 5));
+  c->addBlock(Quillmere::BlockId::TestBlock, 0, 0, 0);
+  EXPECT_EQ(c->getSerializedSize(), 192u);
+  for (int i = 1; i < 3; ++i)
+    c->addBlock(Quillmere::BlockId::Stone, c->getItemPosition(0)[0] + float(i), 0, 0);
+  Quillmere::Mechanism lever;
+  lever.size = Vertex<3, float>(0.2f, 0.2f, 0.6f);
+  lever.constructionId = c->id;
+  c->addMechanism(&lever);
+  EXPECT_EQ(c->getSerializedSize(), 368u);
+
+  const std::vector<unsigned char> bytes = recordOf(*c);
+  ASSERT_EQ(bytes.size(), 368u);
+  const int64_t id = c->id;
+  const btTransform pose = c->transform;
+  const std::vector<Quillmere::ConstructionItem> items = c->items;
+  std::vector<btTransform> children;
+  for (size_t i = 0; i < 3; ++i) children.push_back(c->getItemTransform(i));
+  physics->removeConstruction(c);
+  constructions.clear();
+  world->constructions.clear();
+  Quillmere::nextConstructionId = 1;
+
+  constructions.push_back(std::make_unique<Construction>());
+  Construction* loaded = constructions.back().get();
+  ASSERT_TRUE(readRecord(*loaded, bytes));
+  EXPECT_EQ(loaded->id, id);
+  EXPECT_EQ(world->getConstruction(id), loaded);
+  EXPECT_EQ(Quillmere::nextConstructionId, id + 1);
+  ASSERT_EQ(loaded->items.size(), items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    EXPECT_EQ(loaded->items[i].blockType, items[i].blockType);
+    EXPECT_EQ(loaded->items[i].mechanismId, items[i].mechanismId);
+  }
+  for (size_t i = 0; i < 3; ++i) {
+    const btVector3 o = loaded->getItemTransform(i).getOrigin();
+    expectVector(o, children[i].getOrigin().x(), children[i].getOrigin().y(), children[i].getOrigin().z(),
+                 1e-4f);
+  }
+  const btVector3 o = physics->getConstructionBody(loaded)->getCenterOfMassTransform().getOrigin();
+  expectVector(o, pose.getOrigin().x(), pose.getOrigin().y(), pose.getOrigin().z(), 1e-4f);
+  EXPECT_EQ(loaded->compoundShape->getNumChildShapes(), 4);
+}
+
+TEST_F(ConstructionTest, DamagedRecordsAreRefusedWithAMessage) {
+  Construction* c = make(Vertex<3, float>(3, 4, 5));
+  c->addBlock(Quillmere::BlockId::TestBlock, 0, 0, 0);
+  const std::vector<unsigned char> good = recordOf(*c);
+
+  struct Case {
+    const char* what;
+    size_t offset;
+    unsigned char value;
+    size_t keep;
+  };
+  const Case cases[] = {
+      {"item count beyond the stream", 104 + 5, 0x7f, good.size()},
+      {"unknown block type", 112, 200, good.size()},
+      {"truncated", 0, 0, 120},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    std::vector<unsigned char> bytes = good;
+    if (k.value) bytes[k.offset] = k.value;
+    bytes.resize(k.keep);
+    const size_t known = world->constructions.size();
+    Construction loaded;
+    PhysicsFixtures::Captured errors(errorPrinter);
+    EXPECT_FALSE(readRecord(loaded, bytes));
+    EXPECT_NE(errors.text().find("<!>"), std::string::npos);
+    if (k.keep == good.size()) {
+      EXPECT_TRUE(loaded.items.empty());
+      EXPECT_EQ(world->constructions.size(), known) << "a refused record registers nothing";
+      EXPECT_EQ(physics->getConstructionBody(&loaded), nullptr);
+    }
+    physics->removeConstruction(&loaded);
+    world->constructions.erase(loaded.id);
+  }
+}

@@ -1,0 +1,208 @@
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <gtest/gtest.h>
+
+#include "PhysicsFixtures.h"
+#include "mechanisms/Mechanism.h"
+#include "physics/BlockEntity.h"
+
+using PhysicsFixtures::PhysicsWorldTest;
+using Quillmere::GameEntity;
+
+namespace {
+
+int64_t bodiesInCache(const Quillmere::MachinaPhysici& p, int64_t x, int64_t y, int64_t z) {
+  int64_t n = 0;
+  for (const auto& r : p.blockBodies) n += (r.x == x && r.y == y && r.z == z) ? 1 : 0;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(PhysicsWorldTest, EntityFallsOntoBlockBodiesAndStands) {
+  layFloor(10);
+  GameEntity* e = addEntity(Vertex<3, float>(8.5f, 8.5f, 14));
+  frames(180);
+  // Floor top at 11; the capsule's centre rests half its height above it.
+  EXPECT_NEAR(e->position[2], 11 + 0.9f, 0.05f);
+  EXPECT_NEAR(e->position[0], 8.5f, 1e-3f);
+  EXPECT_TRUE(e->onGround);
+  EXPECT_EQ(e->groundConstructionId, 0);
+  EXPECT_NEAR(e->velocity[2], 0, 0.05f);
+}
+
+TEST_F(PhysicsWorldTest, EntityInTheAirIsNotOnGround) {
+  layFloor(0);
+  GameEntity* e = addParkedEntity(Vertex<3, float>(8.5f, 8.5f, 10));
+  frames(3);
+  EXPECT_FALSE(e->onGround) << "the sensor overlaps only its own capsule";
+}
+
+TEST_F(PhysicsWorldTest, CapsuleAndSensorTakeTheirSizesFromTheEntity) {
+  GameEntity* e = addParkedEntity(Vertex<3, float>(8, 8, 10));
+  const auto& r = *physics->gameEntities.front();
+  EXPECT_NEAR(r.capsule->getRadius(), 0.25f, 1e-6f);
+  EXPECT_NEAR(r.capsule->getHalfHeight() * 2, 1.31f, 1e-5f);
+  frames(1);
+  const btBoxShape* sensor = static_cast<const btBoxShape*>(r.footSensor->getCollisionShape());
+  const btVector3 half = sensor->getHalfExtentsWithMargin();
+  EXPECT_NEAR(half.x(), 0.05f, 1e-5f);
+  EXPECT_NEAR(half.z(), 0.18f, 1e-5f);
+  EXPECT_NEAR(r.footSensor->getWorldTransform().getOrigin().z(), e->position[2] - 1.0f, 1e-4f);
+}
+
+TEST_F(PhysicsWorldTest, BlockBodiesCoverSolidBlocksAroundTheEntity) {
+  layFloor(5);
+  world->setBlock(9, 9, 6, Quillmere::BlockId::Glass);
+  world->setBlock(9, 10, 6, Quillmere::BlockId::Air);
+  addParkedEntity(Vertex<3, float>(8.5f, 8.5f, 8.5f));
+  // Blocks 4..12 in x and y, 4..12 in z around block (8, 8, 8): the floor layer and the glass.
+  EXPECT_EQ(physics->blockBodies.size(), 81u + 1u);
+  EXPECT_EQ(physics->blockBodyKeys.size(), physics->blockBodies.size());
+  EXPECT_EQ(bodiesInCache(*physics, 9, 9, 6), 1);
+  EXPECT_EQ(bodiesInCache(*physics, 3, 8, 5), 0) << "outside the 9 x 9 x 9 cube";
+  // A body sits at its block's centre in the physics frame.
+  for (const auto& r : physics->blockBodies) {
+    const btVector3 o = r.object->getWorldTransform().getOrigin();
+    EXPECT_FLOAT_EQ(o.x(), float(r.x) + 0.5f);
+    EXPECT_FLOAT_EQ(o.z(), float(r.z) + 0.5f);
+    auto* owner = static_cast<Quillmere::PhysicsEntity*>(r.object->getUserPointer());
+    ASSERT_EQ(owner->getPhysicsType(), Quillmere::PhysicsTypes::Block);
+    EXPECT_EQ(static_cast<Quillmere::BlockEntity*>(owner)->x, r.x);
+  }
+  frames(1);
+  EXPECT_EQ(physics->blockBodies.size(), 82u) << "a second scan makes no second body for a block";
+}
+
+TEST_F(PhysicsWorldTest, DugBlockLosesItsBodyAtOnce) {
+  layFloor(5);
+  addParkedEntity(Vertex<3, float>(8.5f, 8.5f, 8.5f));
+  ASSERT_EQ(bodiesInCache(*physics, 8, 8, 5), 1);
+  const size_t before = physics->blockBodies.size();
+  world->setBlock(8, 8, 5, Quillmere::BlockId::Air);
+  physics->removeBlockBody(8, 8, 5);
+  EXPECT_EQ(bodiesInCache(*physics, 8, 8, 5), 0);
+  EXPECT_EQ(physics->blockBodyKeys.count({8, 8, 5}), 0u);
+  EXPECT_EQ(physics->blockBodies.size(), before - 1);
+  frames(1);
+  EXPECT_EQ(bodiesInCache(*physics, 8, 8, 5), 0) << "air gets no body";
+  physics->removeBlockBody(8, 8, 5);
+  EXPECT_EQ(physics->blockBodies.size(), before - 1) << "removing a body that is gone changes nothing";
+}
+
+TEST_F(PhysicsWorldTest, UnloadedBlocksGetNoBody) {
+  GameEntity* e = addParkedEntity(Vertex<3, float>(30.5f, 30.5f, 30.5f));
+  ASSERT_TRUE(e);
+  for (int64_t x = 0; x < 32; ++x)
+    for (int64_t y = 0; y < 32; ++y) world->setBlock(x, y, 31, Quillmere::BlockId::Stone);
+  frames(1);
+  for (const auto& r : physics->blockBodies) {
+    EXPECT_LT(r.x, 32);
+    EXPECT_LT(r.y, 32);
+    EXPECT_LT(r.z, 32);
+  }
+  EXPECT_EQ(physics->blockBodies.size(), 6u * 6u) << "blocks 26..31 of the top layer";
+}
+
+TEST_F(PhysicsWorldTest, CacheExpiresBodiesLeftBehindAndKeepsSmallCaches) {
+  layFloor(5);
+  GameEntity* e = addParkedEntity(Vertex<3, float>(8.5f, 8.5f, 8.5f));
+  btRigidBody* body = physics->getGameEntityBody(e);
+  // Move the entity where nothing is solid: the bodies it left behind count down and go.
+  btTransform away = body->getWorldTransform();
+  away.setOrigin(btVector3(8.5f, 8.5f, 28.5f));
+  body->setCenterOfMassTransform(away);
+  frames(60);
+  EXPECT_GT(physics->blockBodies.size(), 4u) << "about 80 frames of life";
+  frames(40);
+  EXPECT_LE(physics->blockBodies.size(), 4u);
+  EXPECT_EQ(physics->blockBodyKeys.size(), physics->blockBodies.size());
+
+  const size_t few = physics->blockBodies.size();
+  frames(200);
+  EXPECT_EQ(physics->blockBodies.size(), few) << "four or fewer bodies never expire";
+}
+
+TEST_F(PhysicsWorldTest, StandingStillKeepsTheGround) {
+  layFloor(10);
+  GameEntity* e = addEntity(Vertex<3, float>(8.5f, 8.5f, 12));
+  frames(600);
+  EXPECT_NEAR(e->position[2], 11.9f, 0.05f) << "expired bodies are recreated before the next step";
+  EXPECT_TRUE(e->onGround);
+}
+
+TEST_F(PhysicsWorldTest, VelocityIsClampedToForty) {
+  GameEntity* e = addParkedEntity(Vertex<3, float>(8, 8, 20));
+  btRigidBody* body = physics->getGameEntityBody(e);
+  body->setLinearVelocity(btVector3(0, 300, 400));
+  physics->update(1.0f / 60);
+  EXPECT_NEAR(body->getLinearVelocity().length(), 40, 1e-3);
+  EXPECT_NEAR(body->getLinearVelocity().y(), 24, 1e-3);
+}
+
+TEST_F(PhysicsWorldTest, ReferencePointShiftsPastFiveHundredUnits) {
+  struct Case {
+    float x;
+    bool shifts;
+  };
+  for (const Case c : {Case{500.0f, false}, Case{500.1f, true}, Case{0.0f, false}}) {
+    SCOPED_TRACE(c.x);
+    TearDown();
+    keeper = PhysicsFixtures::TestReferenceKeeper();
+    SetUp();
+    GameEntity* e = addParkedEntity(Vertex<3, float>(c.x, 0, 0));
+    const Vertex<3, double> before = keeper.worldOf(e->position);
+    physics->update(1.0f / 60);
+    EXPECT_EQ(keeper.shifts, c.shifts ? 1 : 0);
+    const Vertex<3, double> after = keeper.worldOf(e->position);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(after[i], before[i], 1e-3);
+    if (c.shifts) {
+      EXPECT_TRUE((e->position == Vertex<3, float>()));
+      EXPECT_FLOAT_EQ(physics->origin[0], 500.1f);
+      EXPECT_EQ(keeper.block[0], 500);
+      EXPECT_NEAR(keeper.decimal[0], 0.1, 1e-4);
+      EXPECT_NEAR(physics->getGameEntityBody(e)->getWorldTransform().getOrigin().x(), 0, 1e-6);
+    }
+  }
+}
+
+TEST_F(PhysicsWorldTest, ShiftKeepsEveryWorldPositionAndTheGroundUnderfoot) {
+  layFloor(10);
+  // The physics frame's zero lies 500 blocks west of the floor, so standing on it is a shift away.
+  keeper.block[0] = -500;
+  GameEntity* e = addEntity(Vertex<3, float>(508.5f, 8.5f, 12.5f));
+  Quillmere::Mechanism fixed(false);
+  fixed.size = Vertex<3, float>(1, 1, 1);
+  fixed.position = Vertex<3, float>(510.5f, 8.5f, 11.5f);
+  physics->addMechanism(&fixed, true);
+  frames(1);
+  ASSERT_EQ(keeper.shifts, 1);
+  EXPECT_NEAR(keeper.worldOf(fixed.position)[0], 10.5, 1e-3);
+  // Every block body still sits on its block's centre in the new frame.
+  for (const auto& r : physics->blockBodies) {
+    const Vertex<3, double> w =
+        keeper.worldOf(Vertex<3, float>(r.object->getWorldTransform().getOrigin().x(), 0, 0));
+    EXPECT_NEAR(w[0], double(r.x) + 0.5, 1e-3);
+  }
+  frames(120);
+  EXPECT_EQ(keeper.shifts, 1);
+  EXPECT_NEAR(keeper.worldOf(e->position)[2], 11.9, 0.05);
+  EXPECT_NEAR(keeper.worldOf(e->position)[0], 8.5, 0.01);
+  EXPECT_TRUE(e->onGround);
+  physics->removeMechanism(&fixed);
+}
+
+TEST_F(PhysicsWorldTest, LongFrameRunsAtMostOneHundredSubSteps) {
+  GameEntity* e = addEntity(Vertex<3, float>(8, 8, 0));
+  physics->update(3.0f);
+  // 100 sub-steps of free fall at -10: v = -10 * 100/60.
+  EXPECT_NEAR(e->velocity[2], -10.0f * 100 / 60, 0.01f);
+}
+
+TEST_F(PhysicsWorldTest, LookupsOfUnknownObjectsAreNull) {
+  GameEntity stranger(0);
+  EXPECT_EQ(physics->getGameEntityBody(&stranger), nullptr);
+  Quillmere::Mechanism m(false);
+  EXPECT_EQ(physics->getMechanismBody(&m), nullptr);
+  physics->removeMechanism(&m);
+  physics->updateMechanism(&m);
+}
