@@ -17,6 +17,7 @@
 #include "gui/Widget.h"
 #include "gui/WindowingSystem_t.h"
 #include "widgets/TextDisplay.h"
+#include "widgets/TextLabel.h"
 
 namespace {
 
@@ -72,6 +73,15 @@ const std::map<std::string, WidgetMaker>& widgetMakers() {
   static const std::map<std::string, WidgetMaker> makers = {
       {"Widget", [](Widget* parent, const std::string&) { return new Widget(parent); }},
       {"TextDisplay", [](Widget* parent, const std::string& text) { return new TextDisplay(parent, text); }},
+      {"TextLabel",
+       [](Widget* parent, const std::string& text) -> Widget* {
+         // A label belongs to the widget it labels; a script naming none gets no label.
+         if (parent == nullptr) {
+           errorPrinter.newLine() << "createWidget(\"TextLabel\") needs the widget to label as its parent";
+           return nullptr;
+         }
+         return new TextLabel(parent, text, Above, Centered);
+       }},
   };
   return makers;
 }

@@ -4,4 +4,6 @@ target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ConsolePrinter_t.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OpenGLWidget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextDisplay.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextInput.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextLabel.cpp
 )
