@@ -1,0 +1,163 @@
+// Own OpenGL drawing in a widget's viewport, and text drawn from the real glyph sheet, both read
+// back from the frame buffer.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "OrvelGUI/gui/GuiTestSupport.h"
+#include "graphics/OrvelShaderProgram.h"
+#include "graphics/OrvelTypeface.h"
+#include "graphics/TextureBlock.h"
+#include "support/GLTestContext.h"
+#include "widgets/OpenGLWidget.h"
+#include "widgets/TextDisplay.h"
+
+namespace {
+
+// The test context's window is 64 pixels square.
+constexpr int kSide = 64;
+
+// Fills its projection's whole square [-w/2, w/2] x [-h/2, h/2] with green, and remembers the
+// viewport and the matrix depths it saw.
+class FillingWidget : public OpenGLWidget {
+ public:
+  using OpenGLWidget::OpenGLWidget;
+  void customDraw() override {
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
+    beginGLDrawing(orthographic);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    OrvelShaderProgram::unbind();
+    glDisable(GL_TEXTURE_2D);
+    glColor4f(0, 1, 0, 1);
+    const float w = getWidth() / 2, h = getHeight() / 2;
+    glBegin(GL_QUADS);
+    if (orthographic) {
+      glVertex2f(-w, -h);
+      glVertex2f(w, -h);
+      glVertex2f(w, h);
+      glVertex2f(-w, h);
+    } else {
+      // A square far bigger than the view, in front of the eye.
+      glVertex3f(-100, -100, -5);
+      glVertex3f(100, -100, -5);
+      glVertex3f(100, 100, -5);
+      glVertex3f(-100, 100, -5);
+    }
+    glEnd();
+    glEnable(GL_TEXTURE_2D);
+    endGLDrawing();
+    if (compositor->guiShader != nullptr) compositor->guiShader->bind();
+    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
+    glGetIntegerv(GL_VIEWPORT, restored);
+  }
+  bool orthographic = true;
+  GLint viewport[4] = {0, 0, 0, 0};
+  GLint restored[4] = {0, 0, 0, 0};
+  GLint depthBefore = -1, depthAfter = -2;
+};
+
+class TextDrawingGL : public GLTest {
+ protected:
+  void SetUp() override {
+    GLTest::SetUp();
+    if (HasFatalFailure()) return;
+    app = new Conflux_t();
+    app->initGL();
+    app->reshape(kSide, kSide);
+    ws = new WindowingSystem_t();
+    const std::string shaders = std::string(ORVEL_TEST_SOURCE_DIR) + "/Resources/Resources/Shaders/";
+    shader = new OrvelShaderProgram(shaders + "windowingSystem.vertex", shaders + "windowingSystem.fragment");
+    ASSERT_TRUE(shader->isValid()) << shader->failureLog;
+    compositor->guiShader = shader;
+  }
+  void TearDown() override {
+    if (ws != nullptr) {
+      ws->destroyAllWidgets();
+      delete compositor;
+      delete ws->camera;
+      delete ws;
+    }
+    delete shader;
+    delete app;
+    GLTest::TearDown();
+  }
+  void render() {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    compositor->composite();
+    ws->draw();
+    glFinish();
+  }
+  int pixelX(float guiX) { return static_cast<int>(guiX / ws->guiWidth * kSide); }
+  int pixelY(float guiY) { return static_cast<int>((1.0 - guiY / ws->guiHeight) * kSide); }
+  uint32_t pixelAt(float guiX, float guiY) {
+    unsigned char rgba[4] = {0, 0, 0, 0};
+    glReadPixels(pixelX(guiX), pixelY(guiY), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return (static_cast<uint32_t>(rgba[0]) << 16) | (rgba[1] << 8) | rgba[2];
+  }
+
+  Conflux_t* app = nullptr;
+  WindowingSystem_t* ws = nullptr;
+  OrvelShaderProgram* shader = nullptr;
+};
+
+TEST_F(TextDrawingGL, TheViewportCoversTheWidgetAndIsRestoredAfterwards) {
+  FillingWidget* view = new FillingWidget(nullptr);
+  view->setPosition(10, 8, 0);
+  view->setDimensions(12, 6, 1);
+  render();
+  EXPECT_EQ(view->depthAfter, view->depthBefore);
+  EXPECT_EQ(view->restored[2], kSide);
+  EXPECT_EQ(view->restored[3], kSide);
+  // The viewport starts at the widget's bottom-left corner in window pixels.
+  EXPECT_NEAR(view->viewport[0], pixelX(10), 1);
+  EXPECT_NEAR(view->viewport[1], pixelY(14), 1);
+  EXPECT_NEAR(view->viewport[2], pixelX(22) - pixelX(10) + 1, 1);
+  EXPECT_NEAR(view->viewport[3], pixelY(8) - pixelY(14) + 2, 1);
+  EXPECT_EQ(pixelAt(16, 11), 0x00ff00u) << "inside the widget";
+  EXPECT_EQ(pixelAt(8, 11), 0x000000u) << "left of it";
+  EXPECT_EQ(pixelAt(16, 16), 0x000000u) << "below it";
+
+  // The perspective form draws into the same viewport and nowhere else.
+  view->orthographic = false;
+  view->nearPlane = 0.01f;
+  render();
+  EXPECT_EQ(pixelAt(16, 11), 0x00ff00u);
+  EXPECT_EQ(pixelAt(24, 11), 0x000000u);
+  EXPECT_EQ(view->depthAfter, view->depthBefore);
+}
+
+TEST_F(TextDrawingGL, GlyphsOfTheRealSheetShowWhereTheLayoutPutsThem) {
+  OrvelTypeface face(std::string(ORVEL_TEST_STAGED_RESOURCES) + "Fonts/DejaVuSans.png");
+  ASSERT_EQ(face.glyphTextures.size(), 100u);
+  compositor->glyphTextureBlock = face.fontTextureBlock;
+  TextDisplay* text = new TextDisplay(nullptr, "");
+  text->format.typeface = &face;
+  text->format.fontSize = 8;
+  text->setFontColor(1, 1, 1, 1);
+  text->setPosition(4, 4, 0);
+  text->setText("HH");
+  text->matchTextDimensions();
+  render();
+  const TextBounds b = text->getTextBounds();
+  ASSERT_GT(b.width, 2.0f);
+  int lit = 0, stray = 0;
+  for (float x = 0; x < 40; x += 0.5f) {
+    for (float y = 0; y < 40; y += 0.5f) {
+      const bool inside =
+          x >= 4 + b.x - 0.7f && x <= 4 + b.x + b.width + 0.7f && y >= 3.3f && y <= 4 + b.height + 0.7f;
+      const bool on = (pixelAt(x, y) & 0xff) > 128;
+      if (on && inside) ++lit;
+      if (on && !inside) ++stray;
+    }
+  }
+  EXPECT_GT(lit, 20) << "the glyphs' ink shows inside the text's bounds";
+  EXPECT_EQ(stray, 0) << "and nowhere else";
+  ws->destroyAllWidgets();
+  compositor->glyphTextureBlock = nullptr;
+  delete face.fontTextureBlock;
+  for (Texture* t : face.glyphTextures) delete t;
+}
+
+}  // namespace
