@@ -11,5 +11,5 @@ resources="$root/Resources/Resources"
 "$build/glyphsheet" /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf "$resources/Fonts/DejaVuSans.png" 640 44
 "$build/widgettextures" "$resources/WidgetTextures"
 "$build/blocktextures" "$root/Resources/Quillmere/Resources"
-"$build/shellpictures" "$root/Resources/Quillmere/Resources"
+"$build/shellpictures" "$root/Resources/Quillmere/Resources" "$root/Resources/GeometryShaderTest"
 echo "Regenerated the glyph sheet and the widget textures in $resources, the block textures and the game shell's pictures"

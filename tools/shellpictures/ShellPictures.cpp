@@ -1,6 +1,7 @@
 // Draws the game shell's own pictures (Resources/Quillmere/Resources/): the slot background of
 // the inventory and hotbar, and the frame that tints world slot thumbnails in the main menu.
-// Usage: shellpictures <output folder>
+// Also the face picture of the geometry shader test (Resources/GeometryShaderTest/).
+// Usage: shellpictures <game resource folder> <geometry shader test folder>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -48,6 +49,19 @@ Canvas thumbnailFrame() {
   return c;
 }
 
+// The face picture of the geometry shader test: a light checker with a dark rim.
+Canvas testPattern() {
+  const int n = 32;
+  Canvas c(n, n);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const bool rim = x < 2 || y < 2 || x >= n - 2 || y >= n - 2;
+      const bool light = ((x / 8) + (y / 8)) % 2 == 0;
+      c.set(x, y, rim ? grey(0.1f) : grey(light ? 0.95f : 0.7f));
+    }
+  return c;
+}
+
 bool write(const std::string& path, const Canvas& canvas) {
   if (writePng(path, canvas.width(), canvas.height(), canvas.rgba8())) return true;
   std::fprintf(stderr, "could not write %s\n", path.c_str());
@@ -57,12 +71,13 @@ bool write(const std::string& path, const Canvas& canvas) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: shellpictures <output folder>\n");
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: shellpictures <game resource folder> <geometry shader test folder>\n");
     return 2;
   }
   const std::string folder = std::string(argv[1]) + "/";
   const bool ok = write(folder + "blockBackground.png", slotBackground()) &&
-                  write(folder + "simpleBorder.png", thumbnailFrame());
+                  write(folder + "simpleBorder.png", thumbnailFrame()) &&
+                  write(std::string(argv[2]) + "/texture.png", testPattern());
   return ok ? 0 : 1;
 }
