@@ -7,4 +7,6 @@ target_sources(Quillmere PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MachinaPhysici.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MachinaPhysiciBlocks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MachinaPhysiciBodies.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ItemStack.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Inventory.cpp
 )
