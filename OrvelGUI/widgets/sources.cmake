@@ -6,4 +6,5 @@ target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TextDisplay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextInput.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextLabel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ElvishTextRenderer.cpp
 )
