@@ -1,59 +1,324 @@
 #include "world/GraphicsBridge.h"
 
-#include <cmath>
+#include <GL/glew.h>
 
+#include <cmath>
+#include <map>
+
+#include "core/KTLParser.h"
+#include "core/Printer_t.h"
 #include "geometry/LLVertexArray.h"
+#include "graphics/Library_t.h"
 #include "graphics/OrvelShaderProgram.h"
 #include "graphics/Texture.h"
 #include "gui/Platform.h"
+#include "shell/ArsTalpinis.h"
+#include "world/ChunkMesher.h"
+#include "world/World.h"
+#include "world/WorldLinks.h"
 
 namespace Quillmere {
 
 std::vector<Texture*> GraphicsBridge::deconstructionTextures;
+std::string GraphicsBridge::resourceFolder;
 
-GraphicsBridge::GraphicsBridge() : clock(getSeconds) {}
+namespace {
 
-GraphicsBridge::~GraphicsBridge() = default;
+GraphicsBridge* linkedBridge = nullptr;
 
-void GraphicsBridge::update(float) { ++frameCount; }
-void GraphicsBridge::updateMechanismGraphics() {}
-void GraphicsBridge::updateConstructionGraphics() {}
-void GraphicsBridge::updateChunkMeshes() {}
-bool GraphicsBridge::updateChunkGraphics(int64_t) { return false; }
-void GraphicsBridge::orderChunks(int64_t) {}
-void GraphicsBridge::evictChunkMeshes() {}
-void GraphicsBridge::queueChunkRebuild(int64_t chunkIndex) { immediateRebuilds.push_back(chunkIndex); }
-
-void GraphicsBridge::drawWorld() {}
-void GraphicsBridge::setUpWorldPass() {}
-void GraphicsBridge::setCamera() {}
-void GraphicsBridge::buildSkybox() {}
-void GraphicsBridge::drawSkybox() {}
-void GraphicsBridge::drawControlModeOverlay() {}
-void GraphicsBridge::unbindShader() {}
-
-void GraphicsBridge::drawBlockOutline(int64_t, int64_t, int64_t, bool, float) {}
-void GraphicsBridge::drawBlockOutline(int64_t, int64_t, bool, float) {}
-void GraphicsBridge::drawMechanismOutline(Mechanism*) {}
-void GraphicsBridge::drawConnections(Mechanism*) {}
-void GraphicsBridge::drawCrosshair(float) {}
-
-void GraphicsBridge::releaseMechanism(Mechanism*) {}
-void GraphicsBridge::getMechanismMesh(Mechanism*, LLVertexArray*& array, MeshRange& range) {
-  array = nullptr;
-  range = MeshRange();
+void queueRebuildThroughLink(uint64_t chunkIndex) {
+  if (linkedBridge) linkedBridge->queueChunkRebuild(int64_t(chunkIndex));
 }
-void GraphicsBridge::addConstraint(VivaridevizConstraint* constraint) { constraints.insert(constraint); }
-void GraphicsBridge::removeConstraint(VivaridevizConstraint* constraint) { constraints.erase(constraint); }
-void GraphicsBridge::toggleSmoothLighting() { smoothLighting = !smoothLighting; }
-void GraphicsBridge::resizeBuffers() {}
+
+// The game's resources lie beside the engine's resource folder.
+std::string gameResourceFolder() {
+  if (!GraphicsBridge::resourceFolder.empty()) return GraphicsBridge::resourceFolder;
+  return (resourceLibrary ? resourceLibrary->getResourcesPath() : std::string()) + "../Quillmere/Resources/";
+}
+
+// The dig overlay images, ordered by their identifiers. A repeated identifier keeps the later
+// image, as the texture map does.
+void loadDeconstructionTextures() {
+  const std::string folder = gameResourceFolder();
+  std::unique_ptr<KTLParser> parser(new KTLParser());
+  if (!parser->parseFile(folder + "deconstructionTextures.ktl") || !parser->root) return;
+  std::map<std::string, Texture*> byIdentifier;
+  for (KTLEntity* e : parser->root->subEntities) {
+    if (!e) continue;
+    auto it = byIdentifier.find(e->key);
+    if (it != byIdentifier.end()) {
+      errorPrinter.newLine() << "deconstructionTextures.ktl names \"" << e->key
+                             << "\" twice; the later image is used";
+      delete it->second;
+    }
+    byIdentifier[e->key] = new Texture(folder + e->value);
+  }
+  for (auto& entry : byIdentifier) {
+    entry.second->reload(true);
+    GraphicsBridge::deconstructionTextures.push_back(entry.second);
+  }
+}
+
+bool deconstructionTexturesLoaded = false;
+
+float length(const Float3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+
+}  // namespace
+
+GraphicsBridge::GraphicsBridge(NoGraphics) : clock(getSeconds) {
+  freeBodyMesh.reset(new LLVertexArray(ChunkMesher::meshAttributes, 1, 0));
+  mechanismMesh.reset(new LLVertexArray(ChunkMesher::meshAttributes, 1, 0));
+  constructionMesh.reset(new LLVertexArray(ChunkMesher::meshAttributes, 1, 0));
+  linkedBridge = this;
+  WorldLinks::queueChunkRebuild = queueRebuildThroughLink;
+}
+
+GraphicsBridge::GraphicsBridge() : GraphicsBridge(NoGraphics()) {
+  const std::string folder = gameResourceFolder();
+  worldShader.reset(new OrvelShaderProgram(folder + "Quillmere.vertex", folder + "Quillmere.fragment"));
+  mechanismShader.reset(new OrvelShaderProgram(folder + "Mechanism.vertex", folder + "Mechanism.fragment"));
+  skyboxShader.reset(new OrvelShaderProgram(folder + "Skybox.vertex", folder + "Skybox.fragment"));
+  if (!deconstructionTexturesLoaded) {
+    deconstructionTexturesLoaded = true;
+    loadDeconstructionTextures();
+  }
+}
+
+GraphicsBridge::~GraphicsBridge() {
+  if (linkedBridge == this) {
+    linkedBridge = nullptr;
+    WorldLinks::queueChunkRebuild = nullptr;
+  }
+  for (LLVertexArray* shared : {freeBodyMesh.get(), mechanismMesh.get(), constructionMesh.get()})
+    if (shared && shared->isSolidified()) shared->releaseBuffers();
+  freeBodyRanges.clear();
+  mechanismRanges.clear();
+  constructionRanges.clear();
+}
+
+void GraphicsBridge::refreshView() {
+  if (theGame) {
+    view.chunkDrawRadius = theGame->chunkDrawRadius;
+    view.streamingRadius = theGame->loadRadius;
+    view.referenceBlock.x = theGame->referenceBlock[0];
+    view.referenceBlock.y = theGame->referenceBlock[1];
+    view.referenceBlock.z = theGame->referenceBlock[2];
+    for (int axis = 0; axis < 3; ++axis) view.referenceDecimal[axis] = theGame->referenceDecimal[axis];
+  }
+}
+
+// ---- distances ----
 
 float GraphicsBridge::viewDistanceBlocks() const { return float((view.chunkDrawRadius + 0.01) * 16); }
 int64_t GraphicsBridge::viewDistanceChunks() const { return (int64_t(viewDistanceBlocks()) >> 4) + 1; }
 int64_t GraphicsBridge::farRadiusChunks() const { return view.streamingRadius - 1; }
 float GraphicsBridge::fogStart() const { return float(view.chunkDrawRadius * 11.2); }
 float GraphicsBridge::viewAngleCosine() const { return std::cos(0.01745329f * view.viewAngle); }
-float GraphicsBridge::chunkViewDot(const Float3&, const Float3&) { return -100; }
-void GraphicsBridge::refreshView() {}
+
+float GraphicsBridge::chunkViewDot(const Float3& offset, const Float3& facing) {
+  float best = -100;
+  for (int k = 0; k < 9; ++k) {
+    Float3 w = offset;
+    if (k < 8) {
+      w.x += (k & 1) ? 8.0f : -8.0f;
+      w.y += (k & 2) ? 8.0f : -8.0f;
+      w.z += (k & 4) ? 16.0f : -16.0f;
+    }
+    const float len = length(w);
+    if (len == 0) continue;
+    best = std::max(best, (w.x * facing.x + w.y * facing.y + w.z * facing.z) / len);
+  }
+  return best;
+}
+
+// ---- per-frame scheduling ----
+
+void GraphicsBridge::update(float) {
+  refreshView();
+  ++frameCount;
+  updateMechanismGraphics();
+  updateConstructionGraphics();
+  updateChunkMeshes();
+}
+
+void GraphicsBridge::queueChunkRebuild(int64_t chunkIndex) { immediateRebuilds.push_back(chunkIndex); }
+
+namespace {
+
+Chunk* chunkAtIndex(const World& world, int64_t index) {
+  if (index < 0 || uint64_t(index) >= world.chunks.size()) return nullptr;
+  return world.chunks[size_t(index)];
+}
+
+bool neighbourhoodLoaded(const World& world, const Chunk& chunk) {
+  const int64_t cx = chunk.x >> 4, cy = chunk.y >> 4, cz = chunk.z >> 5;
+  for (int dx = -1; dx <= 1; ++dx)
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dz = -1; dz <= 1; ++dz)
+        if (!world.findChunk(chunkKey(cx + dx, cy + dy, cz + dz))) return false;
+  return true;
+}
+
+Float3 chunkCentre(const Chunk& c) {
+  return {float(c.x + c.dimX / 2), float(c.y + c.dimY / 2), float(c.z + c.dimZ / 2)};
+}
+
+}  // namespace
+
+void GraphicsBridge::updateChunkMeshes() {
+  World* world = currentWorld;
+  if (!world || !view.hasPlayer) return;
+  const double t0 = clock();
+  const int64_t playerChunk = world->getChunkIndex(
+      int64_t(float(view.absolute(0))), int64_t(float(view.absolute(1))), int64_t(float(view.absolute(2))));
+  if (!chunkAtIndex(*world, playerChunk)) return;
+
+  if (frameCount % 10 == 3) {
+    evictChunkMeshes();
+    return;
+  }
+  if (frameCount % 5 == 0) {
+    orderChunks(playerChunk);
+    return;
+  }
+
+  for (int64_t index : immediateRebuilds) {
+    Chunk* c = chunkAtIndex(*world, index);
+    if (!c || !(c->flags & (ChunkFlags::Rebuild | ChunkFlags::Recolour))) continue;
+    updateChunkGraphics(index);
+    c->flags &= uint16_t(~(ChunkFlags::Rebuild | ChunkFlags::Recolour));
+  }
+  immediateRebuilds.clear();
+
+  const double budget = prioritizeFramerate ? 0.009 : 0.013;
+  for (auto& entry : buildQueue) {
+    Chunk* c = chunkAtIndex(*world, entry.second);
+    if (!c || !(c->flags & (ChunkFlags::Rebuild | ChunkFlags::Recolour))) continue;
+    if (!neighbourhoodLoaded(*world, *c)) continue;
+    if (updateChunkGraphics(entry.second))
+      c->flags &= uint16_t(~(ChunkFlags::Rebuild | ChunkFlags::Recolour));
+    else
+      standardPrinter.newLine() << "Mismatched chunk graphics";
+    if (clock() - t0 > budget) break;
+  }
+}
+
+bool GraphicsBridge::updateChunkGraphics(int64_t chunkIndex) {
+  World* world = currentWorld;
+  if (!world) return false;
+  Chunk* chunk = chunkAtIndex(*world, chunkIndex);
+  if (!chunk) return false;
+  ChunkMesher mesher(*world, smoothLighting);
+  if (!mesher.gatherNeighbourhood(*chunk)) return false;
+  if (chunk->flags & ChunkFlags::GeneratedEmpty) return true;
+
+  std::unique_ptr<LLVertexArray>& mesh = chunkMeshes[chunkIndex];
+  // A chunk without a mesh has no geometry to recolour.
+  const bool fullBuild = (chunk->flags & ChunkFlags::Rebuild) || !mesh;
+  if (!mesh) mesh.reset(new LLVertexArray(ChunkMesher::meshAttributes, 1000, 1000));
+  // A recolour that finds faces the last build did not make builds the chunk anew instead.
+  if (!mesher.build(*mesh, fullBuild)) mesher.build(*mesh, true);
+
+  if (chunk->flags & ChunkFlags::Resident) mesh->solidify(GL_STATIC_DRAW);
+  return true;
+}
+
+void GraphicsBridge::orderChunks(int64_t playerChunkIndex) {
+  World* world = currentWorld;
+  if (!world) return;
+  const Chunk* playerChunk = chunkAtIndex(*world, playerChunkIndex);
+  if (!playerChunk) return;
+  const int64_t px = playerChunk->x >> 4, py = playerChunk->y >> 4, pz = playerChunk->z >> 5;
+
+  const bool outer = outerOrderingPass;
+  outerOrderingPass = !outerOrderingPass;
+  const float cosView = viewAngleCosine();
+  const int64_t c = viewDistanceChunks(), a = farRadiusChunks();
+  int64_t r, h, eXY, eZ;
+  if (!outer) {
+    drawQueue.clear();
+    buildQueue = BuildQueue(BuildOrder{cosView});
+    r = c, h = c / 2, eXY = -1, eZ = -1;
+  } else {
+    r = a, h = a / 2, eXY = c, eZ = c / 2;
+  }
+
+  Float3 facing = view.facing;
+  const float facingLength = length(facing);
+  if (facingLength > 0) facing = {facing.x / facingLength, facing.y / facingLength, facing.z / facingLength};
+  const Float3 p{float(view.absolute(0)), float(view.absolute(1)), float(view.absolute(2))};
+  const Float3 q{p.x + 1.5f * view.velocity.x, p.y + 1.5f * view.velocity.y, p.z + 1.5f * view.velocity.z};
+  const float drawLimit = viewDistanceBlocks() + 16;
+
+  for (int64_t dx = -r; dx <= r; ++dx)
+    for (int64_t dy = -r; dy <= r; ++dy)
+      for (int64_t dz = -h; dz <= h; ++dz) {
+        if (!(std::abs(dx) > eXY && std::abs(dy) > eXY && std::abs(dz) > eZ)) continue;
+        if (dx * dx + dy * dy > r * r) continue;
+        auto it = world->chunkIndex.find(chunkKey(px + dx, py + dy, pz + dz));
+        if (it == world->chunkIndex.end()) continue;
+        const int64_t index = int64_t(it->second);
+        const Chunk* chunk = chunkAtIndex(*world, index);
+        if (!chunk || (chunk->flags & ChunkFlags::GeneratedEmpty)) continue;
+        const Float3 m = chunkCentre(*chunk);
+        const Float3 fromPlayer{m.x - p.x, m.y - p.y, m.z - p.z};
+        const float d = length(fromPlayer);
+        const float ahead = length(Float3{m.x - q.x, m.y - q.y, m.z - q.z});
+        const float dot = chunkViewDot(fromPlayer, facing);
+        if (d < drawLimit) drawQueue.emplace(d, index);
+        if (chunk->flags & (ChunkFlags::Rebuild | ChunkFlags::Recolour))
+          buildQueue.emplace(BuildKey{ahead, dot}, index);
+      }
+}
+
+void GraphicsBridge::evictChunkMeshes() {
+  World* world = currentWorld;
+  if (!world) return;
+  const double px = view.absolute(0), py = view.absolute(1);
+  const double nearRadius = double(viewDistanceChunks() * 16), farRadius = double(view.streamingRadius) * 16;
+  for (auto it = chunkMeshes.begin(); it != chunkMeshes.end();) {
+    Chunk* chunk = chunkAtIndex(*world, it->first);
+    LLVertexArray* mesh = it->second.get();
+    if (!chunk) {
+      if (mesh && mesh->isSolidified()) mesh->releaseBuffers();
+      it = chunkMeshes.erase(it);
+      continue;
+    }
+    const Float3 m = chunkCentre(*chunk);
+    const double horizontal = std::hypot(double(m.x) - px, double(m.y) - py);
+    if (mesh && mesh->isSolidified()) {
+      if (chunk->framesSinceDrawn > 60 + it->first % 10 && horizontal > nearRadius) {
+        chunk->flags &= uint16_t(~ChunkFlags::Resident);
+        mesh->releaseBuffers();
+      }
+      ++chunk->framesSinceDrawn;
+    } else {
+      ++chunk->framesSinceDrawn;
+      if (!mesh || horizontal > farRadius) {
+        chunk->flags |= ChunkFlags::Rebuild;
+        it = chunkMeshes.erase(it);
+        continue;
+      }
+    }
+    ++it;
+  }
+}
+
+// ---- settings ----
+
+void GraphicsBridge::toggleSmoothLighting() {
+  smoothLighting = !smoothLighting;
+  if (!currentWorld) return;
+  for (Chunk* c : currentWorld->chunks)
+    if (c) c->flags |= ChunkFlags::Rebuild;
+}
+
+void GraphicsBridge::resizeBuffers() {
+  refreshView();
+  buildSkybox();
+}
+
+void GraphicsBridge::addConstraint(VivaridevizConstraint* constraint) { constraints.insert(constraint); }
+void GraphicsBridge::removeConstraint(VivaridevizConstraint* constraint) { constraints.erase(constraint); }
 
 }  // namespace Quillmere

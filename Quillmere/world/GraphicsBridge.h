@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "geometry/MeshRange.h"
+#include "geometry/Vertex.h"
 #include "world/RenderView.h"
 
 class LLVertexArray;
@@ -48,6 +49,9 @@ class GraphicsBridge {
   // Loads the world, mechanism and sky shaders (and, the first time in a run, the dig overlay
   // images); needs the OpenGL context current.
   GraphicsBridge();
+  // Meshes and scheduling only, with no shader and no image: for work without an OpenGL context.
+  struct NoGraphics {};
+  explicit GraphicsBridge(NoGraphics);
   ~GraphicsBridge();
   GraphicsBridge(const GraphicsBridge&) = delete;
   GraphicsBridge& operator=(const GraphicsBridge&) = delete;
@@ -74,6 +78,8 @@ class GraphicsBridge {
   void drawSkybox();
   void drawControlModeOverlay();
   static void unbindShader();
+  void drawMechanismPass();
+  void drawConstraints();
 
   // Drawn after drawWorld, in this order, for whatever the player aims at.
   void drawBlockOutline(int64_t x, int64_t y, int64_t z, bool dig, float progress);
@@ -107,6 +113,10 @@ class GraphicsBridge {
   // of a chunk whose centre lies at offset from the viewer (-100 when all are at the viewer).
   static float chunkViewDot(const Float3& offset, const Float3& facing);
 
+  // Where the game's resources (shaders, dig overlay) are read; empty means beside the resource
+  // library's folder. Tests point it at a staged copy.
+  static std::string resourceFolder;
+
   // Reads the settings, reference point and player into `view` from the game and the World;
   // done by update and drawWorld. Parts the game does not provide yet keep what was set.
   void refreshView();
@@ -137,6 +147,16 @@ class GraphicsBridge {
 
   // The dig overlay images, in identifier order; loaded once and kept for the whole run.
   static std::vector<Texture*> deconstructionTextures;
+
+ private:
+  // The outline (and dig overlay) of a unit box whose corner offsets `place` carries into the scene.
+  void drawBox(const std::function<Vertex<3, float>(const Vertex<3, float>&)>& place, bool dig,
+               float progress);
+
+  // The ordering passes alternate between the near region and the ring beyond it.
+  bool outerOrderingPass = false;
+  // Where the camera last stood outside solid blocks.
+  Float3 lastGoodEye;
 };
 
 }  // namespace Quillmere

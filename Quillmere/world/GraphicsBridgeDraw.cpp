@@ -1,0 +1,324 @@
+// The drawing half of the world renderer: the world pass (chunks, mechanisms, ropes, sky) and the
+// aim outline, dig overlay and crosshair drawn on top of it.
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/LLVertexArray.h"
+#include "geometry/OrvelTransformation.h"
+#include "graphics/OrvelShaderProgram.h"
+#include "graphics/OrvelTypeface.h"
+#include "graphics/TextFormat.h"
+#include "graphics/Texture.h"
+#include "graphics/TextureBlock.h"
+#include "world/BlockTypes.h"
+#include "world/GraphicsBridge.h"
+#include "world/World.h"
+
+namespace Quillmere {
+
+namespace {
+
+const float fogColour[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+
+// A cube of edge 1 around the origin and its faces, each counter-clockwise seen from outside.
+const float boxCorners[8][3] = {{-0.5f, -0.5f, -0.5f}, {0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, -0.5f},
+                                {-0.5f, 0.5f, -0.5f},  {-0.5f, -0.5f, 0.5f}, {0.5f, -0.5f, 0.5f},
+                                {0.5f, 0.5f, 0.5f},    {-0.5f, 0.5f, 0.5f}};
+const int boxFaces[6][4] = {{3, 2, 1, 0}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                            {1, 2, 6, 5}, {2, 3, 7, 6}, {3, 0, 4, 7}};
+const float overlayTexCoords[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+using V3 = Vertex<3, float>;
+
+V3 corner(int k) { return V3(boxCorners[k][0], boxCorners[k][1], boxCorners[k][2]); }
+
+V3 faceNormal(const V3& c0, const V3& c1, const V3& c2) {
+  V3 n = (c2 - c1).cross(c0 - c1);
+  const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  return len > 0 ? n / len : n;
+}
+
+void setFog(float start, float end) {
+  glFogfv(GL_FOG_COLOR, fogColour);
+  glFogf(GL_FOG_DENSITY, 1.0f);
+  glFogf(GL_FOG_START, start);
+  glFogf(GL_FOG_END, end);
+}
+
+void bindAtlas(GLint minFilter, GLint magFilter) {
+  if (!blockAtlas) return;
+  blockAtlas->bind();
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+}
+
+Float3 unit(const Float3& v) {
+  const float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+  return len > 0 ? Float3{v.x / len, v.y / len, v.z / len} : v;
+}
+
+}  // namespace
+
+void GraphicsBridge::unbindShader() { OrvelShaderProgram::unbind(); }
+
+void GraphicsBridge::setUpWorldPass() {
+  const float start = fogStart(), end = viewDistanceBlocks();
+  if (worldShader) {
+    worldShader->bind();
+    worldShader->setUniform("oneOverFogRange", 1.0f / (end - start));
+  }
+  bindAtlas(GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  setFog(start, end);
+}
+
+void GraphicsBridge::setCamera() {
+  const Float3 eye = view.eye;
+  const double dx = eye.x - lastGoodEye.x, dy = eye.y - lastGoodEye.y, dz = eye.z - lastGoodEye.z;
+  bool useEye = std::sqrt(dx * dx + dy * dy + dz * dz) >= 0.01;
+  if (useEye) {
+    // The camera never follows the eye into a solid block, nor to just short of one ahead.
+    const Float3 facing = unit(view.facing);
+    const double ahead = 2.0 * view.nearPlane;
+    auto open = [&](double x, double y, double z) {
+      const uint8_t* b = currentWorld ? currentWorld->getBlock(int64_t(std::floor(x)), int64_t(std::floor(y)),
+                                                               int64_t(std::floor(z)))
+                                      : nullptr;
+      return b && *b < blockTypeCount && !blockTypes[*b].isSolid();
+    };
+    const double ex = double(eye.x) + double(view.referenceBlock.x) + view.referenceDecimal[0];
+    const double ey = double(eye.y) + double(view.referenceBlock.y) + view.referenceDecimal[1];
+    const double ez = double(eye.z) + double(view.referenceBlock.z) + view.referenceDecimal[2];
+    useEye = open(ex, ey, ez) && open(ex + ahead * facing.x, ey + ahead * facing.y, ez + ahead * facing.z);
+  }
+  if (useEye) lastGoodEye = eye;
+  const Float3 at = lastGoodEye;
+  glLoadIdentity();
+  gluLookAt(at.x, at.y, at.z, at.x + view.facing.x, at.y + view.facing.y, at.z + view.facing.z, view.up.x,
+            view.up.y, view.up.z);
+}
+
+void GraphicsBridge::drawWorld() {
+  refreshView();
+  World* world = currentWorld;
+  if (!world || !view.hasPlayer) return;
+  setUpWorldPass();
+  setCamera();
+  const Float3 facing = unit(view.facing);
+  const float cosView = viewAngleCosine();
+  const Float3 p{float(view.absolute(0)), float(view.absolute(1)), float(view.absolute(2))};
+  const GLint pmod = worldShader ? worldShader->getUniformLocation("pmod") : -1;
+
+  for (auto& entry : drawQueue) {
+    auto meshIt = chunkMeshes.find(entry.second);
+    if (meshIt == chunkMeshes.end() || !meshIt->second) continue;
+    if (entry.second < 0 || uint64_t(entry.second) >= world->chunks.size()) continue;
+    Chunk* chunk = world->chunks[size_t(entry.second)];
+    if (!chunk) continue;
+    LLVertexArray& mesh = *meshIt->second;
+    const Float3 m{float(chunk->x + chunk->dimX / 2), float(chunk->y + chunk->dimY / 2),
+                   float(chunk->z + chunk->dimZ / 2)};
+    const Float3 offset{m.x - p.x, m.y - p.y, m.z - p.z};
+    const float distance = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
+    if (distance != 0 && distance >= 24 && chunkViewDot(offset, facing) <= cosView) continue;
+
+    glPushMatrix();
+    glTranslatef(float(int32_t(chunk->x - view.referenceBlock.x)),
+                 float(int32_t(chunk->y - view.referenceBlock.y)),
+                 float(int32_t(chunk->z - view.referenceBlock.z)));
+    glTranslated(-view.referenceDecimal[0], -view.referenceDecimal[1], -view.referenceDecimal[2]);
+    if (pmod >= 0)
+      glUniform4fARB(pmod, float(chunk->x) - p.x, float(chunk->y) - p.y,
+                     float(chunk->z) - (p.z + view.height / 3), 0);
+    if (!mesh.isSolidified()) {
+      mesh.solidify(GL_STATIC_DRAW);
+      chunk->flags |= ChunkFlags::Resident;
+    }
+    if (mesh.indicesInBuffer > 0 && mesh.verticesInBuffer > 0) {
+      mesh.bind();
+      mesh.setPointers();
+      glDrawRangeElements(GL_TRIANGLES, 0, GLuint(mesh.verticesInBuffer - 1), mesh.indicesInBuffer,
+                          GL_UNSIGNED_INT, nullptr);
+      mesh.unsetPointers();
+    }
+    glPopMatrix();
+    chunk->framesSinceDrawn = 0;
+  }
+  LLVertexArray::unbind();
+
+  drawMechanismPass();
+  drawConstraints();
+  drawSkybox();
+  drawControlModeOverlay();
+  unbindShader();
+}
+
+void GraphicsBridge::drawMechanismPass() {
+  const float start = fogStart(), end = viewDistanceBlocks();
+  if (mechanismShader) {
+    mechanismShader->bind();
+    mechanismShader->setUniform("pmod", -view.position.x, -view.position.y, -view.position.z, 0.0f);
+    mechanismShader->setUniform("tex0", int32_t(0));
+    mechanismShader->setUniform("tex1", int32_t(1));
+    mechanismShader->setUniform("tex2", int32_t(2));
+    mechanismShader->setUniform("oneOverFogRange", 1.0f / (end - start));
+  }
+  bindAtlas(GL_LINEAR_MIPMAP_LINEAR, GL_NEAREST);
+  TextFormat format(true);
+  if (format.typeface && format.typeface->fontTextureBlock) format.typeface->fontTextureBlock->bindToUnit2();
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  setFog(start, end);
+
+  auto drawShared = [](LLVertexArray* mesh) {
+    if (mesh && mesh->isSolidified() && mesh->indicesInBuffer > 0) mesh->drawElements(GL_QUADS, 0, -1);
+  };
+  drawShared(mechanismMesh.get());
+  drawShared(freeBodyMesh.get());
+  bindAtlas(GL_LINEAR_MIPMAP_LINEAR, GL_NEAREST);
+  drawShared(constructionMesh.get());
+  LLVertexArray::unbind();
+}
+
+void GraphicsBridge::buildSkybox() {
+  if (!skyboxMesh) skyboxMesh.reset(new LLVertexArray(LLVertexArray::Position, 900, 0));
+  const float r = viewDistanceBlocks() * 1.1f;
+  const float s = 24.000002f;
+  for (int a = 0; a < 15; ++a)
+    for (int b = 0; b < 15; ++b)
+      for (int k = 0; k < 4; ++k) {
+        float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        const int step = k < 2 ? 0 : 1;
+        rotateMatrixX(m, s * float(a + step));
+        rotateMatrixY(m, s * float(b + step));
+        if (k == 1) rotateMatrixY(m, 24);
+        if (k == 3) rotateMatrixY(m, -24);
+        const V3 point = transformPointByMatrix(m, V3(0.0f, 0.0f, r));
+        float* out = skyboxMesh->accV(60 * a + 4 * b + k);
+        out[0] = point[0], out[1] = point[1], out[2] = point[2];
+      }
+  skyboxMesh->solidify(GL_STATIC_DRAW);
+}
+
+void GraphicsBridge::drawSkybox() {
+  if (!skyboxMesh) buildSkybox();
+  const Float3 eye{view.position.x, view.position.y, view.position.z + view.height / 3};
+  setCamera();
+  Texture::unbind();
+  if (skyboxShader) {
+    skyboxShader->bind();
+    skyboxShader->setUniform("pmod", eye.x, eye.y, eye.z);
+  }
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_LIGHTING);
+  skyboxMesh->bind();
+  skyboxMesh->setPointers();
+  glDrawArrays(GL_QUADS, 0, 900);
+  skyboxMesh->unsetPointers();
+  LLVertexArray::unbind();
+}
+
+// ---- what the player aims at ----
+
+void GraphicsBridge::drawBox(const std::function<V3(const V3&)>& place, bool dig, float progress) {
+  Texture::unbind();
+  glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_LINE_BIT | GL_CURRENT_BIT);
+  glLineWidth(5);
+  glColor4f(0.2f, 0.2f, 0.2f, 0.9f);
+  glBegin(GL_LINES);
+  for (const auto& face : boxFaces) {
+    const V3 n = faceNormal(corner(face[0]), corner(face[1]), corner(face[2]));
+    for (int k = 0; k < 4; ++k) {
+      glVertex3fv(&place(corner(face[k]) * 0.95f + n * 0.05f)[0]);
+      glVertex3fv(&place(corner(face[(k + 1) & 3]) * 0.95f + n * 0.05f)[0]);
+    }
+  }
+  glEnd();
+
+  // Without overlay images there is nothing to show the progress with.
+  if (dig && progress >= 0 && progress <= 1 && !deconstructionTextures.empty()) {
+    const size_t count = deconstructionTextures.size();
+    const size_t i = std::min(count - 1, size_t(float(count - 1) * progress));
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    deconstructionTextures[i]->bind();
+    glBegin(GL_QUADS);
+    glColor4f(1, 1, 1, 0.9f);
+    for (const auto& face : boxFaces)
+      for (int k = 0; k < 4; ++k) {
+        glTexCoord2fv(overlayTexCoords[k]);
+        glVertex3fv(&place(corner(face[k]) * 1.04f)[0]);
+      }
+    glEnd();
+    Texture::unbind();
+  }
+  glPopAttrib();
+}
+
+void GraphicsBridge::drawBlockOutline(int64_t x, int64_t y, int64_t z, bool dig, float progress) {
+  refreshView();
+  const V3 centre(0.5f - float(view.referenceDecimal[0]) + float(x - view.referenceBlock.x),
+                  0.5f - float(view.referenceDecimal[1]) + float(y - view.referenceBlock.y),
+                  0.5f - float(view.referenceDecimal[2]) + float(z - view.referenceBlock.z));
+  drawBox([&](const V3& p) { return centre + p; }, dig, progress);
+}
+
+void GraphicsBridge::drawCrosshair(float s) {
+  glColor4f(1, 1, 1, 0.6f);
+  Texture::unbind();
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glDisable(GL_DEPTH_TEST);
+  glLoadIdentity();
+  glTranslatef(0, 0, -1);
+  const float q = s / 4, e = s / 8;
+  glBegin(GL_QUADS);
+  const float arms[4][4][2] = {{{q, -e}, {s, -e}, {s, e}, {q, e}},
+                               {{-e, -q}, {-e, -s}, {e, -s}, {e, -q}},
+                               {{-e, q}, {-e, s}, {e, s}, {e, q}},
+                               {{-q, -e}, {-s, -e}, {-s, e}, {-q, e}}};
+  for (const auto& arm : arms)
+    for (const auto& v : arm) glVertex2f(v[0], v[1]);
+  glEnd();
+}
+
+void GraphicsBridge::drawMechanismOutline(Mechanism* mechanism) {
+  LLVertexArray* array = nullptr;
+  MeshRange range;
+  getMechanismMesh(mechanism, array, range);
+  if (!array) return;
+  Texture::unbind();
+  glPushAttrib(GL_LINE_BIT | GL_CURRENT_BIT);
+  glLineWidth(5);
+  const float a = (std::cos(float(frameCount) / 30.0f) + 1.0f) * 0.4f + 0.1f;
+  glColor4f(a, a, a, 0.9f);
+  const int64_t last = range.indexStart + std::min<int64_t>(range.indexCount, 24);
+  for (int64_t i = range.indexStart; i + 4 <= last; i += 4) {
+    if (i + 3 >= array->indexCount()) break;
+    V3 q[4];
+    bool valid = true;
+    for (int k = 0; k < 4; ++k) {
+      const uint32_t vi = array->indexData[size_t(i + k)];
+      if (int(vi) >= array->activeSize) {
+        valid = false;
+        break;
+      }
+      const float* p = array->accV(int(vi));
+      q[k] = V3(p[0], p[1], p[2]);
+    }
+    if (!valid) continue;
+    const V3 n = faceNormal(q[0], q[1], q[2]);
+    glBegin(GL_LINE_LOOP);
+    for (const V3& v : q) glVertex3fv(&(v + n * 0.01f)[0]);
+    glEnd();
+  }
+  glPopAttrib();
+}
+
+}  // namespace Quillmere
