@@ -7,5 +7,6 @@ ConsolePrinter_t consolePrinter;
 ConsolePrinter_t::~ConsolePrinter_t() = default;
 
 void ConsolePrinter_t::output(const std::string& text) {
-  if (echoToConsole && theConsole) writeToConsole(text);
+  // writeToConsole itself knows, under its lock, whether a console exists.
+  if (echoToConsole) writeToConsole(text);
 }

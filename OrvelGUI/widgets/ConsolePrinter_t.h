@@ -1,5 +1,6 @@
 // ConsolePrinter_t: a printer whose echo goes to the console. It prints to standard output like
-// every printer; with its echo flag set and a console present, each text also reaches the console.
+// every printer; with its echo flag set and a console present, each text also reaches the console
+// (queued, so that any thread may print through it).
 #pragma once
 
 #include <string>
