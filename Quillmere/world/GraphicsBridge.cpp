@@ -74,6 +74,7 @@ GraphicsBridge::GraphicsBridge(NoGraphics) : clock(getSeconds) {
 }
 
 GraphicsBridge::GraphicsBridge() : GraphicsBridge(NoGraphics()) {
+  graphicsEnabled = true;
   const std::string folder = gameResourceFolder();
   worldShader.reset(new OrvelShaderProgram(folder + "Quillmere.vertex", folder + "Quillmere.fragment"));
   mechanismShader.reset(new OrvelShaderProgram(folder + "Mechanism.vertex", folder + "Mechanism.fragment"));

@@ -153,6 +153,8 @@ class GraphicsBridge {
   void drawBox(const std::function<Vertex<3, float>(const Vertex<3, float>&)>& place, bool dig,
                float progress);
 
+  // Set by the full constructor: only then are meshes uploaded to OpenGL.
+  bool graphicsEnabled = false;
   // The ordering passes alternate between the near region and the ring beyond it.
   bool outerOrderingPass = false;
   // Where the camera last stood outside solid blocks.

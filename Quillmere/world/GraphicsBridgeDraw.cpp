@@ -275,6 +275,8 @@ void GraphicsBridge::drawCrosshair(float s) {
   Texture::unbind();
   glBindTexture(GL_TEXTURE_2D, 0);
   glDisable(GL_DEPTH_TEST);
+  // Two of the arms wind clockwise; the world pass leaves back faces culled.
+  glDisable(GL_CULL_FACE);
   glLoadIdentity();
   glTranslatef(0, 0, -1);
   const float q = s / 4, e = s / 8;

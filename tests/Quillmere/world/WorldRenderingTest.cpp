@@ -1,0 +1,157 @@
+// The world pass drawn for real into a small viewport and read back: a lit wall, the same wall
+// in the dark, the sky overhead and the crosshair over the wall; and the release of a chunk's
+// GPU buffers once the player is far away.
+#include <GL/glew.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "MeshTestWorld.h"
+#include "geometry/LLVertexArray.h"
+#include "graphics/OrvelShaderProgram.h"
+#include "graphics/Texture.h"
+#include "support/GLTestContext.h"
+#include "world/BlockTypes.h"
+#include "world/GraphicsBridge.h"
+
+using namespace Quillmere;
+using MeshTest::MeshWorld;
+
+namespace {
+
+constexpr int side = 64;
+
+struct Pixel {
+  int r, g, b;
+};
+
+class WorldRendering : public GLTest {
+ protected:
+  void SetUp() override {
+    GLTest::SetUp();
+    buildBlockTypes(ORVEL_TEST_STAGED_RESOURCES);
+    GraphicsBridge::resourceFolder = std::string(ORVEL_TEST_STAGED_RESOURCES) + "../Quillmere/Resources/";
+    world.reset(new MeshWorld(1));
+    bridge.reset(new GraphicsBridge());
+    // A stone wall across the centre chunk at x = 10, the player 6 blocks in front of it.
+    for (int y = -16; y < 32; ++y)
+      for (int z = -32; z < 64; ++z) world->set(10, y, z, BlockId::Stone);
+    RenderView& v = bridge->view;
+    v.hasPlayer = true;
+    v.chunkDrawRadius = 2;
+    v.streamingRadius = 10;
+    v.position = {float(world->absX(4)), float(world->absY(8)), float(world->absZ(16))};
+    v.eye = v.position;
+    v.facing = {1, 0, 0};
+    v.up = {0, 0, 1};
+    v.height = 0;
+  }
+  void TearDown() override {
+    bridge.reset();
+    world.reset();
+    GraphicsBridge::resourceFolder.clear();
+    GLTest::TearDown();
+  }
+
+  void buildAll() {
+    for (int64_t i = 0; i < int64_t(world->world.chunks.size()); ++i)
+      if (world->world.chunks[size_t(i)]) bridge->updateChunkGraphics(i);
+    bridge->orderChunks(world->centreIndex);
+  }
+
+  Pixel drawAndRead(int x = side / 2, int y = side / 2, bool crosshair = false) {
+    glViewport(0, 0, side, side);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60, 1, 0.1, 200);
+    glMatrixMode(GL_MODELVIEW);
+    glClearColor(0, 0, 0, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    bridge->drawWorld();
+    if (crosshair) bridge->drawCrosshair(0.3f);
+    unsigned char p[4] = {0, 0, 0, 0};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    glEnable(GL_DEPTH_TEST);
+    return {p[0], p[1], p[2]};
+  }
+
+  std::unique_ptr<MeshWorld> world;
+  std::unique_ptr<GraphicsBridge> bridge;
+};
+
+}  // namespace
+
+TEST_F(WorldRendering, ShadersCompileAndTheDigOverlayImagesLoadInOrder) {
+  ASSERT_TRUE(bridge->worldShader && bridge->mechanismShader && bridge->skyboxShader);
+  EXPECT_TRUE(bridge->worldShader->isValid()) << bridge->worldShader->failureLog;
+  EXPECT_TRUE(bridge->mechanismShader->isValid()) << bridge->mechanismShader->failureLog;
+  EXPECT_TRUE(bridge->skyboxShader->isValid()) << bridge->skyboxShader->failureLog;
+  ASSERT_EQ(GraphicsBridge::deconstructionTextures.size(), 10u);
+  EXPECT_NE(GraphicsBridge::deconstructionTextures.front()->path.find("crack0.png"), std::string::npos);
+  EXPECT_NE(GraphicsBridge::deconstructionTextures.back()->path.find("crack9.png"), std::string::npos);
+  // A second renderer shares the images of the first.
+  GraphicsBridge second;
+  EXPECT_EQ(GraphicsBridge::deconstructionTextures.size(), 10u);
+}
+
+TEST_F(WorldRendering, LitWallIsBrightDarkWallIsDarkAndTheSkyIsBlue) {
+  buildAll();
+  const Pixel lit = drawAndRead();
+  EXPECT_GT(lit.r, 50);
+  EXPECT_LT(std::abs(lit.r - lit.b), 40);
+
+  world->fillLight(0, 0);
+  for (int y = -16; y < 32; ++y)
+    for (int z = -32; z < 64; ++z) world->set(10, y, z, BlockId::Stone);
+  for (Chunk* c : world->world.chunks) c->flags |= ChunkFlags::Recolour;
+  buildAll();
+  const Pixel dark = drawAndRead();
+  EXPECT_LT(dark.r, 25);
+  EXPECT_LT(dark.g, 25);
+
+  bridge->view.facing = {0, 0, 1};
+  bridge->view.up = {1, 0, 0};
+  const Pixel sky = drawAndRead();
+  EXPECT_GT(sky.b, sky.r + 40);
+}
+
+TEST_F(WorldRendering, CrosshairShowsOverTheWallAndOutlinesDrawWithoutErrors) {
+  buildAll();
+  world->fillLight(0, 0);
+  for (Chunk* c : world->world.chunks) c->flags |= ChunkFlags::Recolour;
+  buildAll();
+  for (int dx : {10, -10}) {
+    const Pixel arm = drawAndRead(side / 2 + dx, side / 2, true);
+    EXPECT_GT(arm.r, 120) << dx;
+  }
+  const Pixel up = drawAndRead(side / 2, side / 2 + 10, true);
+  EXPECT_GT(up.r, 120);
+  const Pixel gap = drawAndRead(side / 2, side / 2, true);
+  EXPECT_LT(gap.r, 40);
+  bridge->drawBlockOutline(world->absX(10), world->absY(8), world->absZ(16), true, 0.5f);
+  bridge->drawBlockOutline(world->absX(10), world->absY(8), world->absZ(16), true, 7.0f);
+  bridge->drawBlockOutline(12345, 0, true, 0.5f);
+}
+
+TEST_F(WorldRendering, DrawnChunksBecomeResidentAndLoseTheirBuffersWhenLeftBehind) {
+  buildAll();
+  drawAndRead();
+  Chunk& centre = world->centre();
+  LLVertexArray* mesh = bridge->chunkMeshes[world->centreIndex].get();
+  ASSERT_NE(mesh, nullptr);
+  EXPECT_TRUE(mesh->isSolidified());
+  EXPECT_TRUE(centre.flags & ChunkFlags::Resident);
+  EXPECT_EQ(centre.framesSinceDrawn, 0);
+
+  bridge->evictChunkMeshes();
+  EXPECT_TRUE(mesh->isSolidified());
+  centre.framesSinceDrawn = 100;
+  bridge->view.position.x += 1000;
+  bridge->evictChunkMeshes();
+  EXPECT_FALSE(mesh->isSolidified());
+  EXPECT_FALSE(centre.flags & ChunkFlags::Resident);
+  EXPECT_EQ(bridge->chunkMeshes[world->centreIndex].get(), mesh);
+}
