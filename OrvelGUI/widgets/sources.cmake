@@ -7,4 +7,5 @@ target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TextInput.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextLabel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ElvishTextRenderer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ModelDisplayWidget.cpp
 )

@@ -10,6 +10,7 @@
 #include "graphics/OrvelTypeface.h"
 #include "graphics/TextureBlock.h"
 #include "support/GLTestContext.h"
+#include "widgets/ModelDisplayWidget.h"
 #include "widgets/OpenGLWidget.h"
 #include "widgets/TextDisplay.h"
 
@@ -158,6 +159,33 @@ TEST_F(TextDrawingGL, GlyphsOfTheRealSheetShowWhereTheLayoutPutsThem) {
   compositor->glyphTextureBlock = nullptr;
   delete face.fontTextureBlock;
   for (Texture* t : face.glyphTextures) delete t;
+}
+
+TEST_F(TextDrawingGL, AModelDisplayWithoutAModelDrawsItsGridAndLeavesTheStateAsItFoundIt) {
+  ModelDisplayWidget* view = new ModelDisplayWidget(nullptr, static_cast<OrvelModel*>(nullptr));
+  view->removeDrawingFlag(DoubleSegmented);
+  view->addDrawingFlag(NoBackground);
+  view->setPosition(8, 8, 0);
+  view->setDimensions(20, 20, 1);
+  GLint depthBefore = 0, depthAfter = 0, projectionBefore = 0, projectionAfter = 0;
+  glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthBefore);
+  glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &projectionBefore);
+  render();
+  glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depthAfter);
+  glGetIntegerv(GL_PROJECTION_STACK_DEPTH, &projectionAfter);
+  EXPECT_EQ(depthAfter, depthBefore);
+  EXPECT_EQ(projectionAfter, projectionBefore);
+  EXPECT_FALSE(glIsEnabled(GL_LIGHTING)) << "the GUI after it is not lit";
+  GLint viewport[4];
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  EXPECT_EQ(viewport[2], kSide);
+  EXPECT_EQ(viewport[3], kSide);
+  int grey = 0;
+  for (float x = 10; x < 26; x += 1)
+    if (((pixelAt(x, 18) >> 8) & 0xff) > 60) ++grey;
+  EXPECT_GT(grey, 4) << "grid lines across the view";
+  EXPECT_EQ(pixelAt(4, 18), 0x000000u) << "nothing outside the widget";
+  EXPECT_EQ(pixelAt(18, 32), 0x000000u);
 }
 
 }  // namespace
