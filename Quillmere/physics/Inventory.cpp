@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <utility>
 
 #include "core/Printer_t.h"
@@ -120,8 +121,8 @@ void Inventory::unserializeData(Orvel::stream& stream) {
     uint64_t count = Orvel::readU64(stream);
     if (stream.failed() || count > maxStoredStacks ||
         !stream.canReadBytes(size_t(count) * ItemStack::recordSize)) {
-      errorPrinter.newLine() << "Inventory record holds a list of " << count
-                             << " stacks that the stream cannot supply; the inventory is left as it was";
+      errorPrinter.newLine() << "Inventory record holds a list of " + std::to_string(count) +
+                                    " stacks that the stream cannot supply; the inventory is left as it was";
       stream.markFailed();
       whole = false;
       break;

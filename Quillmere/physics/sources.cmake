@@ -9,4 +9,10 @@ target_sources(Quillmere PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MachinaPhysiciBodies.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ItemStack.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Inventory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CharacterContext.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CharacterControlMode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Character.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GearTextures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GliderControlMode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GravityControlMode.cpp
 )

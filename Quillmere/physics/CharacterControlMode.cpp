@@ -1,0 +1,19 @@
+#include "physics/CharacterControlMode.h"
+
+#include "physics/GliderControlMode.h"
+#include "physics/GravityControlMode.h"
+
+namespace Quillmere {
+
+CharacterControlMode* CharacterControlMode::create(Character* owner, int32_t kind, Mechanism* mechanism) {
+  switch (kind) {
+    case GliderMode:
+      return new GliderControlMode(owner);
+    case GravityGunMode:
+      return new GravityControlMode(owner);
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace Quillmere
