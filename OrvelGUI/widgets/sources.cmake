@@ -8,4 +8,7 @@ target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TextLabel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ElvishTextRenderer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ModelDisplayWidget.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ColorPickerDisplay.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ColorPickerDrawing.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GrayscaleSlider.cpp
 )

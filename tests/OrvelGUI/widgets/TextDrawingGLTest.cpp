@@ -10,6 +10,8 @@
 #include "graphics/OrvelTypeface.h"
 #include "graphics/TextureBlock.h"
 #include "support/GLTestContext.h"
+#include "widgets/ColorPickerDisplay.h"
+#include "widgets/GrayscaleSlider.h"
 #include "widgets/ModelDisplayWidget.h"
 #include "widgets/OpenGLWidget.h"
 #include "widgets/TextDisplay.h"
@@ -186,6 +188,32 @@ TEST_F(TextDrawingGL, AModelDisplayWithoutAModelDrawsItsGridAndLeavesTheStateAsI
   EXPECT_GT(grey, 4) << "grid lines across the view";
   EXPECT_EQ(pixelAt(4, 18), 0x000000u) << "nothing outside the widget";
   EXPECT_EQ(pixelAt(18, 32), 0x000000u);
+}
+
+TEST_F(TextDrawingGL, ColourFieldsDrawTheirColoursEvenWithoutTheirShader) {
+  ColorPickerDisplay* field = new ColorPickerDisplay(nullptr);
+  field->setPosition(2, 2, 0);
+  field->setDimensions(24, 24, 1);
+  field->addDrawingFlag(NoBackground);
+  GrayscaleSlider* bar = new GrayscaleSlider(nullptr);
+  bar->setPosition(30, 2, 0);
+  bar->setDimensions(4, 24, 1);
+  bar->setBaseColor(Vertex<3, float>(0, 0, 1));
+  render();
+  auto near = [](uint32_t got, uint32_t want) {
+    for (int shift : {16, 8, 0}) {
+      const int a = (got >> shift) & 0xff, b = (want >> shift) & 0xff;
+      if (a - b > 40 || b - a > 40) return false;
+    }
+    return true;
+  };
+  EXPECT_PRED2(near, pixelAt(2.4f, 2.4f), 0xff0000u) << "red at the top left";
+  EXPECT_PRED2(near, pixelAt(14, 3), 0x00ffffu) << "cyan half way along the top";
+  EXPECT_PRED2(near, pixelAt(14, 25), 0x808080u) << "grey along the bottom";
+  EXPECT_PRED2(near, pixelAt(31, 3), 0xffffffu) << "white at the bar's top";
+  EXPECT_PRED2(near, pixelAt(31, 14), 0x0000ffu) << "its colour in the middle";
+  EXPECT_PRED2(near, pixelAt(31, 25), 0x000000u) << "black at its bottom";
+  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
 }
 
 }  // namespace
