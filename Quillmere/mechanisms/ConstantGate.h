@@ -1,0 +1,31 @@
+// A solid cube that outputs a number: one the player cycles through -10 to 10 by activation, or,
+// while wired, a copy of its input. It shows the number on its faces.
+#pragma once
+
+#include "mechanisms/Mechanism.h"
+
+namespace Quillmere {
+
+class ConstantGate : public Mechanism {
+ public:
+  ConstantGate(int64_t bx, int64_t by, int64_t bz, int64_t face);
+  ConstantGate();
+
+  std::string getName() override;
+  std::string getTooltip() override;
+  std::string getDescription() override;
+  int getNumInputs() override;
+  int getNumOutputs() override;
+  MechanismValue getOutput(int64_t index) override;
+  void update() override;
+  void activate() override;
+  void openSettings() override;
+  MeshRange draw(LLVertexArray& array) override;
+
+  // The text shown on the faces: the value as the log prints it, cut one digit after the point.
+  std::string displayText() const;
+
+  float value = 1.0f;
+};
+
+}  // namespace Quillmere
