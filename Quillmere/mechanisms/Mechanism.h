@@ -12,6 +12,7 @@
 #include "geometry/MeshRange.h"
 #include "geometry/Vertex.h"
 #include "mechanisms/MechanismValue.h"
+#include "physics/PhysicsEntity.h"
 #include "world/Chunk.h"
 
 class LLVertexArray;
@@ -52,7 +53,7 @@ extern const float mechanismFaceNormals[6][3];
 
 constexpr int maxMechanismPorts = 4;
 
-class Mechanism : public ResourceWrapper {
+class Mechanism : public PhysicsEntity, public ResourceWrapper {
  public:
   enum MechanismFlags : uint32_t {
     FreeBody = 1,
@@ -76,7 +77,7 @@ class Mechanism : public ResourceWrapper {
   Mechanism(const Mechanism&) = delete;
   Mechanism& operator=(const Mechanism&) = delete;
 
-  virtual int32_t getPhysicsType() { return 2; }
+  int32_t getPhysicsType() const override { return PhysicsTypes::Mechanism; }
 
   virtual std::string getName();
   virtual std::string getTooltip();
@@ -162,6 +163,8 @@ class Mechanism : public ResourceWrapper {
   Vertex<3, float> size;
   float angleX = 0, angleZ = 0;
   int32_t awake = 0;
+  // The physics world's name for awake.
+  int32_t& regionFlag = awake;
   int64_t id = 0;
   int64_t type = 0;
   int64_t face = -1;

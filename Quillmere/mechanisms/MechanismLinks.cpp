@@ -1,35 +1,75 @@
 #include "mechanisms/MechanismLinks.h"
 
-#include <algorithm>
-#include <cmath>
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 
 #include "graphics/TextureBlock.h"
 #include "mechanisms/Mechanism.h"
+#include "physics/Construction.h"
+#include "physics/MachinaPhysici.h"
+#include "shell/ArsTalpinis.h"
 #include "world/BlockTypes.h"
+#include "world/LightBrightness.h"
+#include "world/World.h"
 
 namespace Quillmere {
 namespace MechanismLinks {
+
+namespace {
+
+Construction* constructionOf(int64_t id) {
+  return id != 0 && currentWorld ? currentWorld->getConstruction(id) : nullptr;
+}
+
+}  // namespace
 
 void floatingOrigin(int64_t block[3], double decimal[3]) {
   for (int a = 0; a < 3; ++a) {
     block[a] = 0;
     decimal[a] = 0;
   }
+  if (theGame) {
+    for (int a = 0; a < 3; ++a) {
+      block[a] = theGame->referenceBlock[a];
+      decimal[a] = theGame->referenceDecimal[a];
+    }
+  } else if (machinaPhysici) {
+    machinaPhysici->getReferencePoint(block, decimal);
+  }
 }
 
-Vertex<3, float> physicsOrigin() { return Vertex<3, float>(); }
+Vertex<3, float> physicsOrigin() { return machinaPhysici ? machinaPhysici->origin : Vertex<3, float>(); }
 
-bool constructionTransform(int64_t, btTransform& transform) {
-  transform.setIdentity();
-  return false;
+bool constructionTransform(int64_t constructionId, btTransform& transform) {
+  Construction* c = constructionOf(constructionId);
+  if (!c) {
+    transform.setIdentity();
+    return false;
+  }
+  transform = c->transform;
+  return true;
 }
 
-btRigidBody* constructionBody(int64_t) { return nullptr; }
+btRigidBody* constructionBody(int64_t constructionId) {
+  Construction* c = constructionOf(constructionId);
+  return c && machinaPhysici ? machinaPhysici->getConstructionBody(c) : nullptr;
+}
 
-void addConstraint(btTypedConstraint*) {}
-void removeConstraint(btTypedConstraint*) {}
+void addConstraint(btTypedConstraint* constraint) {
+  if (machinaPhysici && machinaPhysici->world) machinaPhysici->world->addConstraint(constraint, false);
+}
 
-void rayTest(const btVector3&, const btVector3&, float&, int64_t&) {}
+void removeConstraint(btTypedConstraint* constraint) {
+  if (machinaPhysici && machinaPhysici->world) machinaPhysici->world->removeConstraint(constraint);
+}
+
+void rayTest(const btVector3& from, const btVector3& to, float& fraction, int64_t& constructionId) {
+  if (!theGame) return;
+  PickResult hit;
+  theGame->rayTest(Vertex<3, float>(from.x(), from.y(), from.z()), Vertex<3, float>(to.x(), to.y(), to.z()),
+                   &hit);
+  fraction = hit.fraction;
+  constructionId = hit.constructionId;
+}
 
 btSoftGrappleConstraint* createRope(int64_t, const btVector3&, int64_t, const btVector3&, int, float) {
   return nullptr;
@@ -38,20 +78,40 @@ void destroyRope(btSoftGrappleConstraint*) {}
 float ropeLength(btSoftGrappleConstraint*) { return 0; }
 void setRopeLength(btSoftGrappleConstraint*, float, float) {}
 
-void updateBody(Mechanism*) {}
-void removeBody(Mechanism*) {}
-void leaveConstruction(Mechanism*) {}
+void updateBody(Mechanism* mechanism) {
+  if (machinaPhysici) machinaPhysici->updateMechanism(mechanism);
+}
+
+void removeBody(Mechanism* mechanism) {
+  if (machinaPhysici) machinaPhysici->removeMechanism(mechanism);
+}
+
+void leaveConstruction(Mechanism* mechanism) {
+  Construction* c = constructionOf(mechanism->constructionId);
+  if (!c) return;
+  for (size_t i = 0; i < c->items.size(); ++i)
+    if (c->items[i].mechanismId == mechanism->id) {
+      c->removeMechanism(i);
+      return;
+    }
+}
+
 void releaseDrawing(Mechanism*) {}
 
-void removeLightSource(int64_t, int64_t, int64_t, int) {}
-void addMechanismLight(int64_t) {}
-
-float lightBrightness(int level) {
-  // Shading of light levels: dim at 0, full at 15, brighter beyond for strong sources.
-  level = std::max(0, std::min(level, 30));
-  if (level >= 15) return 1.0f + 0.05f * float(level - 15);
-  return float(std::pow(0.028, double(15 - level) / 15.0));
+void removeLightSource(int64_t x, int64_t y, int64_t z, int level) {
+  if (currentWorld) currentWorld->removeLight(x, y, z, level);
 }
+
+void addMechanismLight(int64_t mechanismId) {
+  Mechanism* m = currentWorld ? currentWorld->getMechanism(mechanismId) : nullptr;
+  if (!m) return;
+  const Coord3 cell = m->getBlockPosition();
+  const uint8_t* block = currentWorld->getBlock(cell.x, cell.y, cell.z);
+  if (!block || *block >= blockTypeCount || !blockTypes[*block].letsLightThrough()) return;
+  currentWorld->spreadSourceLight(cell.x, cell.y, cell.z, m->getLightLevel());
+}
+
+float lightBrightness(int level) { return brightnessOfLevel(level); }
 
 TextureRect textureRect(const std::string& name) {
   if (!blockAtlas) return TextureRect(0.0f, 0.0f, 1.0f, 1.0f);
