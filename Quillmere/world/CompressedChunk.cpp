@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -259,8 +260,15 @@ void writeCompressedChunk(const CompressedChunk* record, Orvel::stream& stream) 
   }
   writeValue<uint8_t>(stream, record->coverings ? 1 : 0);
   if (!record->coverings) return;
-  writeValue<uint64_t>(stream, record->coverings->size());
-  for (const auto& entry : *record->coverings) {
+  // In key order, so that the same chunk always gives the same bytes.
+  std::vector<std::pair<uint32_t, FaceCoverings>> entries(record->coverings->begin(),
+                                                          record->coverings->end());
+  std::sort(entries.begin(), entries.end(),
+            [](const std::pair<uint32_t, FaceCoverings>& a, const std::pair<uint32_t, FaceCoverings>& b) {
+              return a.first < b.first;
+            });
+  writeValue<uint64_t>(stream, entries.size());
+  for (const auto& entry : entries) {
     writeValue<uint32_t>(stream, entry.first);
     stream.write(entry.second.face, 6);
   }

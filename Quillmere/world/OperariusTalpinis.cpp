@@ -5,6 +5,12 @@
 namespace Quillmere {
 
 OperariusTalpinis::OperariusTalpinis(int64_t worldSeed) : seed(worldSeed) {
+  for (int i = 0; i < 3; ++i) {
+    playerPosition[i].store(0.0f, std::memory_order_relaxed);
+    playerVelocity[i].store(0.0f, std::memory_order_relaxed);
+    playerFacing[i].store(0.0f, std::memory_order_relaxed);
+  }
+  loadRadius = int64_t(streamingRadius.load()) + 2;
   noise[0].setSizeX(50);
   noise[0].setSizeY(50);
   noise[0].setSizeZ(50);
@@ -18,8 +24,11 @@ OperariusTalpinis::OperariusTalpinis(int64_t worldSeed) : seed(worldSeed) {
 }
 
 OperariusTalpinis::~OperariusTalpinis() {
+  stopThread();
   for (auto& entry : chunkMap) delete entry.second;
 }
+
+World* OperariusTalpinis::targetWorld() const { return world ? world : currentWorld; }
 
 Chunk* OperariusTalpinis::generateChunk(int64_t cx, int64_t cy, int64_t cz) {
   Chunk* c = new Chunk(cx, cy, cz);
@@ -29,11 +38,20 @@ Chunk* OperariusTalpinis::generateChunk(int64_t cx, int64_t cy, int64_t cz) {
   Chunk*& slot = chunkMap[c->key];
   delete slot;
   slot = c;
+  loadedChunkSet.insert(c->key);
   return c;
 }
 
 void OperariusTalpinis::setLightingChunks(Chunk* chunk) {
-  neighbourhood.set(chunk, &chunkMap, world ? world : currentWorld);
+  World* w = targetWorld();
+  if (chunk) {
+    neighbourhood.set(chunk, &chunkMap, w);
+    return;
+  }
+  // The game reads the neighbourhood under the World lock to know which chunks not to hand back.
+  std::unique_lock<std::recursive_mutex> guard;
+  if (w) guard = std::unique_lock<std::recursive_mutex>(w->lock);
+  neighbourhood.clear();
 }
 
 void OperariusTalpinis::lightChunk(Chunk* chunk) {

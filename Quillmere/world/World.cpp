@@ -127,14 +127,8 @@ void World::setBlock(int64_t x, int64_t y, int64_t z, uint8_t type) {
     occludeSkyLight(x, y, z);
     occludeSourceLight(x, y, z);
   } else if (!wasOpen && isOpen) {
-    int8_t level = skyLightFromNeighbours(x, y, z);
-    c->skyLight[i] = 0;
-    spreadSkyLight(x, y, z, level);
-    level = sourceLightFromNeighbours(x, y, z);
-    if (c->sourceLight) {
-      c->sourceLight[i] = 0;
-      spreadSourceLight(x, y, z, level);
-    }
+    relightSkyLight(x, y, z);
+    relightSourceLight(x, y, z);
   }
 }
 
@@ -256,13 +250,5 @@ bool World::isBoxBlocked(const float centre[3], const float size[3]) const {
 void World::removeFaceLight(int64_t x, int64_t y, int64_t z, int face, int level) {
   removeLight(x + faceDirections[face][0], y + faceDirections[face][1], z + faceDirections[face][2], level);
 }
-
-void World::occludeSkyLight(int64_t, int64_t, int64_t) {}
-void World::occludeSourceLight(int64_t, int64_t, int64_t) {}
-int8_t World::skyLightFromNeighbours(int64_t, int64_t, int64_t) { return 0; }
-int8_t World::sourceLightFromNeighbours(int64_t, int64_t, int64_t) { return 0; }
-void World::spreadSkyLight(int64_t, int64_t, int64_t, int) {}
-void World::spreadSourceLight(int64_t, int64_t, int64_t, int) {}
-void World::removeLight(int64_t, int64_t, int64_t, int) {}
 
 }  // namespace Quillmere

@@ -17,6 +17,21 @@ class Mechanism;
 class Construction;
 class Character;
 
+// One step of a breadth-first source-light operation: the cell, the level it brings and the
+// face it travelled through (-1 for the first).
+struct LightStep {
+  int64_t x, y, z;
+  int8_t level;
+  int8_t direction;
+};
+
+// A darkened cell and its six neighbours' light bytes of the same kind (null where the
+// neighbour is not loaded or has no such array), for the relaxation that refills it.
+struct RelaxEntry {
+  int8_t* neighbours[6];
+  int8_t* cell;
+};
+
 class World : public ResourceWrapper {
  public:
   // A new world: seeded from the clock, room reserved for a x b x c chunk pointers.
@@ -42,6 +57,7 @@ class World : public ResourceWrapper {
   const uint8_t* getBlock(int64_t x, int64_t y, int64_t z) const;
   int8_t* getLight(int64_t x, int64_t y, int64_t z) const;
   int8_t* getSourceLight(int64_t x, int64_t y, int64_t z) const;
+  int8_t* getSecondLight(int64_t x, int64_t y, int64_t z) const { return getSourceLight(x, y, z); }
   int8_t getSourceLightValue(int64_t x, int64_t y, int64_t z) const;
   int8_t getSkyLightValue(int64_t x, int64_t y, int64_t z) const;
   int8_t getCoveringType(int64_t x, int64_t y, int64_t z, int face) const;
@@ -69,15 +85,41 @@ class World : public ResourceWrapper {
   bool isBoxBlocked(const float centre[3], const float size[3]) const;
   void removeFaceLight(int64_t x, int64_t y, int64_t z, int face, int level);
 
-  // Light in the live world. These belong to the live relighting, which replaces their bodies;
-  // until then block edits leave the light as it is.
+  // Light in the live world, on the game thread. Sky light spreads and darkens recursively (a 15
+  // falls straight down without loss); source light breadth-first, telling the renderer which
+  // chunks to recolour. A block whose chunk is not loaded takes no part.
+  void addLight(int64_t x, int64_t y, int64_t z, int level);
+  void removeLight(int64_t x, int64_t y, int64_t z, int level);
+  void removeLightSource(int64_t x, int64_t y, int64_t z, int level) { removeLight(x, y, z, level); }
+  void addMechanismLight(int64_t mechanismId);
+  uint16_t lightSourceLevel(int64_t x, int64_t y, int64_t z) const;
+  void spreadSourceLight(int64_t x, int64_t y, int64_t z, int level, int direction = -1);
+  void darkenSourceLight(int64_t x, int64_t y, int64_t z, int level, int direction,
+                         std::vector<RelaxEntry>& entries);
+  void spreadSkyLight(int64_t x, int64_t y, int64_t z, int level, int direction = -1);
+  void darkenSkyLight(int64_t x, int64_t y, int64_t z, int level, int direction,
+                      std::vector<RelaxEntry>& entries);
+  int8_t skyLightFromNeighbours(int64_t x, int64_t y, int64_t z) const;
+  int8_t sourceLightFromNeighbours(int64_t x, int64_t y, int64_t z) const;
   void occludeSkyLight(int64_t x, int64_t y, int64_t z);
   void occludeSourceLight(int64_t x, int64_t y, int64_t z);
-  int8_t skyLightFromNeighbours(int64_t x, int64_t y, int64_t z);
-  int8_t sourceLightFromNeighbours(int64_t x, int64_t y, int64_t z);
-  void spreadSkyLight(int64_t x, int64_t y, int64_t z, int level);
-  void spreadSourceLight(int64_t x, int64_t y, int64_t z, int level);
-  void removeLight(int64_t x, int64_t y, int64_t z, int level);
+  void relightSkyLight(int64_t x, int64_t y, int64_t z);
+  void relightSourceLight(int64_t x, int64_t y, int64_t z);
+  void markDirtyColoring(int64_t x, int64_t y, int64_t z);
+  // A second way to darken and rebuild light through the -2 mark; the edits above do not use it.
+  void markSkyLightForRecompute(int64_t x, int64_t y, int64_t z, int level, int direction);
+  int8_t recomputeSkyLight(int64_t x, int64_t y, int64_t z, int direction);
+  void markSourceLightForRecompute(int64_t x, int64_t y, int64_t z, int level, int direction);
+  int8_t recomputeSourceLight(int64_t x, int64_t y, int64_t z, int direction);
+  // Raises every gathered cell to one less than its brightest neighbour until nothing changes.
+  static void relax(std::vector<RelaxEntry>& entries);
+
+  // The world record of a save (no resource header): seed, the chunks nearest the player first,
+  // mechanisms, chunk dimensions, characters and constructions. Reading a damaged record prints
+  // a message, marks the stream failed and stops; what was read intact stays in the world.
+  size_t getSerializedSize() override;
+  void serializeData(Orvel::stream& stream) override;
+  void unserializeData(Orvel::stream& stream) override;
 
   int64_t seed = 0;
   std::recursive_mutex lock;
@@ -91,6 +133,10 @@ class World : public ResourceWrapper {
  private:
   void markLoaded(int64_t x, int64_t y, int64_t z);
   void queueIfIndexed(int64_t x, int64_t y, int64_t z);
+  // Recolour flag and immediate rebuild for every loaded chunk a breadth-first operation touched.
+  template <typename Keys>
+  void flagTouched(const Keys& keys);
+  void recolour(int64_t x, int64_t y, int64_t z);
 };
 
 extern World* currentWorld;

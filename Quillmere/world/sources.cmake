@@ -6,9 +6,13 @@ set(QUILLMERE_WORLD_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CompressedChunk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IslandGenerator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OperariusTalpinis.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OperariusTalpinisRecord.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OperariusTalpinisStreaming.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PerlinNoise.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StandardGenerator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/World.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WorldLight.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WorldRecord.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorldLinks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GraphicsBridge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LightBrightness.cpp

@@ -157,7 +157,10 @@ TEST_F(WorldStore, SetBlockOnUniformChunkCreatesArrayAndMarksNeighboursOnBorder)
   // Queued: own chunk, then the -X neighbour's index, and own chunk again for inner neighbours.
   const uint64_t own = uint64_t(world->getChunkIndex(160, 165, 330));
   const uint64_t west = uint64_t(world->getChunkIndex(159, 165, 330));
-  EXPECT_EQ(Recorded::queued, (std::vector<uint64_t>{own, own, west, own, own, own, own}));
+  // The light that the new block shuts out queues its chunks after these.
+  ASSERT_GE(Recorded::queued.size(), 7u);
+  EXPECT_EQ(std::vector<uint64_t>(Recorded::queued.begin(), Recorded::queued.begin() + 7),
+            (std::vector<uint64_t>{own, own, west, own, own, own, own}));
   EXPECT_EQ(Recorded::woken.size(), 1u) << "air to stone changes solidity";
 
   clearFlags();

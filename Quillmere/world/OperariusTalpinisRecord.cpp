@@ -1,0 +1,122 @@
+// The worker's part of a world save: its compressed store and the chunks it holds uncompressed.
+#include <algorithm>
+
+#include "core/OrvelStreams.h"
+#include "core/Printer_t.h"
+#include "world/OperariusTalpinis.h"
+#include "world/World.h"
+
+namespace Quillmere {
+
+namespace {
+
+void writeI64(Orvel::stream& s, int64_t v) {
+  uint8_t b[8];
+  for (int i = 0; i < 8; ++i) b[i] = uint8_t(uint64_t(v) >> (8 * i));
+  s.write(b, 8);
+}
+
+bool readI64(Orvel::stream& s, int64_t& v) {
+  if (!s.canReadBytes(8)) return false;
+  uint8_t b[8];
+  s.read(b, 8);
+  uint64_t u = 0;
+  for (int i = 0; i < 8; ++i) u |= uint64_t(b[i]) << (8 * i);
+  v = int64_t(u);
+  return !s.failed();
+}
+
+// The least a compressed chunk record can take in a stream: key, three lengths, a one-byte image
+// and the covering flag. Counts are checked against it before anything is read.
+constexpr uint64_t smallestRecord = 8 + 3 * 8 + 1 + 1;
+
+}  // namespace
+
+size_t OperariusTalpinis::getSerializedSize() {
+  errorPrinter.newLine()
+      << "OperariusTalpinis will need greater safety precautions to use getSerializedSize()";
+  return 0;
+}
+
+void OperariusTalpinis::serializeData(Orvel::stream& stream) {
+  std::lock_guard<std::mutex> passGuard(passLock);
+  std::vector<std::pair<int64_t, const CompressedChunk*>> records;
+  std::vector<std::unique_ptr<CompressedChunk>> chunks;
+  {
+    std::lock_guard<std::recursive_mutex> mapGuard(chunkMapLock);
+    std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
+    records.reserve(compressedChunkBuffer.size());
+    for (const auto& entry : compressedChunkBuffer) records.emplace_back(entry.first, entry.second.get());
+    std::vector<Chunk*> held;
+    held.reserve(chunkMap.size());
+    for (const auto& entry : chunkMap) held.push_back(entry.second);
+    // Key order makes the same store give the same bytes.
+    std::sort(held.begin(), held.end(), [](const Chunk* a, const Chunk* b) { return a->key < b->key; });
+    for (Chunk* c : held) {
+      std::unique_ptr<CompressedChunk> record(compressChunk(c, false));
+      if (!record) {
+        errorPrinter.newLine() << "Chunk " << c->key
+                               << " could not be compressed and is left out of the save";
+        continue;
+      }
+      // The record carries its own copy of the covering map: the chunk may go to the game, which
+      // edits its coverings, before the record is written.
+      if (record->coverings) {
+        record->coverings = new CoveringMap(*record->coverings);
+        record->ownsCoverings = true;
+      }
+      chunks.push_back(std::move(record));
+    }
+  }
+  std::sort(records.begin(), records.end(),
+            [](const std::pair<int64_t, const CompressedChunk*>& a,
+               const std::pair<int64_t, const CompressedChunk*>& b) { return a.first < b.first; });
+  writeI64(stream, int64_t(records.size()));
+  writeI64(stream, int64_t(chunks.size()));
+  for (const auto& r : records) writeCompressedChunk(r.second, stream);
+  for (const auto& r : chunks) writeCompressedChunk(r.get(), stream);
+}
+
+bool OperariusTalpinis::unserializeData(Orvel::stream& stream) {
+  std::lock_guard<std::recursive_mutex> mapGuard(chunkMapLock);
+  std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
+  auto damaged = [&](const char* why) {
+    errorPrinter.newLine() << "Damaged worker record: " << why;
+    stream.markFailed();
+    return false;
+  };
+  int64_t recordCount = 0, chunkCount = 0;
+  if (!readI64(stream, recordCount) || !readI64(stream, chunkCount)) return damaged("truncated counts");
+  if (recordCount < 0 || chunkCount < 0) return damaged("negative count");
+  const uint64_t total = uint64_t(recordCount) + uint64_t(chunkCount);
+  if (total < uint64_t(recordCount) || total > uint64_t(SIZE_MAX) / smallestRecord ||
+      !stream.canReadBytes(size_t(total * smallestRecord)))
+    return damaged("more records announced than the data holds");
+
+  for (int64_t i = 0; i < recordCount; ++i) {
+    std::unique_ptr<CompressedChunk> record(new CompressedChunk());
+    if (!readCompressedChunk(record.get(), stream)) return damaged("unreadable compressed record");
+    auto& slot = compressedChunkBuffer[record->key];
+    if (!slot) slot = std::move(record);
+  }
+  World* w = targetWorld();
+  for (int64_t i = 0; i < chunkCount; ++i) {
+    CompressedChunk record;
+    if (!readCompressedChunk(&record, stream)) return damaged("unreadable chunk record");
+    Chunk* c = decompressChunk(&record);
+    // A chunk whose data does not unpack is left to be generated again; the stream is still in step.
+    if (!c) continue;
+    if (w && w->findChunk(c->key)) {
+      errorPrinter.newLine() << "Chunk " << c->key << " is saved twice; the world's copy is kept";
+      delete c;
+      continue;
+    }
+    Chunk*& slot = chunkMap[c->key];
+    delete slot;
+    slot = c;
+    loadedChunkSet.insert(c->key);
+  }
+  return true;
+}
+
+}  // namespace Quillmere

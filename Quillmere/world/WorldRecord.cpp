@@ -1,0 +1,233 @@
+// The World's part of a world save: seed, chunks nearest the player first, mechanisms, chunk
+// dimensions, characters and constructions, written raw without a resource header.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "core/OrvelStreams.h"
+#include "core/Printer_t.h"
+#include "mechanisms/Mechanism.h"
+#include "world/CompressedChunk.h"
+#include "world/World.h"
+#include "world/WorldLinks.h"
+
+namespace Quillmere {
+
+namespace {
+
+template <typename T>
+void writeRaw(Orvel::stream& s, T value) {
+  uint8_t b[sizeof(T)];
+  uint64_t bits = 0;
+  static_assert(sizeof(T) <= 8, "plain numbers only");
+  std::memcpy(&bits, &value, sizeof(T));
+  for (size_t i = 0; i < sizeof(T); ++i) b[i] = uint8_t(bits >> (8 * i));
+  s.write(b, sizeof(T));
+}
+
+template <typename T>
+bool readRaw(Orvel::stream& s, T& value) {
+  if (!s.canReadBytes(sizeof(T))) return false;
+  uint8_t b[sizeof(T)];
+  s.read(b, sizeof(T));
+  if (s.failed()) return false;
+  uint64_t bits = 0;
+  for (size_t i = 0; i < sizeof(T); ++i) bits |= uint64_t(b[i]) << (8 * i);
+  std::memcpy(&value, &bits, sizeof(T));
+  return true;
+}
+
+// The least each entry can take in a stream, so that a count is checked against the bytes left
+// before anything is made for it.
+constexpr uint64_t smallestChunkRecord = 8 + 3 * 8 + 1 + 1;
+constexpr uint64_t smallestMechanism = 8;
+constexpr uint64_t smallestCharacter = 4;
+constexpr uint64_t smallestConstruction = 8;
+
+bool countFits(Orvel::stream& s, uint64_t count, uint64_t each) {
+  return count <= uint64_t(SIZE_MAX) / each && s.canReadBytes(size_t(count * each));
+}
+
+}  // namespace
+
+size_t World::getSerializedSize() {
+  uint64_t size = 0;
+  for (const Chunk* c : chunks)
+    if (c) size += chunkImageSize;
+  size += uint64_t(getHeaderSize()) + 24 + 8 + 32;
+  for (const auto& entry : mechanisms)
+    if (entry.second && WorldLinks::mechanismRecordSize)
+      size += WorldLinks::mechanismRecordSize(entry.second);
+  for (Character* c : characters)
+    if (c && WorldLinks::characterRecordSize) size += WorldLinks::characterRecordSize(c);
+  standardPrinter.newLine() << "World Serialized Size: " << float(double(size) / 1048576.0) << " MB";
+  return size_t(size);
+}
+
+void World::serializeData(Orvel::stream& stream) {
+  writeRaw<int64_t>(stream, seed);
+
+  std::vector<std::pair<float, Chunk*>> order;
+  double player[3] = {0, 0, 0};
+  const bool havePlayer = WorldLinks::playerWorldPosition && WorldLinks::playerWorldPosition(player);
+  for (Chunk* c : chunks) {
+    if (!c) continue;
+    float distance = 0;
+    if (havePlayer) {
+      const float dx = float(c->x + 8) - float(player[0]), dy = float(c->y + 8) - float(player[1]),
+                  dz = float(c->z + 16) - float(player[2]);
+      distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+    order.emplace_back(distance, c);
+  }
+  std::stable_sort(
+      order.begin(), order.end(),
+      [](const std::pair<float, Chunk*>& a, const std::pair<float, Chunk*>& b) { return a.first < b.first; });
+
+  // Compress first, so the count written is the number of records that follow.
+  std::vector<std::unique_ptr<CompressedChunk>> records;
+  records.reserve(order.size());
+  for (const auto& entry : order) {
+    std::unique_ptr<CompressedChunk> record(compressChunk(entry.second, false));
+    if (!record) {
+      errorPrinter.newLine() << "Chunk " << entry.second->key
+                             << " could not be compressed; the save is incomplete";
+      stream.markFailed();
+      continue;
+    }
+    records.push_back(std::move(record));
+  }
+  writeRaw<int32_t>(stream, int32_t(records.size()));
+  for (const auto& record : records) writeCompressedChunk(record.get(), stream);
+  records.clear();
+
+  // Id order, so that the same world always gives the same bytes.
+  std::map<int64_t, Mechanism*> byId(mechanisms.begin(), mechanisms.end());
+  writeRaw<uint64_t>(stream, byId.size());
+  for (const auto& entry : byId) {
+    writeRaw<int64_t>(stream, entry.second->typeCode);
+    if (!WorldLinks::writeMechanism || !WorldLinks::writeMechanism(entry.second, stream)) {
+      errorPrinter.newLine() << "Mechanism " << entry.first << " could not write its record";
+      stream.markFailed();
+    }
+  }
+
+  writeRaw<int64_t>(stream, chunkDimensions.x);
+  writeRaw<int64_t>(stream, chunkDimensions.y);
+  writeRaw<int64_t>(stream, chunkDimensions.z);
+
+  writeRaw<uint64_t>(stream, characters.size());
+  for (Character* c : characters) {
+    writeRaw<int32_t>(stream, WorldLinks::characterType ? WorldLinks::characterType(c) : 0);
+    if (!WorldLinks::writeCharacter || !WorldLinks::writeCharacter(c, stream)) {
+      errorPrinter.newLine() << "A character could not write its record";
+      stream.markFailed();
+    }
+  }
+
+  std::map<int64_t, Construction*> constructionsById(constructions.begin(), constructions.end());
+  writeRaw<uint64_t>(stream, constructionsById.size());
+  for (const auto& entry : constructionsById) {
+    if (!WorldLinks::writeConstruction || !WorldLinks::writeConstruction(entry.second, stream)) {
+      errorPrinter.newLine() << "Construction " << entry.first << " could not write its record";
+      stream.markFailed();
+    }
+  }
+}
+
+void World::unserializeData(Orvel::stream& stream) {
+  auto damaged = [&](const char* why) {
+    errorPrinter.newLine() << "Damaged world record: " << why;
+    stream.markFailed();
+  };
+
+  if (!readRaw<int64_t>(stream, seed)) return damaged("truncated seed");
+  int32_t chunkCount = 0;
+  if (!readRaw<int32_t>(stream, chunkCount)) return damaged("truncated chunk count");
+  standardPrinter.newLine() << "World::unserializeData() number of chunks: " << chunkCount;
+  if (chunkCount < 0 || !countFits(stream, uint64_t(chunkCount), smallestChunkRecord))
+    return damaged("more chunks announced than the data holds");
+
+  // The slots are compact afterwards: a chunk whose data does not unpack is left for the worker
+  // to generate again, and a key met twice keeps its first chunk.
+  for (Chunk* c : chunks) delete c;
+  chunks.clear();
+  chunkIndex.clear();
+  chunks.reserve(size_t(chunkCount));
+  for (int32_t i = 0; i < chunkCount; ++i) {
+    CompressedChunk record;
+    if (!readCompressedChunk(&record, stream)) return damaged("unreadable chunk record");
+    Chunk* c = decompressChunk(&record);
+    if (!c) continue;
+    if (chunkIndex.count(c->key)) {
+      errorPrinter.newLine() << "Chunk " << c->key << " is saved twice; the first is kept";
+      delete c;
+      continue;
+    }
+    c->flags |= ChunkFlags::Rebuild;
+    chunks.push_back(c);
+    chunkIndex[c->key] = chunks.size() - 1;
+  }
+
+  uint64_t mechanismCount = 0;
+  if (!readRaw<uint64_t>(stream, mechanismCount)) return damaged("truncated mechanism count");
+  if (!countFits(stream, mechanismCount, smallestMechanism))
+    return damaged("more mechanisms announced than the data holds");
+  int64_t largestMechanism = 1;
+  for (uint64_t i = 0; i < mechanismCount; ++i) {
+    int64_t type = 0;
+    if (!readRaw<int64_t>(stream, type)) return damaged("truncated mechanism type");
+    Mechanism* m = WorldLinks::readMechanism ? WorldLinks::readMechanism(type, stream) : nullptr;
+    // A mechanism that is dropped must not take the kept one's entry with it when it goes.
+    if (!m || stream.failed()) {
+      if (m) m->id = 0;
+      delete m;
+      return damaged("unreadable mechanism record");
+    }
+    Mechanism*& slot = mechanisms[m->id];
+    if (slot && slot != m) {
+      errorPrinter.newLine() << "Mechanism " << m->id << " is saved twice; the first is kept";
+      m->id = 0;
+      delete m;
+      continue;
+    }
+    slot = m;
+    if (m->constructionId == 0 && WorldLinks::addMechanismBody) WorldLinks::addMechanismBody(m);
+    largestMechanism = std::max(largestMechanism, m->id);
+  }
+  nextMechanismId = largestMechanism + 1;
+
+  if (!readRaw<int64_t>(stream, chunkDimensions.x) || !readRaw<int64_t>(stream, chunkDimensions.y) ||
+      !readRaw<int64_t>(stream, chunkDimensions.z))
+    return damaged("truncated chunk dimensions");
+
+  uint64_t characterCount = 0;
+  if (!readRaw<uint64_t>(stream, characterCount)) return damaged("truncated character count");
+  if (!countFits(stream, characterCount, smallestCharacter))
+    return damaged("more characters announced than the data holds");
+  for (uint64_t i = 0; i < characterCount; ++i) {
+    int32_t type = 0;
+    if (!readRaw<int32_t>(stream, type)) return damaged("truncated character type");
+    Character* c = WorldLinks::readCharacter ? WorldLinks::readCharacter(type, stream) : nullptr;
+    if (!c || stream.failed()) return damaged("unreadable character record");
+    addCharacter(c);
+  }
+
+  uint64_t constructionCount = 0;
+  if (!readRaw<uint64_t>(stream, constructionCount)) return damaged("truncated construction count");
+  if (!countFits(stream, constructionCount, smallestConstruction))
+    return damaged("more constructions announced than the data holds");
+  int64_t largestConstruction = 0;
+  for (uint64_t i = 0; i < constructionCount; ++i) {
+    int64_t id = 0;
+    Construction* c = WorldLinks::readConstruction ? WorldLinks::readConstruction(stream, &id) : nullptr;
+    if (!c || stream.failed()) return damaged("unreadable construction record");
+    constructions[id] = c;
+    largestConstruction = std::max(largestConstruction, id);
+  }
+  nextConstructionId = largestConstruction + 1;
+}
+
+}  // namespace Quillmere

@@ -1,0 +1,506 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "ByteStream.h"
+#include "WorldFixtures.h"
+#include "core/Printer_t.h"
+#include "world/CompressedChunk.h"
+#include "world/OperariusTalpinis.h"
+#include "world/World.h"
+
+using namespace Quillmere;
+
+namespace {
+
+using WorldFixtures::startCx;
+using WorldFixtures::startCy;
+using WorldFixtures::startCz;
+
+// Fills nothing, and notes the order in which chunks were asked for.
+struct RecordingGenerator : IslandGenerator {
+  std::vector<Coord3> asked;
+  void generate(Chunk* c) override { asked.push_back({c->x >> 4, c->y >> 4, c->z >> 5}); }
+};
+
+class Worker : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WorldFixtures::defineBlockFlags();
+    currentWorld = nullptr;
+    worker.reset(new OperariusTalpinis(5));
+    generator = new RecordingGenerator();
+    worker->generator.reset(generator);
+    placePlayerAt(startCx, startCy, startCz);
+  }
+  void TearDown() override { currentWorld = nullptr; }
+
+  // The player stands on the centre of the column of chunk (cx, cy), at the bottom of chunk cz.
+  void placePlayerAt(int64_t cx, int64_t cy, int64_t cz) {
+    const float position[3] = {float(16 * cx + 8), float(16 * cy + 8), float(32 * cz)};
+    const float still[3] = {0, 0, 0};
+    worker->setPlayer(position, still);
+  }
+  int64_t keyAt(int64_t dx, int64_t dy, int64_t dz) {
+    return chunkKey(startCx + dx, startCy + dy, startCz + dz);
+  }
+  void compressInto(int64_t dx, int64_t dy, int64_t dz) {
+    std::unique_ptr<Chunk> c(new Chunk(startCx + dx, startCy + dy, startCz + dz));
+    worker->compressedChunkBuffer[c->key].reset(compressChunk(c.get(), true));
+  }
+  void holdUncompressed(int64_t dx, int64_t dy, int64_t dz) {
+    Chunk* c = new Chunk(startCx + dx, startCy + dy, startCz + dz);
+    worker->giveChunk(c);
+    worker->loadedChunkSet.insert(c->key);
+  }
+
+  std::unique_ptr<OperariusTalpinis> worker;
+  RecordingGenerator* generator = nullptr;
+};
+
+TEST_F(Worker, FirstPassOfANewWorldGeneratesThe42NearestNearestColumnFirst) {
+  ASSERT_TRUE(worker->loadPass());
+  EXPECT_EQ(worker->loadRadius.load(), 16);
+  // The player's own column, then the four columns one chunk away in the order they were found
+  // (-x, -y, +y, +x), each from its lowest layer up; 16 + 16 + 10.
+  std::vector<Coord3> expected;
+  const int64_t columns[3][2] = {{0, 0}, {-1, 0}, {0, -1}};
+  for (const auto& col : columns)
+    for (int64_t dz = -8; dz <= 7 && expected.size() < 42; ++dz)
+      expected.push_back({startCx + col[0], startCy + col[1], startCz + dz});
+  ASSERT_EQ(generator->asked.size(), 42u);
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(generator->asked[i], expected[i]) << i;
+  EXPECT_EQ(worker->chunkMap.size(), 42u);
+  EXPECT_EQ(worker->loadedChunkSet.size(), 42u);
+  EXPECT_TRUE(worker->compressedChunkBuffer.empty());
+  for (Chunk* c : {worker->chunkMap.at(keyAt(0, 0, 0)), worker->chunkMap.at(keyAt(0, -1, 1))})
+    EXPECT_EQ(c->pendingWork, PendingWork::Lighting | PendingWork::Trees)
+        << "no neighbourhood is complete yet";
+}
+
+TEST_F(Worker, PredictedPositionLeadsTheLoadBoxByTwiceTheVelocity) {
+  const float position[3] = {float(16 * startCx + 8), float(16 * startCy + 8), float(32 * startCz)};
+  const float velocity[3] = {40, 0, 0};  // 80 blocks ahead: five chunks
+  worker->setPlayer(position, velocity);
+  const Coord3 p = worker->predictedChunk();
+  EXPECT_EQ(p.x, startCx + 5);
+  EXPECT_EQ(p.y, startCy);
+  worker->loadPass();
+  EXPECT_EQ(generator->asked.front(), (Coord3{startCx + 5, startCy, startCz - 8}));
+}
+
+TEST_F(Worker, RestoreNeedsStrictlyLessThanTheRadiusWhileGenerationTakesTheWholeBox) {
+  struct Case {
+    int64_t dx, dy, dz;
+    bool restored;
+  } cases[] = {{15, 0, 0, true},  {16, 0, 0, false},  {0, 0, 7, true},  {0, 0, -7, true},
+               {0, 0, -8, false}, {12, 11, 0, false}, {11, 11, 0, true}};
+  for (const Case& c : cases) compressInto(c.dx, c.dy, c.dz);
+  worker->loadPass();
+  for (const Case& c : cases) {
+    const int64_t key = keyAt(c.dx, c.dy, c.dz);
+    EXPECT_EQ(worker->chunkMap.count(key), c.restored ? 1u : 0u) << c.dx << "," << c.dy << "," << c.dz;
+    EXPECT_EQ(worker->compressedChunkBuffer.count(key), c.restored ? 0u : 1u);
+    EXPECT_EQ(worker->loadedChunkSet.count(key), c.restored ? 1u : 0u);
+    if (c.restored) {
+      EXPECT_TRUE(worker->chunkMap.at(key)->flags & ChunkFlags::Rebuild);
+      EXPECT_TRUE(worker->chunkMap.at(key)->flags & ChunkFlags::Recolour);
+    }
+  }
+  // A missing chunk at the lowest layer is generated even though a compressed one is not restored.
+  EXPECT_EQ(worker->chunkMap.count(keyAt(0, 0, -8)), 0u);
+  EXPECT_EQ(worker->chunkMap.count(keyAt(-1, 0, -8)), 1u);
+  EXPECT_EQ(worker->retiredRecords.size(), 4u);
+  worker->freeRetired();
+  EXPECT_TRUE(worker->retiredRecords.empty());
+}
+
+TEST_F(Worker, RestoringAChunkThatIsNotThereReportsAndCreatesNothing) {
+  standardPrinter.capturing = true;
+  standardPrinter.captureBuffer.clear();
+  EXPECT_FALSE(worker->restoreChunk(startCx, startCy, startCz));
+  standardPrinter.capturing = false;
+  EXPECT_NE(
+      standardPrinter.captureBuffer.find("Mismatch between compressedChunkSet and compressedChunkBuffer"),
+      std::string::npos);
+  EXPECT_TRUE(worker->chunkMap.empty());
+}
+
+TEST_F(Worker, UnloadStartsBeyondTheRadiusPlusOne) {
+  worker->loadRadius = 16;
+  struct Case {
+    int64_t dx, dy, dz;
+    bool leaves;
+  } cases[] = {{17, 0, 0, false},  {18, 0, 0, true},  {0, -17, 0, false},
+               {12, 12, 0, false}, {13, 12, 0, true}, {0, 0, 8, false},
+               {0, 0, -8, false},  {0, 0, 9, true},   {0, 0, -9, true}};
+  for (const Case& c : cases) holdUncompressed(c.dx, c.dy, c.dz);
+  // An older record under a leaving key is the one that stays.
+  compressInto(18, 0, 0);
+  const CompressedChunk* older = worker->compressedChunkBuffer.at(keyAt(18, 0, 0)).get();
+  worker->unloadPass();
+  for (const Case& c : cases) {
+    const int64_t key = keyAt(c.dx, c.dy, c.dz);
+    EXPECT_EQ(worker->chunkMap.count(key), c.leaves ? 0u : 1u) << c.dx << "," << c.dy << "," << c.dz;
+    EXPECT_EQ(worker->loadedChunkSet.count(key), c.leaves ? 0u : 1u);
+    EXPECT_EQ(worker->compressedChunkBuffer.count(key), c.leaves ? 1u : 0u);
+  }
+  EXPECT_EQ(worker->compressedChunkBuffer.at(keyAt(18, 0, 0)).get(), older);
+  EXPECT_EQ(worker->retiredChunks.size(), 4u);
+  EXPECT_TRUE(worker->retiredChunks.front()->flags & ChunkFlags::Rebuild);
+}
+
+TEST_F(Worker, RetiredChunksAndRecordsWaitWhileASaveRuns) {
+  holdUncompressed(30, 0, 0);
+  worker->unloadPass();
+  ASSERT_EQ(worker->retiredChunks.size(), 1u);
+  worker->savingInProgress = true;
+  worker->freeRetired();
+  EXPECT_EQ(worker->retiredChunks.size(), 1u);
+  worker->savingInProgress = false;
+  worker->freeRetired();
+  EXPECT_TRUE(worker->retiredChunks.empty());
+}
+
+TEST_F(Worker, ExchangeKeepsTheKeyUntilTheChunkIsCompressed) {
+  holdUncompressed(0, 0, 0);
+  Chunk* c = worker->findReadyChunk(startCx, startCy, startCz);
+  ASSERT_NE(c, nullptr);
+  EXPECT_NE(c->pendingWork, 0) << "found even with work pending; the game tests pendingWork itself";
+  EXPECT_EQ(worker->findReadyChunk(startCx + 1, startCy, startCz), nullptr);
+  worker->takeReadyChunk(startCx, startCy, startCz);
+  EXPECT_EQ(worker->findReadyChunk(startCx, startCy, startCz), nullptr);
+  EXPECT_TRUE(worker->isChunkLoaded(startCx, startCy, startCz));
+  EXPECT_TRUE(worker->isChunkCompressed(startCx, startCy, startCz));
+  placePlayerAt(startCx + 40, startCy, startCz);
+  worker->giveChunk(c);
+  EXPECT_TRUE(worker->isChunkLoaded(startCx, startCy, startCz));
+  worker->unloadPass();
+  EXPECT_FALSE(worker->isChunkLoaded(startCx, startCy, startCz));
+  EXPECT_EQ(worker->compressedChunkBuffer.count(keyAt(0, 0, 0)), 1u);
+}
+
+TEST_F(Worker, NeighbourhoodIsFinishedOnlyOnceAllTwentySevenExist) {
+  for (int64_t dx = -1; dx <= 1; ++dx)
+    for (int64_t dy = -1; dy <= 1; ++dy)
+      for (int64_t dz = -1; dz <= 1; ++dz) {
+        if (dx == 1 && dy == 1 && dz == 1) continue;
+        worker->generateChunk(startCx + dx, startCy + dy, startCz + dz);
+        worker->finishNeighbourhood(startCx + dx, startCy + dy, startCz + dz);
+      }
+  Chunk* centre = worker->chunkMap.at(keyAt(0, 0, 0));
+  EXPECT_EQ(centre->pendingWork, PendingWork::Lighting | PendingWork::Trees);
+  worker->generateChunk(startCx + 1, startCy + 1, startCz + 1);
+  worker->finishNeighbourhood(startCx + 1, startCy + 1, startCz + 1);
+  EXPECT_EQ(centre->pendingWork, 0);
+  for (auto& e : worker->chunkMap)
+    if (e.second != centre) {
+      EXPECT_NE(e.second->pendingWork, 0) << "their own neighbourhoods are not complete";
+    }
+}
+
+// --- The loop on its own thread, with the game's side of the exchange played by the test ---------
+
+struct Game {
+  World world;
+  OperariusTalpinis& worker;
+  int32_t radius;
+  Coord3 player;
+
+  Game(OperariusTalpinis& w, int32_t r) : worker(w), radius(r) { worker.world = &world; }
+  // Taken: the disc, layers -(r / 2) .. r / 2 - 1. Kept: the disc, |dz| up to r / 2.
+  bool toTake(int64_t cx, int64_t cy, int64_t cz) const {
+    const int64_t dx = cx - player.x, dy = cy - player.y, dz = cz - player.z;
+    return dx * dx + dy * dy <= int64_t(radius) * radius && dz >= -(radius / 2) && dz <= radius / 2 - 1;
+  }
+  bool toKeep(int64_t cx, int64_t cy, int64_t cz) const {
+    const int64_t dx = cx - player.x, dy = cy - player.y, dz = cz - player.z;
+    return dx * dx + dy * dy <= int64_t(radius) * radius && std::llabs(dz) <= radius / 2;
+  }
+  void take() {
+    std::lock_guard<std::recursive_mutex> a(world.lock);
+    std::lock_guard<std::recursive_mutex> b(worker.chunkMapLock);
+    std::lock_guard<std::recursive_mutex> c(worker.storeLock);
+    for (int64_t dx = -radius; dx <= radius; ++dx)
+      for (int64_t dy = -radius; dy <= radius; ++dy)
+        for (int64_t dz = -(radius / 2); dz <= radius / 2; ++dz) {
+          const int64_t cx = player.x + dx, cy = player.y + dy, cz = player.z + dz;
+          if (!toTake(cx, cy, cz) || world.hasChunk(cx, cy, cz)) continue;
+          Chunk* ready = worker.findReadyChunk(cx, cy, cz);
+          if (!ready || ready->pendingWork != 0) continue;
+          ready->flags |= ChunkFlags::Rebuild;
+          world.addChunk(ready);
+          worker.takeReadyChunk(cx, cy, cz);
+        }
+  }
+  void handBack() {
+    std::unique_lock<std::recursive_mutex> a(world.lock, std::try_to_lock);
+    if (!a) return;
+    std::unique_lock<std::recursive_mutex> b(worker.chunkMapLock, std::try_to_lock);
+    if (!b) return;
+    std::lock_guard<std::recursive_mutex> c(worker.storeLock);
+    for (uint64_t i = 0; i < world.chunks.size(); ++i) {
+      Chunk* ch = world.chunks[i];
+      if (!ch || toKeep(ch->x >> 4, ch->y >> 4, ch->z >> 5)) continue;
+      bool busy = false;
+      for (int k = 0; k < 27; ++k) busy |= worker.lightingChunks()[k] == ch;
+      if (busy) continue;
+      worker.giveChunk(ch);
+      world.releaseChunk(i);
+    }
+  }
+  bool hasAllInRange() {
+    std::lock_guard<std::recursive_mutex> a(world.lock);
+    for (int64_t dx = -radius; dx <= radius; ++dx)
+      for (int64_t dy = -radius; dy <= radius; ++dy)
+        for (int64_t dz = -(radius / 2); dz <= radius / 2; ++dz)
+          if (toTake(player.x + dx, player.y + dy, player.z + dz) &&
+              !world.hasChunk(player.x + dx, player.y + dy, player.z + dz))
+            return false;
+    return true;
+  }
+};
+
+// Runs the game's steps until the condition holds; a guard against a hang, not a speed target.
+template <typename F>
+bool playUntil(Game& game, F done) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+  for (int frame = 0; std::chrono::steady_clock::now() < limit; ++frame) {
+    if (frame % 3 == 0) game.take();
+    if (frame % 3 == 1) game.handBack();
+    if (done()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+void expectEveryChunkInOnePlace(Game& game, OperariusTalpinis& w) {
+  std::set<int64_t> inWorld;
+  for (Chunk* c : game.world.chunks)
+    if (c) {
+      EXPECT_TRUE(inWorld.insert(c->key).second);
+    }
+  for (auto& e : w.chunkMap) {
+    EXPECT_EQ(e.first, e.second->key);
+    EXPECT_EQ(inWorld.count(e.first), 0u) << "in the world store and the worker's map";
+    EXPECT_EQ(w.compressedChunkBuffer.count(e.first), 0u) << "uncompressed and compressed";
+    EXPECT_EQ(w.loadedChunkSet.count(e.first), 1u);
+  }
+  for (int64_t k : inWorld) {
+    EXPECT_EQ(w.loadedChunkSet.count(k), 1u);
+    EXPECT_EQ(w.compressedChunkBuffer.count(k), 0u);
+  }
+  for (int64_t k : w.loadedChunkSet) EXPECT_TRUE(inWorld.count(k) || w.chunkMap.count(k)) << k;
+}
+
+TEST(WorkerThread, LoadsLightsAndUnloadsAroundThePlayerAndStopsWhenAsked) {
+  WorldFixtures::defineBlockFlags();
+  OperariusTalpinis worker(3);
+  worker.streamingRadius = 2;
+  Game game(worker, 2);
+  game.player = {startCx, startCy, startCz + 2};
+  const float position[3] = {float(16 * game.player.x + 8), float(16 * game.player.y + 8),
+                             float(32 * game.player.z + 16)};
+  const float still[3] = {0, 0, 0};
+  worker.setPlayer(position, still);
+  worker.startThread();
+
+  ASSERT_TRUE(playUntil(game, [&] { return game.hasAllInRange(); }));
+  {
+    std::lock_guard<std::recursive_mutex> a(game.world.lock);
+    int sunlit = 0;
+    for (Chunk* c : game.world.chunks) {
+      ASSERT_EQ(c->pendingWork, 0);
+      for (int i = 0; i < chunkCells; ++i) sunlit += c->skyLight[i] == 15;
+    }
+    EXPECT_GT(sunlit, 0) << "the chunks the game took were lit";
+  }
+  const std::set<int64_t> firstArea = [&] {
+    std::lock_guard<std::recursive_mutex> a(game.world.lock);
+    std::set<int64_t> keys;
+    for (Chunk* c : game.world.chunks) keys.insert(c->key);
+    return keys;
+  }();
+
+  // Far away: the first area is handed back and compressed, the new one comes in.
+  game.player = {startCx + 30, startCy, startCz + 2};
+  const float there[3] = {float(16 * game.player.x + 8), position[1], position[2]};
+  worker.setPlayer(there, still);
+  ASSERT_TRUE(playUntil(game, [&] {
+    if (!game.hasAllInRange()) return false;
+    std::lock_guard<std::recursive_mutex> s(worker.storeLock);
+    for (int64_t k : firstArea)
+      if (!worker.compressedChunkBuffer.count(k)) return false;
+    return true;
+  }));
+
+  worker.stopThread();
+  EXPECT_FALSE(worker.thread.joinable());
+  expectEveryChunkInOnePlace(game, worker);
+  for (int64_t k : firstArea) EXPECT_EQ(worker.loadedChunkSet.count(k), 0u);
+  worker.world = nullptr;
+  currentWorld = nullptr;
+  // The world store's chunks are the World's to free; the worker frees its own.
+}
+
+TEST(WorkerThread, IdleWorkerKeepsAlternatingAndStopsPromptly) {
+  WorldFixtures::defineBlockFlags();
+  currentWorld = nullptr;
+  OperariusTalpinis worker(3);
+  worker.generator.reset(new RecordingGenerator());
+  worker.streamingRadius = 0;
+  worker.pregenerationRadius = 1;
+  worker.startThread();
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (worker.turns.load() < 8 && std::chrono::steady_clock::now() < limit)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  worker.stopThread();
+  EXPECT_GE(worker.turns.load(), 8u);
+  EXPECT_FALSE(worker.chunkMap.empty() && worker.compressedChunkBuffer.empty());
+}
+
+// --- The worker's save record -----------------------------------------------------------------
+
+class WorkerRecord : public Worker {
+ protected:
+  // Chunks with blocks, source light and coverings, some held uncompressed, some compressed.
+  void fill() {
+    for (int i = 0; i < 6; ++i) {
+      std::unique_ptr<Chunk> c(new Chunk(startCx + i, startCy - i, startCz + (i % 3)));
+      c->ensureBlocks()[i * 7] = uint8_t(1 + i % 8);
+      c->ensureSourceLight()[i * 11] = int8_t(i + 3);
+      c->skyLight[i] = 15;
+      c->pendingWork = uint16_t(i % 2 ? 0 : PendingWork::Lighting);
+      c->ensureCoverings()[coveringKey(i, 2, 3)].face[i % 6] = 9;
+      c->ensureCoverings()[coveringKey(1, i, 30)].face[5] = 10;
+      if (i < 3) {
+        worker->compressedChunkBuffer[c->key].reset(compressChunk(c.get(), true));
+      } else {
+        worker->loadedChunkSet.insert(c->key);
+        worker->giveChunk(c.release());
+      }
+    }
+  }
+};
+
+TEST_F(WorkerRecord, RoundTripRestoresBothGroupsAndWritesTheSameBytesAgain) {
+  fill();
+  ByteStream first;
+  worker->serializeData(first);
+  ASSERT_FALSE(first.failed());
+
+  OperariusTalpinis loaded(5);
+  ASSERT_TRUE(loaded.unserializeData(first));
+  EXPECT_EQ(first.remaining(), 0u);
+  ByteStream second;
+  loaded.serializeData(second);
+  ASSERT_EQ(second.bytes.size(), first.bytes.size());
+  size_t firstDifference = 0;
+  while (firstDifference < first.bytes.size() &&
+         first.bytes[firstDifference] == second.bytes[firstDifference])
+    ++firstDifference;
+  EXPECT_EQ(firstDifference, first.bytes.size());
+  ASSERT_EQ(loaded.compressedChunkBuffer.size(), 3u);
+  ASSERT_EQ(loaded.chunkMap.size(), 3u);
+  for (auto& e : worker->chunkMap) {
+    ASSERT_EQ(loaded.chunkMap.count(e.first), 1u);
+    const Chunk* a = e.second;
+    const Chunk* b = loaded.chunkMap.at(e.first);
+    EXPECT_TRUE(WorldFixtures::sameChunk(*a, *b));
+    ASSERT_TRUE(b->coverings);
+    EXPECT_EQ(b->coverings->size(), a->coverings->size());
+    EXPECT_EQ(loaded.loadedChunkSet.count(e.first), 1u);
+  }
+  for (auto& e : worker->compressedChunkBuffer) {
+    ASSERT_EQ(loaded.compressedChunkBuffer.count(e.first), 1u);
+    EXPECT_EQ(loaded.loadedChunkSet.count(e.first), 0u);
+    // Unpacking hands the record's covering map to the chunk, so this comes after the rewrite.
+    std::unique_ptr<Chunk> a(decompressChunk(e.second.get()));
+    std::unique_ptr<Chunk> b(decompressChunk(loaded.compressedChunkBuffer.at(e.first).get()));
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(WorldFixtures::sameChunk(*a, *b));
+  }
+  // The original still has its chunks' covering maps: saving copied them.
+  for (auto& e : worker->chunkMap) EXPECT_TRUE(e.second->coverings);
+}
+
+TEST_F(WorkerRecord, EmptyWorkerWritesTwoZeroCounts) {
+  ByteStream s;
+  worker->serializeData(s);
+  EXPECT_EQ(s.bytes, std::vector<unsigned char>(16, 0));
+  OperariusTalpinis loaded(5);
+  EXPECT_TRUE(loaded.unserializeData(s));
+  EXPECT_TRUE(loaded.chunkMap.empty() && loaded.compressedChunkBuffer.empty());
+}
+
+TEST_F(WorkerRecord, GetSerializedSizeIsZeroAndSaysSo) {
+  errorPrinter.capturing = true;
+  errorPrinter.captureBuffer.clear();
+  EXPECT_EQ(worker->getSerializedSize(), 0u);
+  errorPrinter.capturing = false;
+  EXPECT_NE(errorPrinter.captureBuffer.find("OperariusTalpinis will need greater safety precautions"),
+            std::string::npos);
+}
+
+TEST_F(WorkerRecord, DamagedRecordsAreReportedAndKeepWhatWasIntact) {
+  fill();
+  ByteStream good;
+  worker->serializeData(good);
+  auto withCounts = [&](int64_t records, int64_t chunks) {
+    std::vector<unsigned char> b = good.bytes;
+    for (int i = 0; i < 8; ++i) {
+      b[i] = uint8_t(uint64_t(records) >> (8 * i));
+      b[8 + i] = uint8_t(uint64_t(chunks) >> (8 * i));
+    }
+    return b;
+  };
+  struct Case {
+    const char* name;
+    std::vector<unsigned char> bytes;
+    size_t intactRecords;
+  } cases[] = {
+      {"empty", {}, 0},
+      {"counts cut short", std::vector<unsigned char>(good.bytes.begin(), good.bytes.begin() + 11), 0},
+      {"huge record count", withCounts(int64_t(1) << 40, 3), 0},
+      {"negative chunk count", withCounts(3, -1), 0},
+      {"counts add past the end", withCounts(INT64_MAX, INT64_MAX), 0},
+      {"cut in the last chunk", std::vector<unsigned char>(good.bytes.begin(), good.bytes.end() - 5), 3},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OperariusTalpinis loaded(5);
+    ByteStream s(c.bytes);
+    errorPrinter.capturing = true;
+    errorPrinter.captureBuffer.clear();
+    EXPECT_FALSE(loaded.unserializeData(s));
+    errorPrinter.capturing = false;
+    EXPECT_NE(errorPrinter.captureBuffer.find("<!>"), std::string::npos);
+    EXPECT_TRUE(s.failed());
+    EXPECT_EQ(loaded.compressedChunkBuffer.size(), c.intactRecords);
+  }
+}
+
+TEST_F(WorkerRecord, ChunkWhoseDataDoesNotUnpackIsLeftToBeGeneratedAgain) {
+  holdUncompressed(0, 0, 0);
+  holdUncompressed(1, 0, 0);
+  ByteStream good;
+  worker->serializeData(good);
+  // The first chunk's image blob starts after the counts, its key and its length.
+  std::vector<unsigned char> bytes = good.bytes;
+  bytes[16 + 8 + 8 + 4] ^= 0xff;
+  ByteStream s(bytes);
+  OperariusTalpinis loaded(5);
+  errorPrinter.capturing = true;
+  EXPECT_TRUE(loaded.unserializeData(s));
+  errorPrinter.capturing = false;
+  EXPECT_EQ(loaded.chunkMap.size(), 1u);
+  EXPECT_EQ(loaded.loadedChunkSet.size(), 1u);
+  EXPECT_EQ(loaded.chunkMap.count(keyAt(1, 0, 0)), 1u);
+}
+
+}  // namespace
