@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/LuaInterface_t.h"
+#include "core/OrvelString.h"
 #include "core/OrvelToString.h"
 #include "core/Printer_t.h"
 #include "core/SignalRegistry_t.h"
@@ -18,6 +19,10 @@
 #include "gui/WindowingSystem_t.h"
 #include "widgets/TextDisplay.h"
 #include "widgets/TextLabel.h"
+#include "widgets/ImageButton.h"
+#include "widgets/OrvelWindow.h"
+#include "widgets/ScrollBar.h"
+#include "widgets/WindowBar.h"
 
 namespace {
 
@@ -69,6 +74,48 @@ bool checked(lua_CFunction function, lua_State* L) {
 // The concrete widgets of the widget library join this table as they are built.
 using WidgetMaker = std::function<Widget*(Widget* parent, const std::string& text)>;
 
+Widget* makeImageButton(Widget* parent, const std::string& text) {
+  LATexture* texture = nullptr;
+  if (!text.empty()) {
+    const long long number = std::strtoll(text.c_str(), nullptr, 10);
+    if (number > 0 && number <= 0xFFFFFFFFll) texture = LATexture::fromId(static_cast<uint32_t>(number));
+  }
+  return new ImageButton(parent, texture, nullptr);
+}
+
+Widget* makeScrollBar(Widget* parent, const std::string& text) {
+  int orientation = -1;
+  if (equalsIgnoringCaseAndSpace(text, "Horizontal")) orientation = HorizontalScrollBar;
+  if (equalsIgnoringCaseAndSpace(text, "Vertical")) orientation = VerticalScrollBar;
+  if (orientation < 0) {
+    errorPrinter.newLine()
+        << "Windowing System Lua Interface attempted to create non-horizontal/vertical scroll bar";
+    return nullptr;
+  }
+  // A scroll bar scrolls its parent: without one there is nothing to build it on.
+  if (parent == nullptr) {
+    errorPrinter.newLine()
+        << "Windowing System Lua Interface attempted to create a scroll bar without a parent widget";
+    return nullptr;
+  }
+  return new ScrollBar(parent, orientation);
+}
+
+Widget* makeOrvelWindow(Widget* parent, const std::string&) { return new OrvelWindow(parent); }
+
+Widget* makeWindowBar(Widget* parent, const std::string& text) {
+  if (parent == nullptr) {
+    errorPrinter.newLine()
+        << "Windowing System Lua Interface attempted to create a window bar without a window";
+    return nullptr;
+  }
+  int mask = 0;
+  if (text.find("CloseButton") != std::string::npos) mask |= CloseButton;
+  if (text.find("MinimizeButton") != std::string::npos) mask |= MinimizeButton;
+  if (text.find("MaximizeButton") != std::string::npos) mask |= MaximizeButton;
+  return new WindowBar(parent, mask);
+}
+
 const std::map<std::string, WidgetMaker>& widgetMakers() {
   static const std::map<std::string, WidgetMaker> makers = {
       {"Widget", [](Widget* parent, const std::string&) { return new Widget(parent); }},
@@ -82,6 +129,11 @@ const std::map<std::string, WidgetMaker>& widgetMakers() {
          }
          return new TextLabel(parent, text, Above, Centered);
        }},
+      {"ImageButton", makeImageButton},
+      {"ScrollBar", makeScrollBar},
+      {"OrvelWindow", makeOrvelWindow},
+      {"Window", makeOrvelWindow},
+      {"WindowBar", makeWindowBar},
   };
   return makers;
 }

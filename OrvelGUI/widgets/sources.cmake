@@ -11,4 +11,9 @@ target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ColorPickerDisplay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ColorPickerDrawing.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GrayscaleSlider.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ImageButton.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScrollBar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OrvelWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ResizerCorner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WindowBar.cpp
 )
