@@ -17,11 +17,13 @@
 #include "graphics/LATexture.h"
 #include "gui/Widget.h"
 #include "gui/WindowingSystem_t.h"
-#include "widgets/TextDisplay.h"
-#include "widgets/TextLabel.h"
+#include "widgets/ColorPicker.h"
 #include "widgets/ImageButton.h"
 #include "widgets/OrvelWindow.h"
 #include "widgets/ScrollBar.h"
+#include "widgets/TextDisplay.h"
+#include "widgets/TextLabel.h"
+#include "widgets/Tooltip.h"
 #include "widgets/WindowBar.h"
 
 namespace {
@@ -134,6 +136,8 @@ const std::map<std::string, WidgetMaker>& widgetMakers() {
       {"OrvelWindow", makeOrvelWindow},
       {"Window", makeOrvelWindow},
       {"WindowBar", makeWindowBar},
+      {"Tooltip", [](Widget* parent, const std::string& text) { return new Tooltip(parent, text); }},
+      {"ColorPicker", [](Widget* parent, const std::string&) { return new ColorPicker(parent, 15.5f, 12); }},
   };
   return makers;
 }

@@ -16,4 +16,7 @@ target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/OrvelWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResizerCorner.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WindowBar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Tooltip.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RichTextDisplay.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ColorPicker.cpp
 )

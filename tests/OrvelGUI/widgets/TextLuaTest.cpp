@@ -6,7 +6,9 @@
 
 #include "TextTestSupport.h"
 #include "core/LuaInterface_t.h"
+#include "widgets/ColorPicker.h"
 #include "widgets/TextLabel.h"
+#include "widgets/Tooltip.h"
 
 namespace {
 
@@ -56,6 +58,23 @@ TEST_F(TextLua, ALabelWithoutAParentIsRefused) {
   ASSERT_TRUE(run(R"(orphan = createWidget("TextLabel", 0, "name"))"));
   EXPECT_EQ(number("orphan"), 0);
   EXPECT_NE(errors.text().find("needs the widget to label"), std::string::npos);
+}
+
+TEST_F(TextLua, ScriptsMakeTooltipsAndColourPickers) {
+  ASSERT_TRUE(run(R"(
+    slot = createWidget("Widget", 0)
+    hint = createWidget("Tooltip", slot, "hint")
+    picker = createWidget("ColorPicker", 0)
+  )"));
+  auto* tooltip = dynamic_cast<Tooltip*>(widget("hint"));
+  ASSERT_NE(tooltip, nullptr);
+  EXPECT_EQ(tooltip->target, widget("slot"));
+  EXPECT_EQ(tooltip->getParent(), nullptr) << "a top-level window";
+  EXPECT_EQ(tooltip->display->getText(), "hint");
+  auto* picker = dynamic_cast<ColorPicker*>(widget("picker"));
+  ASSERT_NE(picker, nullptr);
+  EXPECT_FLOAT_EQ(picker->getWidth(), 15.5f);
+  EXPECT_FLOAT_EQ(picker->getHeight(), 12.0f);
 }
 
 }  // namespace
