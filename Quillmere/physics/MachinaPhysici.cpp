@@ -15,6 +15,7 @@
 #include "physics/ConstructionMotionState.h"
 #include "physics/GameEntity.h"
 #include "physics/MotionStates.h"
+#include "physics/btGrappleConstraint.h"
 #include "world/WorldLinks.h"
 
 namespace Quillmere {
@@ -76,6 +77,10 @@ MachinaPhysici::MachinaPhysici() {
 }
 
 MachinaPhysici::~MachinaPhysici() {
+  // Ropes belong to whoever made them; they only leave the world before the bodies they tie go.
+  while (world->getNumConstraints() > 0)
+    world->removeConstraint(world->getConstraint(world->getNumConstraints() - 1));
+  while (world->getSoftBodyArray().size() > 0) world->removeSoftBody(world->getSoftBodyArray()[0]);
   for (BlockBodyRecord& r : blockBodies) {
     world->removeCollisionObject(r.object);
     delete static_cast<PhysicsEntity*>(r.object->getUserPointer());
@@ -304,6 +309,7 @@ void MachinaPhysici::shiftReferencePoint(const Vertex<3, float>& p) {
     btTransform& t = r->construction->transform;
     t.setOrigin(t.getOrigin() - shift);
   }
+  btGrappleConstraint::shiftFixedAnchors(shift);
   origin = origin + p;
   if (referenceKeeper) referenceKeeper->adjustReferencePoint(Vertex<3, double>(p));
   for (int i = 0; i < objects.size(); ++i) world->updateSingleAabb(objects[i]);

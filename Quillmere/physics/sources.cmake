@@ -15,4 +15,7 @@ target_sources(Quillmere PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GearTextures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GliderControlMode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GravityControlMode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/VivaridevizConstraint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/btGrappleConstraint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/btSoftGrappleConstraint.cpp
 )

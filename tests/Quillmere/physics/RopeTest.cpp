@@ -1,0 +1,168 @@
+#include <BulletSoftBody/btSoftBody.h>
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "PhysicsFixtures.h"
+#include "physics/btGrappleConstraint.h"
+#include "physics/btSoftGrappleConstraint.h"
+
+using PhysicsFixtures::PhysicsWorldTest;
+using Quillmere::btGrappleConstraint;
+using Quillmere::btSoftGrappleConstraint;
+using Quillmere::VivaridevizConstraint;
+
+namespace {
+
+std::set<VivaridevizConstraint*> drawSet;
+void addDrawn(VivaridevizConstraint* c) { drawSet.insert(c); }
+void removeDrawn(VivaridevizConstraint* c) { drawSet.erase(c); }
+
+class RopeTest : public PhysicsWorldTest {
+ protected:
+  void SetUp() override {
+    PhysicsWorldTest::SetUp();
+    addParkedEntity(Vertex<3, float>(30, 30, 30));
+    VivaridevizConstraint::addToDrawSet = &addDrawn;
+    VivaridevizConstraint::removeFromDrawSet = &removeDrawn;
+    drawSet.clear();
+  }
+  void TearDown() override {
+    for (auto& b : bodies) physics->world->removeRigidBody(b.get());
+    PhysicsWorldTest::TearDown();
+    bodies.clear();
+    VivaridevizConstraint::addToDrawSet = nullptr;
+    VivaridevizConstraint::removeFromDrawSet = nullptr;
+  }
+  // A free ball of mass 1 that only the rope moves.
+  btRigidBody* ball(const btVector3& at) {
+    btVector3 inertia;
+    sphere.calculateLocalInertia(1, inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &sphere, inertia);
+    info.m_startWorldTransform.setOrigin(at);
+    bodies.push_back(std::make_unique<btRigidBody>(info));
+    btRigidBody* b = bodies.back().get();
+    physics->world->addRigidBody(b);
+    b->setGravity(btVector3(0, 0, 0));
+    b->setActivationState(DISABLE_DEACTIVATION);
+    return b;
+  }
+  btSphereShape sphere{0.2f};
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+};
+
+}  // namespace
+
+TEST_F(RopeTest, GrappleHoldsTwoBodiesAtItsLength) {
+  btRigidBody* a = ball(btVector3(10, 10, 20));
+  btRigidBody* b = ball(btVector3(18, 10, 20));
+  btGrappleConstraint rope(*a, *b, btVector3(0, 0, 0), btVector3(0, 0, 0), 10);
+  physics->world->addConstraint(&rope, false);
+  frames(120);
+  EXPECT_NEAR((b->getCenterOfMassPosition() - a->getCenterOfMassPosition()).length(), 10, 0.05);
+  rope.length = 6;
+  frames(120);
+  EXPECT_NEAR((rope.anchorB() - rope.anchorA()).length(), 6, 0.05) << "reeling in pulls them together";
+  physics->world->removeConstraint(&rope);
+}
+
+TEST_F(RopeTest, GrappleRowHasNoErrorAtItsLengthAndPullsAlongTheRope) {
+  btRigidBody* a = ball(btVector3(0, 0, 0));
+  btRigidBody* b = ball(btVector3(0, 3, 4));
+  btGrappleConstraint rope(*a, *b, btVector3(0, 0, 0), btVector3(0, 0, 0), 5);
+  btTypedConstraint::btConstraintInfo1 one;
+  rope.getInfo1(&one);
+  EXPECT_EQ(one.m_numConstraintRows, 1);
+  EXPECT_EQ(one.nub, 5);
+
+  btScalar j1l[3] = {}, j1a[3] = {}, j2l[3] = {}, j2a[3] = {}, error = 99, cfm = 99, low = 0, high = 0;
+  btTypedConstraint::btConstraintInfo2 two{};
+  two.fps = 60;
+  two.erp = 0.2f;
+  two.m_J1linearAxis = j1l;
+  two.m_J1angularAxis = j1a;
+  two.m_J2linearAxis = j2l;
+  two.m_J2angularAxis = j2a;
+  two.rowskip = 3;
+  two.m_constraintError = &error;
+  two.cfm = &cfm;
+  two.m_lowerLimit = &low;
+  two.m_upperLimit = &high;
+  rope.getInfo2(&two);
+  EXPECT_NEAR(error, 0, 1e-5);
+  EXPECT_EQ(cfm, 0);
+  EXPECT_NEAR(j1l[1], 0.6f, 1e-6);
+  EXPECT_NEAR(j1l[2], 0.8f, 1e-6);
+  EXPECT_NEAR(j2l[2], -0.8f, 1e-6);
+  EXPECT_LT(low, -1e30f);
+  EXPECT_GT(high, 1e30f);
+
+  rope.length = 4;
+  rope.getInfo2(&two);
+  EXPECT_NEAR(error, 1 * 60 * 0.2f, 1e-4);
+}
+
+TEST_F(RopeTest, RopeToAFixedPointFollowsAReferenceShift) {
+  btRigidBody* a = ball(btVector3(10, 10, 20));
+  btGrappleConstraint rope(*a, btVector3(0, 0, 0), btVector3(10, 10, 25), 5);
+  physics->world->addConstraint(&rope, false);
+  physics->shiftReferencePoint(Vertex<3, float>(4, 0, 0));
+  const btVector3 fixed = rope.anchorB();
+  EXPECT_NEAR(fixed.x(), 6, 1e-5);
+  EXPECT_NEAR(a->getCenterOfMassPosition().x(), 6, 1e-5);
+  frames(30);
+  EXPECT_NEAR((rope.anchorB() - rope.anchorA()).length(), 5, 0.05);
+  physics->world->removeConstraint(&rope);
+}
+
+TEST_F(RopeTest, OnlyRegisteredRopesAreDrawnAndDestroyedRopesLeave) {
+  btRigidBody* a = ball(btVector3(10, 10, 20));
+  {
+    btGrappleConstraint quiet(*a, btVector3(0, 0, 0), btVector3(10, 10, 25), 5);
+    EXPECT_TRUE(drawSet.empty());
+  }
+  EXPECT_TRUE(drawSet.empty());
+  auto* shown = new btGrappleConstraint(*a, btVector3(0, 0, 0), btVector3(10, 10, 25), 5);
+  shown->registerDrawing();
+  EXPECT_EQ(drawSet.count(shown), 1u);
+  delete shown;
+  EXPECT_TRUE(drawSet.empty());
+}
+
+TEST_F(RopeTest, SoftRopeHangsFromItsFixedPoint) {
+  btRigidBody* a = ball(btVector3(10, 10, 20));
+  a->setGravity(btVector3(0, 0, -10));
+  {
+    btSoftGrappleConstraint rope(*a, Vertex<3, float>(0, 0, 0), Vertex<3, float>(10, 10, 25), 10, 5);
+    ASSERT_EQ(rope.rope->m_nodes.size(), 12);
+    EXPECT_EQ(physics->world->getSoftBodyArray().size(), 1);
+    frames(60);
+    const btVector3 first = rope.rope->m_nodes[0].m_x;
+    EXPECT_NEAR(first.x(), 10, 1e-4);
+    EXPECT_NEAR(first.z(), 25, 1e-4);
+    EXPECT_GT(a->getCenterOfMassPosition().z(), 18) << "the rope holds the ball up";
+  }
+  EXPECT_EQ(physics->world->getSoftBodyArray().size(), 0);
+}
+
+TEST_F(RopeTest, SoftRopeBetweenTwoBodies) {
+  btRigidBody* a = ball(btVector3(10, 10, 20));
+  btRigidBody* b = ball(btVector3(10, 15, 20));
+  btSoftGrappleConstraint rope(*a, *b, Vertex<3, float>(0, 0, 0), Vertex<3, float>(0, 0, 0), 10, 5);
+  EXPECT_EQ(rope.rope->m_anchors.size(), 2);
+  EXPECT_NEAR(rope.rope->m_nodes[0].m_x.y(), 15, 1e-4) << "the rope runs from B to A";
+  frames(10);
+}
+
+TEST_F(RopeTest, RopesStillInTheWorldAtTeardownLetItGo) {
+  btRigidBody* a = ball(btVector3(10, 10, 20));
+  btGrappleConstraint rope(*a, btVector3(0, 0, 0), btVector3(10, 10, 25), 5);
+  physics->world->addConstraint(&rope, false);
+  auto soft = std::make_unique<btSoftGrappleConstraint>(*a, Vertex<3, float>(0, 0, 0),
+                                                        Vertex<3, float>(10, 10, 25), 4, 5);
+  for (auto& b : bodies) physics->world->removeRigidBody(b.get());
+  physics.reset();
+  soft.reset();
+  bodies.clear();
+}
