@@ -3,6 +3,7 @@
 #include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btCompoundShape.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Printer_t.h"
@@ -13,6 +14,7 @@
 #include "physics/MachinaPhysici.h"
 #include "physics/MotionStates.h"
 #include "world/BlockTypes.h"
+#include "world/LightBrightness.h"
 #include "world/World.h"
 
 namespace Quillmere {
@@ -48,7 +50,26 @@ btTransform readTransform(Orvel::stream& s) {
 
 Mechanism* findMechanism(int64_t id) { return currentWorld ? currentWorld->getMechanism(id) : nullptr; }
 
-float brightnessAt(const btVector3& cell) { return 1.0f; }
+// Full brightness where the chunk is not loaded; else the sky light, or the stronger of sky and
+// source light where the chunk has source light.
+float brightnessAt(const btVector3& position) {
+  if (!currentWorld) return 1.0f;
+  int64_t block[3];
+  double decimal[3];
+  if (machinaPhysici) {
+    machinaPhysici->getReferencePoint(block, decimal);
+  } else {
+    for (int i = 0; i < 3; ++i) block[i] = 0, decimal[i] = 0;
+  }
+  int64_t cell[3];
+  for (int i = 0; i < 3; ++i) cell[i] = int64_t(position[i] + (float(block[i]) + float(decimal[i])));
+  const int8_t* sky = currentWorld->getLight(cell[0], cell[1], cell[2]);
+  if (!sky) return 1.0f;
+  int level = *sky;
+  if (const int8_t* source = currentWorld->getSourceLight(cell[0], cell[1], cell[2]))
+    level = std::max<int>(level, *source);
+  return brightnessOfLevel(level);
+}
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "physics/GameEntity.h"
 #include "physics/MotionStates.h"
 #include "physics/btGrappleConstraint.h"
+#include "shell/ArsTalpinis.h"
 #include "world/WorldLinks.h"
 
 namespace Quillmere {
@@ -267,8 +268,8 @@ void MachinaPhysici::getReferencePoint(int64_t block[3], double decimal[3]) cons
     return;
   }
   for (int i = 0; i < 3; ++i) {
-    block[i] = 0;
-    decimal[i] = 0;
+    block[i] = theGame ? theGame->referenceBlock[i] : 0;
+    decimal[i] = theGame ? theGame->referenceDecimal[i] : 0;
   }
 }
 
@@ -311,7 +312,10 @@ void MachinaPhysici::shiftReferencePoint(const Vertex<3, float>& p) {
   }
   btGrappleConstraint::shiftFixedAnchors(shift);
   origin = origin + p;
-  if (referenceKeeper) referenceKeeper->adjustReferencePoint(Vertex<3, double>(p));
+  if (referenceKeeper)
+    referenceKeeper->adjustReferencePoint(Vertex<3, double>(p));
+  else if (theGame)
+    theGame->adjustReferencePoint(Vertex<3, double>(p));
   for (int i = 0; i < objects.size(); ++i) world->updateSingleAabb(objects[i]);
 }
 

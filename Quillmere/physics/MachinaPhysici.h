@@ -103,7 +103,7 @@ class MachinaPhysici {
 
   // Moves every object of the physics frame by -p and the reference point by +p.
   void shiftReferencePoint(const Vertex<3, float>& p);
-  // The reference point as the keeper holds it (zero without a keeper).
+  // The reference point as its keeper holds it.
   void getReferencePoint(int64_t block[3], double decimal[3]) const;
   // The world block that holds a physics-frame position.
   std::array<int64_t, 3> blockOf(const Vertex<3, float>& p) const;
@@ -127,7 +127,7 @@ class MachinaPhysici {
   std::vector<std::unique_ptr<MechanismMotionState>> mechanisms;
   std::vector<std::unique_ptr<ConstructionMotionState>> constructions;
   std::vector<FixedMechanismRecord> fixedMechanisms;
-  // Null: the game widget keeps the reference point.
+  // Null: the game widget keeps the reference point (zero while there is none).
   ReferencePointKeeper* referenceKeeper = nullptr;
 
  private:

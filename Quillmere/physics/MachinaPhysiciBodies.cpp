@@ -224,6 +224,9 @@ void MachinaPhysici::recomputeConstruction(Construction* construction) {
   btTransform pose = body->getCenterOfMassTransform();
   pose.setOrigin(pose.getOrigin() + pose.getBasis() * c);
   body->setCenterOfMassTransform(pose);
+  // Bullet tells the motion state only after the next step; the construction's pose must match
+  // its children's new local places at once (mesh, save and item positions read it before then).
+  construction->transform = pose;
   btVector3 inertia(0, 0, 0);
   compound->calculateLocalInertia(total, inertia);
   body->setMassProps(total, inertia);

@@ -1,18 +1,25 @@
 #include "physics/VivaridevizConstraint.h"
 
+#include "shell/ArsTalpinis.h"
+#include "world/GraphicsBridge.h"
+
 namespace Quillmere {
 
-void (*VivaridevizConstraint::addToDrawSet)(VivaridevizConstraint*) = nullptr;
-void (*VivaridevizConstraint::removeFromDrawSet)(VivaridevizConstraint*) = nullptr;
+namespace {
+
+// The world renderer, when a game with one exists.
+GraphicsBridge* renderer() { return theGame ? theGame->graphicsBridge : nullptr; }
+
+}  // namespace
 
 VivaridevizConstraint::~VivaridevizConstraint() {
-  if (removeFromDrawSet) removeFromDrawSet(this);
+  if (GraphicsBridge* bridge = renderer()) bridge->removeConstraint(this);
 }
 
 void VivaridevizConstraint::draw() {}
 
 void VivaridevizConstraint::registerDrawing() {
-  if (addToDrawSet) addToDrawSet(this);
+  if (GraphicsBridge* bridge = renderer()) bridge->addConstraint(this);
 }
 
 }  // namespace Quillmere

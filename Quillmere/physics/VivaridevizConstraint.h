@@ -15,11 +15,6 @@ class VivaridevizConstraint {
   virtual void draw();
   // Joins the renderer's draw set; from then on the renderer calls draw every frame.
   virtual void registerDrawing();
-
-  // The renderer's draw set. The renderer installs both when it is created; while they are
-  // empty a constraint is simply not drawn.
-  static void (*addToDrawSet)(VivaridevizConstraint* constraint);
-  static void (*removeFromDrawSet)(VivaridevizConstraint* constraint);
 };
 
 }  // namespace Quillmere

@@ -3,9 +3,11 @@
 
 #include "PhysicsFixtures.h"
 #include "core/Printer_t.h"
+#include "geometry/LLVertexArray.h"
 #include "mechanisms/Mechanism.h"
 #include "physics/Construction.h"
 #include "physics/ConstructionMotionState.h"
+#include "world/LightBrightness.h"
 
 using PhysicsFixtures::PhysicsWorldTest;
 using PhysicsFixtures::readRecord;
@@ -209,4 +211,31 @@ TEST_F(ConstructionTest, DamagedRecordsAreRefusedWithAMessage) {
     physics->removeConstruction(&loaded);
     world->constructions.erase(loaded.id);
   }
+}
+
+TEST_F(ConstructionTest, MeshHoldsOneLitBoxPerBlockItem) {
+  LLVertexArray array(
+      LLVertexArray::Position | LLVertexArray::Color4 | LLVertexArray::Normal | LLVertexArray::TexCoord0, 0,
+      0);
+  Construction* empty = make(Vertex<3, float>(5, 5, 5));
+  const MeshRange none = empty->buildMesh(array);
+  EXPECT_EQ(none.vertexCount, 0);
+  EXPECT_EQ(none.indexCount, 0);
+
+  // One block inside the loaded chunks (sky light 3 there) and one beyond them.
+  Construction* c = make(Vertex<3, float>(5.5f, 5.5f, 5.5f));
+  c->addBlock(Quillmere::BlockId::TestBlock, 0, 0, 0);
+  *world->getLight(5, 5, 5) = 3;
+  const Vertex<3, float> p = c->getItemPosition(0);
+  c->addBlock(Quillmere::BlockId::TestBlock, p[0] + 40, p[1], p[2]);
+  const MeshRange range = c->buildMesh(array);
+  ASSERT_EQ(range.vertexCount, 48);
+  EXPECT_EQ(range.indexCount, 48);
+  EXPECT_FLOAT_EQ(array.accC(int(range.vertexStart))[0], Quillmere::brightnessOfLevel(3));
+  EXPECT_FLOAT_EQ(array.accC(int(range.vertexStart) + 24)[0], 1.0f)
+      << "unloaded cells are drawn at full brightness";
+  // The box lies around the block's place in the physics frame.
+  float lowest = 1e9f;
+  for (int v = 0; v < 24; ++v) lowest = std::min(lowest, array.accV(int(range.vertexStart) + v)[2]);
+  EXPECT_NEAR(lowest, 5.0f, 1e-4f);
 }

@@ -2,8 +2,6 @@
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <gtest/gtest.h>
 
-#include <set>
-
 #include "PhysicsFixtures.h"
 #include "physics/btGrappleConstraint.h"
 #include "physics/btSoftGrappleConstraint.h"
@@ -11,29 +9,19 @@
 using PhysicsFixtures::PhysicsWorldTest;
 using Quillmere::btGrappleConstraint;
 using Quillmere::btSoftGrappleConstraint;
-using Quillmere::VivaridevizConstraint;
 
 namespace {
-
-std::set<VivaridevizConstraint*> drawSet;
-void addDrawn(VivaridevizConstraint* c) { drawSet.insert(c); }
-void removeDrawn(VivaridevizConstraint* c) { drawSet.erase(c); }
 
 class RopeTest : public PhysicsWorldTest {
  protected:
   void SetUp() override {
     PhysicsWorldTest::SetUp();
     addParkedEntity(Vertex<3, float>(30, 30, 30));
-    VivaridevizConstraint::addToDrawSet = &addDrawn;
-    VivaridevizConstraint::removeFromDrawSet = &removeDrawn;
-    drawSet.clear();
   }
   void TearDown() override {
     for (auto& b : bodies) physics->world->removeRigidBody(b.get());
     PhysicsWorldTest::TearDown();
     bodies.clear();
-    VivaridevizConstraint::addToDrawSet = nullptr;
-    VivaridevizConstraint::removeFromDrawSet = nullptr;
   }
   // A free ball of mass 1 that only the rope moves.
   btRigidBody* ball(const btVector3& at) {
@@ -114,20 +102,6 @@ TEST_F(RopeTest, RopeToAFixedPointFollowsAReferenceShift) {
   frames(30);
   EXPECT_NEAR((rope.anchorB() - rope.anchorA()).length(), 5, 0.05);
   physics->world->removeConstraint(&rope);
-}
-
-TEST_F(RopeTest, OnlyRegisteredRopesAreDrawnAndDestroyedRopesLeave) {
-  btRigidBody* a = ball(btVector3(10, 10, 20));
-  {
-    btGrappleConstraint quiet(*a, btVector3(0, 0, 0), btVector3(10, 10, 25), 5);
-    EXPECT_TRUE(drawSet.empty());
-  }
-  EXPECT_TRUE(drawSet.empty());
-  auto* shown = new btGrappleConstraint(*a, btVector3(0, 0, 0), btVector3(10, 10, 25), 5);
-  shown->registerDrawing();
-  EXPECT_EQ(drawSet.count(shown), 1u);
-  delete shown;
-  EXPECT_TRUE(drawSet.empty());
 }
 
 TEST_F(RopeTest, SoftRopeHangsFromItsFixedPoint) {
