@@ -216,7 +216,11 @@ float Construction::getItemMass(size_t index) const {
   return m ? m->mass : 0;
 }
 
-void Construction::tick() {}
+void Construction::tick() {
+  for (const ConstructionItem& item : items)
+    if (!item.isBlock())
+      if (Mechanism* m = findMechanism(item.mechanismId)) m->applyForces(nullptr);
+}
 
 MeshRange Construction::buildMesh(LLVertexArray& array) {
   const int b = int(countBlockItems());

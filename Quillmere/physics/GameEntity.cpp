@@ -6,6 +6,7 @@
 
 #include "core/Printer_t.h"
 #include "geometry/OrvelTransformation.h"
+#include "physics/Character.h"
 
 namespace Quillmere {
 
@@ -130,6 +131,12 @@ void GameEntity::unserializeData(Orvel::stream& stream) {
   }
   unserializeSubclassData(stream);
   endRead(stream);
+}
+
+GameEntity* createEntityOfType(int type) {
+  if (type == 0) return new Character();
+  errorPrinter.newLine() << "createEntityOfType called with invalid entity type";
+  return nullptr;
 }
 
 size_t GameEntity::getSubclassDataSize() { return 0; }

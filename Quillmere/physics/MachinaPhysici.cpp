@@ -11,12 +11,14 @@
 #include "core/Printer_t.h"
 #include "geometry/BulletConversions.h"
 #include "mechanisms/Mechanism.h"
+#include "physics/Character.h"
 #include "physics/Construction.h"
 #include "physics/ConstructionMotionState.h"
 #include "physics/GameEntity.h"
 #include "physics/MotionStates.h"
 #include "physics/btGrappleConstraint.h"
 #include "shell/ArsTalpinis.h"
+#include "world/World.h"
 #include "world/WorldLinks.h"
 
 namespace Quillmere {
@@ -36,14 +38,77 @@ void clampVelocity(btRigidBody* body) {
   if (speed > maxSpeed) body->setLinearVelocity(v * (maxSpeed * (1.0f / speed)));
 }
 
-void mechanismApplyForces(Mechanism*, btRigidBody*) {}
-
-void mechanismAdjustReferencePoint(Mechanism* m, const Vertex<3, float>& p) {
-  if (m->constructionId == 0) m->position = m->position - p;
-}
-
 void wakeMechanismsLink(int64_t x, int64_t y, int64_t z) {
   if (machinaPhysici) machinaPhysici->wakeMechanismsNear(x, y, z);
+}
+
+void registerCharacterLink(Character* character) {
+  if (machinaPhysici) machinaPhysici->registerGameEntity(character);
+}
+
+// A loaded mechanism sleeps until something touches it.
+void addMechanismBodyLink(Mechanism* mechanism) {
+  if (machinaPhysici) machinaPhysici->addMechanism(mechanism, false);
+}
+
+int32_t characterTypeLink(Character* character) { return character->entityType; }
+
+bool writeCharacterLink(Character* character, Orvel::stream& stream) {
+  character->serializeData(stream);
+  return !stream.failed();
+}
+
+size_t characterRecordSizeLink(Character* character) { return character->getSerializedSize(); }
+
+Character* readCharacterLink(int32_t type, Orvel::stream& stream) {
+  std::unique_ptr<GameEntity> entity(createEntityOfType(type));
+  if (!entity) return nullptr;
+  entity->unserializeData(stream);
+  if (stream.failed()) return nullptr;
+  return static_cast<Character*>(entity.release());
+}
+
+bool writeConstructionLink(Construction* construction, Orvel::stream& stream) {
+  construction->serializeData(stream);
+  return !stream.failed();
+}
+
+// A construction whose record cannot be read leaves neither the World nor the physics world
+// holding it.
+Construction* readConstructionLink(Orvel::stream& stream, int64_t* id) {
+  auto construction = std::make_unique<Construction>();
+  construction->unserializeData(stream);
+  if (stream.failed()) {
+    if (currentWorld && currentWorld->getConstruction(construction->id) == construction.get())
+      currentWorld->constructions.erase(construction->id);
+    if (machinaPhysici) machinaPhysici->removeConstruction(construction.get());
+    return nullptr;
+  }
+  if (id) *id = construction->id;
+  return construction.release();
+}
+
+// Fills an empty link slot; the slot is cleared again only while it still holds ours.
+template <typename F>
+void installLink(F*& slot, F* function) {
+  if (!slot) slot = function;
+}
+template <typename F>
+void removeLink(F*& slot, F* function) {
+  if (slot == function) slot = nullptr;
+}
+
+template <typename Op>
+void forEachLink(Op op) {
+  op(WorldLinks::wakeMechanismsNear, &wakeMechanismsLink);
+  op(WorldLinks::registerGameEntity, &registerCharacterLink);
+  op(WorldLinks::addMechanismBody, &addMechanismBodyLink);
+  op(WorldLinks::characterType, &characterTypeLink);
+  op(WorldLinks::writeCharacter, &writeCharacterLink);
+  op(WorldLinks::characterRecordSize, &characterRecordSizeLink);
+  op(WorldLinks::readCharacter, &readCharacterLink);
+  op(WorldLinks::writeConstruction, &writeConstructionLink);
+  op(WorldLinks::readConstruction, &readConstructionLink);
 }
 
 }  // namespace
@@ -74,7 +139,7 @@ MachinaPhysici::MachinaPhysici() {
   softBodyWorldInfo.water_normal = btVector3(0, 0, 0);
   softBodyWorldInfo.m_gravity = btVector3(0, 0, -10);
 
-  WorldLinks::wakeMechanismsNear = &wakeMechanismsLink;
+  forEachLink([](auto& slot, auto function) { installLink(slot, function); });
 }
 
 MachinaPhysici::~MachinaPhysici() {
@@ -123,7 +188,7 @@ MachinaPhysici::~MachinaPhysici() {
   ghostPairCallback.reset();
   dispatcher.reset();
   collisionConfiguration.reset();
-  if (WorldLinks::wakeMechanismsNear == &wakeMechanismsLink) WorldLinks::wakeMechanismsNear = nullptr;
+  forEachLink([](auto& slot, auto function) { removeLink(slot, function); });
   if (machinaPhysici == this) machinaPhysici = nullptr;
 }
 
@@ -168,7 +233,7 @@ void MachinaPhysici::internalTick(btDynamicsWorld*, float timeStep) {
 
 void MachinaPhysici::preTick(float timeStep) {
   for (auto& r : mechanisms) {
-    mechanismApplyForces(r->mechanism, r->body);
+    r->mechanism->applyForces(r->body);
     clampVelocity(r->body);
   }
   for (auto& r : constructions) {
@@ -301,7 +366,7 @@ void MachinaPhysici::shiftReferencePoint(const Vertex<3, float>& p) {
     }
   }
   for (auto& r : mechanisms) {
-    mechanismAdjustReferencePoint(r->mechanism, p);
+    r->mechanism->adjustReferencePoint(p);
     r->body->activate();
   }
   for (auto& r : gameEntities) r->entity->position = r->entity->position - p;

@@ -21,15 +21,6 @@ bool chunkLoadedAround(const std::array<int64_t, 3>& b) {
   return currentWorld && currentWorld->hasChunk(b[0] >> 4, b[1] >> 4, b[2] >> 5);
 }
 
-std::array<int64_t, 3> mechanismBlockPosition(const Mechanism& m) {
-  int64_t block[3];
-  double decimal[3];
-  machinaPhysici->getReferencePoint(block, decimal);
-  std::array<int64_t, 3> b;
-  for (int i = 0; i < 3; ++i) b[i] = int64_t(double(m.position[i]) + decimal[i]) + block[i];
-  return b;
-}
-
 }  // namespace
 
 btCollisionObject* MachinaPhysici::addBlockBody(int64_t x, int64_t y, int64_t z) {
@@ -161,8 +152,8 @@ void MachinaPhysici::removeBlockBody(int64_t x, int64_t y, int64_t z) {
 
 void MachinaPhysici::wakeMechanismsNear(int64_t x, int64_t y, int64_t z) {
   for (auto& r : mechanisms) {
-    const std::array<int64_t, 3> p = mechanismBlockPosition(*r->mechanism);
-    if (std::abs(p[0] - x) <= 2 && std::abs(p[1] - y) <= 2 && std::abs(p[2] - z) <= 2) r->body->activate();
+    const Coord3 p = r->mechanism->getBlockPosition();
+    if (std::abs(p.x - x) <= 2 && std::abs(p.y - y) <= 2 && std::abs(p.z - z) <= 2) r->body->activate();
   }
 }
 

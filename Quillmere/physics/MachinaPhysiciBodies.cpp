@@ -3,8 +3,6 @@
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <btBulletDynamicsCommon.h>
 
-#include <type_traits>
-
 #include "core/Printer_t.h"
 #include "geometry/BulletConversions.h"
 #include "mechanisms/Mechanism.h"
@@ -20,20 +18,9 @@ namespace {
 
 constexpr float newConstructionMass = 100.0f;
 
-// The user pointer of a mechanism's body: its PhysicsEntity base.
-template <typename M>
-void* physicsOwner(M* m) {
-  if constexpr (std::is_base_of<PhysicsEntity, M>::value)
-    return static_cast<PhysicsEntity*>(m);
-  else
-    return nullptr;
-}
-
 btBoxShape* boxOf(const Mechanism& m) { return new btBoxShape(toBtVector3(m.size * 0.5f)); }
 
 Mechanism* findMechanism(int64_t id) { return currentWorld ? currentWorld->getMechanism(id) : nullptr; }
-
-void mechanismTranslate(Mechanism* m, const Vertex<3, float>& v) { m->position = m->position + v; }
 
 }  // namespace
 
@@ -50,7 +37,7 @@ btCollisionObject* MachinaPhysici::addMechanism(Mechanism* mechanism, bool awake
     info.m_linearDamping = 0;
     info.m_angularDamping = 0;
     auto* body = new btRigidBody(info);
-    body->setUserPointer(physicsOwner(mechanism));
+    body->setUserPointer(static_cast<PhysicsEntity*>(mechanism));
     if (awake) {
       body->activate();
     } else {
@@ -63,7 +50,7 @@ btCollisionObject* MachinaPhysici::addMechanism(Mechanism* mechanism, bool awake
     return body;
   }
   auto* object = new btCollisionObject();
-  object->setUserPointer(physicsOwner(mechanism));
+  object->setUserPointer(static_cast<PhysicsEntity*>(mechanism));
   object->setCollisionShape(box);
   object->setWorldTransform(mechanismTransform(*mechanism));
   object->setInterpolationWorldTransform(object->getWorldTransform());
@@ -218,7 +205,7 @@ void MachinaPhysici::recomputeConstruction(Construction* construction) {
     const ConstructionItem& item = construction->items[i];
     if (!item.isBlock())
       if (Mechanism* m = findMechanism(item.mechanismId))
-        mechanismTranslate(m, Vertex<3, float>(-c.x(), -c.y(), -c.z()));
+        m->translate(Vertex<3, float>(-c.x(), -c.y(), -c.z()));
   }
   btRigidBody* body = record->body;
   btTransform pose = body->getCenterOfMassTransform();

@@ -99,7 +99,7 @@ btTransform mechanismTransform(const Mechanism& mechanism) {
 void MechanismMotionState::getWorldTransform(btTransform& out) const { out = mechanismTransform(*mechanism); }
 
 void MechanismMotionState::setWorldTransform(const btTransform& transform) {
-  toVertex(transform.getOrigin(), mechanism->position);
+  mechanism->setTransform(transform);
 }
 
 void MechanismMotionState::copyVelocity() { toVertex(body->getLinearVelocity(), mechanism->velocity); }

@@ -32,7 +32,7 @@ struct Scene {
     physics->registerGameEntity(player.get());
     // Boxes in a loose grid over the middle of the floor, dropped from a little height.
     for (int i = 0; i < boxes; ++i) {
-      auto box = std::make_unique<Mechanism>(false);
+      auto box = std::make_unique<Mechanism>();
       box->flags = Mechanism::Movable;
       box->size = Vertex<3, float>(0.8f, 0.8f, 0.8f);
       box->position = Vertex<3, float>(8.5f + float(i % 24) * 2, 8.5f + float((i / 24) % 24) * 2,

@@ -8,11 +8,13 @@
 #include "physics/Construction.h"
 #include "physics/ConstructionMotionState.h"
 #include "world/LightBrightness.h"
+#include "world/WorldLinks.h"
 
 using PhysicsFixtures::PhysicsWorldTest;
 using PhysicsFixtures::readRecord;
 using PhysicsFixtures::recordOf;
 using Quillmere::Construction;
+using Quillmere::GameEntity;
 
 namespace {
 
@@ -238,4 +240,58 @@ TEST_F(ConstructionTest, MeshHoldsOneLitBoxPerBlockItem) {
   float lowest = 1e9f;
   for (int v = 0; v < 24; ++v) lowest = std::min(lowest, array.accV(int(range.vertexStart) + v)[2]);
   EXPECT_NEAR(lowest, 5.0f, 1e-4f);
+}
+
+TEST_F(ConstructionTest, EntityStandingOnAConstructionKnowsWhichOne) {
+  // The parked entity of the fixture is far away; this one stands on a raft held in the air.
+  physics->gameEntities.front()->entity->position = Vertex<3, float>(30, 30, 30);
+  Construction* raft = make(Vertex<3, float>(8.5f, 8.5f, 10.5f));
+  raft->addBlock(Quillmere::BlockId::Stone, 0, 0, 0);
+  btRigidBody* body = bodyOf(raft);
+  body->setGravity(btVector3(0, 0, 0));
+  body->setLinearFactor(btVector3(0, 0, 0));
+  body->setAngularFactor(btVector3(0, 0, 0));
+  GameEntity* rider = entities.front().get();
+  btRigidBody* riderBody = physics->getGameEntityBody(rider);
+  btTransform above;
+  above.setIdentity();
+  above.setOrigin(btVector3(8.5f, 8.5f, 12.5f));
+  riderBody->setCenterOfMassTransform(above);
+  riderBody->setGravity(btVector3(0, 0, -10));
+  frames(90);
+  EXPECT_TRUE(rider->onGround);
+  EXPECT_EQ(rider->groundConstructionId, raft->id);
+  EXPECT_EQ(rider->groundKind, Quillmere::PhysicsTypes::Construction);
+  EXPECT_NEAR(rider->position[2], 11.9f, 0.05f);
+}
+
+TEST_F(ConstructionTest, WorldSaveReadsConstructionsAndRefusesDamagedOnes) {
+  ASSERT_NE(Quillmere::WorldLinks::readConstruction, nullptr);
+  Construction* c = make(Vertex<3, float>(3, 4, 5));
+  c->addBlock(Quillmere::BlockId::TestBlock, 0, 0, 0);
+  std::vector<unsigned char> bytes(c->getSerializedSize());
+  {
+    Orvel::mstream out(bytes.data(), bytes.size(), Orvel::Write);
+    ASSERT_TRUE(Quillmere::WorldLinks::writeConstruction(c, out));
+  }
+  physics->removeConstruction(c);
+  world->constructions.clear();
+
+  {
+    Orvel::mstream in(bytes.data(), bytes.size(), Orvel::Read);
+    int64_t id = 0;
+    std::unique_ptr<Construction> loaded(Quillmere::WorldLinks::readConstruction(in, &id));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(id, c->id);
+    EXPECT_NE(physics->getConstructionBody(loaded.get()), nullptr);
+    physics->removeConstruction(loaded.get());
+    world->constructions.clear();
+  }
+  bytes.resize(bytes.size() - 10);
+  Orvel::mstream in(bytes.data(), bytes.size(), Orvel::Read);
+  int64_t id = 0;
+  PhysicsFixtures::Captured errors(errorPrinter);
+  EXPECT_EQ(Quillmere::WorldLinks::readConstruction(in, &id), nullptr);
+  EXPECT_TRUE(world->constructions.empty()) << "a construction that could not be read is not kept";
+  EXPECT_EQ(physics->constructions.size(), 0u);
 }

@@ -129,3 +129,15 @@ TEST(GameEntity, TruncatedRecordIsReportedAndReadsNoFurther) {
   GameEntity loaded;
   EXPECT_FALSE(readRecord(loaded, bytes));
 }
+
+TEST(GameEntity, FactoryMakesThePlayerAndRefusesOtherTypes) {
+  std::unique_ptr<GameEntity> player(Quillmere::createEntityOfType(0));
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->entityType, 0);
+  PhysicsFixtures::Captured errors(errorPrinter);
+  EXPECT_EQ(Quillmere::createEntityOfType(1), nullptr);
+  const std::string& text = errors.text();
+  const std::string message = "createEntityOfType called with invalid entity type";
+  ASSERT_NE(text.find(message), std::string::npos);
+  EXPECT_EQ(text.find(message, text.find(message) + 1), std::string::npos) << "printed once";
+}

@@ -22,7 +22,7 @@ class MechanismBodyTest : public PhysicsWorldTest {
     placed.clear();
   }
   Mechanism* box(const Vertex<3, float>& at, int flags, bool awake = true, int regionFlag = 0) {
-    placed.push_back(std::make_unique<Mechanism>(true));
+    placed.push_back(std::make_unique<Mechanism>());
     Mechanism* m = placed.back().get();
     m->flags = flags;
     m->size = Vertex<3, float>(0.8f, 0.8f, 0.8f);
@@ -117,7 +117,7 @@ TEST_F(MechanismBodyTest, MechanismOfAConstructionIsAChildOfItsBody) {
   world->addConstruction(&c, c.id);
   physics->addConstruction(&c);
   c.addBlock(Quillmere::BlockId::TestBlock, 0, 0, 0);
-  placed.push_back(std::make_unique<Mechanism>(true));
+  placed.push_back(std::make_unique<Mechanism>());
   Mechanism* m = placed.back().get();
   m->size = Vertex<3, float>(0.5f, 0.5f, 0.5f);
   m->position = Vertex<3, float>(1, 0, 0);

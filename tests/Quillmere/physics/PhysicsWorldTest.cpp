@@ -4,6 +4,7 @@
 #include "PhysicsFixtures.h"
 #include "mechanisms/Mechanism.h"
 #include "physics/BlockEntity.h"
+#include "physics/Character.h"
 
 using PhysicsFixtures::PhysicsWorldTest;
 using Quillmere::GameEntity;
@@ -170,7 +171,7 @@ TEST_F(PhysicsWorldTest, ShiftKeepsEveryWorldPositionAndTheGroundUnderfoot) {
   // The physics frame's zero lies 500 blocks west of the floor, so standing on it is a shift away.
   keeper.block[0] = -500;
   GameEntity* e = addEntity(Vertex<3, float>(508.5f, 8.5f, 12.5f));
-  Quillmere::Mechanism fixed(false);
+  Quillmere::Mechanism fixed;
   fixed.size = Vertex<3, float>(1, 1, 1);
   fixed.position = Vertex<3, float>(510.5f, 8.5f, 11.5f);
   physics->addMechanism(&fixed, true);
@@ -201,8 +202,22 @@ TEST_F(PhysicsWorldTest, LongFrameRunsAtMostOneHundredSubSteps) {
 TEST_F(PhysicsWorldTest, LookupsOfUnknownObjectsAreNull) {
   GameEntity stranger(0);
   EXPECT_EQ(physics->getGameEntityBody(&stranger), nullptr);
-  Quillmere::Mechanism m(false);
+  Quillmere::Mechanism m{int64_t(0)};
   EXPECT_EQ(physics->getMechanismBody(&m), nullptr);
   physics->removeMechanism(&m);
   physics->updateMechanism(&m);
+}
+
+TEST_F(PhysicsWorldTest, CharacterJoiningTheWorldGetsItsBody) {
+  Quillmere::Character player;
+  player.position = Vertex<3, float>(8.5f, 8.5f, 20);
+  world->addCharacter(&player);
+  ASSERT_EQ(physics->gameEntities.size(), 1u);
+  btRigidBody* body = physics->getGameEntityBody(&player);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(static_cast<Quillmere::PhysicsEntity*>(body->getUserPointer()),
+            static_cast<Quillmere::PhysicsEntity*>(&player));
+  EXPECT_EQ(body->getActivationState(), DISABLE_DEACTIVATION);
+  physics.reset();
+  world->characters.clear();
 }
