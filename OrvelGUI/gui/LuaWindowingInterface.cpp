@@ -18,12 +18,18 @@
 #include "gui/Widget.h"
 #include "gui/WindowingSystem_t.h"
 #include "widgets/ColorPicker.h"
+#include "widgets/Button.h"
+#include "widgets/CheckBox.h"
 #include "widgets/ImageButton.h"
+#include "widgets/ListWidget.h"
 #include "widgets/OrvelWindow.h"
 #include "widgets/ScrollBar.h"
 #include "widgets/TextDisplay.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Tooltip.h"
+#include "widgets/TabbedWidget.h"
+#include "widgets/TextDisplay.h"
+#include "widgets/TextLabel.h"
 #include "widgets/WindowBar.h"
 
 namespace {
@@ -138,6 +144,12 @@ const std::map<std::string, WidgetMaker>& widgetMakers() {
       {"WindowBar", makeWindowBar},
       {"Tooltip", [](Widget* parent, const std::string& text) { return new Tooltip(parent, text); }},
       {"ColorPicker", [](Widget* parent, const std::string&) { return new ColorPicker(parent, 15.5f, 12); }},
+      {"Button", [](Widget* parent, const std::string& text) -> Widget* { return new Button(parent, text); }},
+      {"CheckBox",
+       [](Widget* parent, const std::string& text) -> Widget* { return new CheckBox(parent, text); }},
+      {"ListWidget", [](Widget* parent, const std::string&) -> Widget* { return new ListWidget(parent); }},
+      {"TabbedWidget",
+       [](Widget* parent, const std::string&) -> Widget* { return new TabbedWidget(parent); }},
   };
   return makers;
 }

@@ -19,4 +19,10 @@ target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Tooltip.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RichTextDisplay.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ColorPicker.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Button.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CheckBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SliderBar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ListItem.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ListWidget.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TabbedWidget.cpp
 )

@@ -76,8 +76,8 @@ TEST_F(LuaWidgets, CreateWidgetReportsUnknownTypesAndBadParents) {
     const char* message;
   };
   for (const Case& c : {
-           Case{R"(result = createWidget("Button", 0, "OK"))", false,
-                "Cannot create widget of type \"Button\", no such type exists"},
+           Case{R"(result = createWidget("Gizmo", 0, "OK"))", false,
+                "Cannot create widget of type \"Gizmo\", no such type exists"},
            Case{R"(result = createWidget("widget", 0))", false,
                 "Cannot create widget of type \"widget\", no such type exists"},
            Case{R"(result = createWidget("Widget", nil))", true,
