@@ -23,8 +23,9 @@ class ElvishTextRenderer : public TextRenderer {
   static bool isWhitespace(char c);
 
  private:
-  // The script's view of the display, refreshed before each use; the text is copied only when it
-  // changed, so drawing a long text character by character stays linear.
-  const ElvishScript::Display& describe(TextDisplay* display);
+  // The script's view of the display, refreshed before each use. The text is copied when a layout
+  // starts (its first line begins at 0) or its length changed: the display always lays out before
+  // it draws, so drawing a long text character by character stays linear.
+  const ElvishScript::Display& describe(TextDisplay* display, bool newLayout);
   ElvishScript::Display script;
 };

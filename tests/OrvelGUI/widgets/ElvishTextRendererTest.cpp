@@ -64,6 +64,14 @@ TEST_F(ElvishTextRendererTest, AVowelAfterAConsonantIsARaisedMarkOverIt) {
   expectQuad(q[1], {0, -0.1f, 1, 1});
 }
 
+TEST_F(ElvishTextRendererTest, ANewTextOfTheSameLengthIsDrawnAsItStands) {
+  TextDisplay* d = elvish("ba");
+  EXPECT_EQ(quads(d).size(), 2u);
+  // The second a follows a vowel: it stands on a carrier.
+  d->setText("aa");
+  EXPECT_EQ(quads(d).size(), 3u);
+}
+
 TEST_F(ElvishTextRendererTest, AVowelAfterABlankStandsOnACarrier) {
   TextDisplay* d = elvish(" a");
   ASSERT_EQ(d->lines[0].glyphs.size(), 1u);
