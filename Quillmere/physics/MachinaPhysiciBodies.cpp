@@ -164,7 +164,13 @@ void MachinaPhysici::addToConstruction(Construction* construction, float x, floa
     shape = blockShape.get();
   } else {
     Mechanism* m = findMechanism(item.mechanismId);
-    if (!m) return;
+    if (!m) {
+      // Without a child the item would break the item-to-child pairing; it is taken back.
+      errorPrinter.newLine() << "Construction " << construction->id << " cannot attach mechanism "
+                             << item.mechanismId << ", which the world does not hold";
+      construction->items.pop_back();
+      return;
+    }
     if (m->flags & Mechanism::Movable)
       standardPrinter.newLine() << "No motive mechanisms can be attached yet. Patience.";
     child = mechanismTransform(*m);

@@ -295,3 +295,15 @@ TEST_F(ConstructionTest, WorldSaveReadsConstructionsAndRefusesDamagedOnes) {
   EXPECT_TRUE(world->constructions.empty()) << "a construction that could not be read is not kept";
   EXPECT_EQ(physics->constructions.size(), 0u);
 }
+
+TEST_F(ConstructionTest, MechanismUnknownToTheWorldIsNotAttached) {
+  Construction* c = make(Vertex<3, float>(0, 0, 0));
+  c->addBlock(Quillmere::BlockId::TestBlock, 0, 0, 0);
+  Quillmere::Mechanism stray{int64_t(0)};
+  stray.id = 987654;
+  PhysicsFixtures::Captured errors(errorPrinter);
+  c->addMechanism(&stray);
+  EXPECT_NE(errors.text().find("<!>"), std::string::npos);
+  EXPECT_EQ(c->items.size(), 1u);
+  EXPECT_EQ(c->compoundShape->getNumChildShapes(), 1);
+}
