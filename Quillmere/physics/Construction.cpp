@@ -172,6 +172,10 @@ void Construction::unserializeData(Orvel::stream& stream) {
 }
 
 void Construction::addBlock(uint8_t blockType, float x, float y, float z) {
+  if (blockType == 0 || blockType >= blockTypeCount) {
+    errorPrinter.newLine() << "Construction " << id << " cannot hold block type " << int(blockType);
+    return;
+  }
   items.push_back({blockType, 0});
   if (machinaPhysici) machinaPhysici->addToConstruction(this, x, y, z);
 }

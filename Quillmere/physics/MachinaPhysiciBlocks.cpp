@@ -47,7 +47,8 @@ btCollisionObject* MachinaPhysici::addBlockBody(int64_t x, int64_t y, int64_t z)
 
 void MachinaPhysici::ensureBlockBody(int64_t x, int64_t y, int64_t z) {
   const uint8_t* block = currentWorld->getBlock(x, y, z);
-  if (!block || !blockTypes[*block].isSolid()) return;
+  // A byte outside the table (a damaged chunk) counts as not solid.
+  if (!block || *block >= blockTypeCount || !blockTypes[*block].isSolid()) return;
   if (!blockBodyKeys.insert({x, y, z}).second) return;
   addBlockBody(x, y, z);
 }

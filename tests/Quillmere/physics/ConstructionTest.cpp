@@ -307,3 +307,13 @@ TEST_F(ConstructionTest, MechanismUnknownToTheWorldIsNotAttached) {
   EXPECT_EQ(c->items.size(), 1u);
   EXPECT_EQ(c->compoundShape->getNumChildShapes(), 1);
 }
+
+TEST_F(ConstructionTest, BlockTypesOutsideTheTableAreRefused) {
+  Construction* c = make(Vertex<3, float>(0, 0, 0));
+  PhysicsFixtures::Captured errors(errorPrinter);
+  c->addBlock(0, 0, 0, 0);
+  c->addBlock(Quillmere::blockTypeCount, 1, 0, 0);
+  EXPECT_TRUE(c->items.empty());
+  EXPECT_EQ(c->compoundShape->getNumChildShapes(), 0);
+  EXPECT_NE(errors.text().find("<!>"), std::string::npos);
+}

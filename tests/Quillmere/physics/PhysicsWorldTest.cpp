@@ -221,3 +221,9 @@ TEST_F(PhysicsWorldTest, CharacterJoiningTheWorldGetsItsBody) {
   physics.reset();
   world->characters.clear();
 }
+
+TEST_F(PhysicsWorldTest, UnknownBlockBytesGetNoBody) {
+  world->chunks[0]->ensureBlocks()[Quillmere::blockIndex(8, 8, 5)] = 200;
+  addParkedEntity(Vertex<3, float>(8.5f, 8.5f, 8.5f));
+  EXPECT_EQ(bodiesInCache(*physics, 8, 8, 5), 0);
+}
