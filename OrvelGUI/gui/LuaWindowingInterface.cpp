@@ -17,19 +17,18 @@
 #include "graphics/LATexture.h"
 #include "gui/Widget.h"
 #include "gui/WindowingSystem_t.h"
-#include "widgets/ColorPicker.h"
 #include "widgets/Button.h"
 #include "widgets/CheckBox.h"
+#include "widgets/ColorPicker.h"
+#include "widgets/DropDownMenu.h"
 #include "widgets/ImageButton.h"
 #include "widgets/ListWidget.h"
 #include "widgets/OrvelWindow.h"
 #include "widgets/ScrollBar.h"
-#include "widgets/TextDisplay.h"
-#include "widgets/TextLabel.h"
-#include "widgets/Tooltip.h"
 #include "widgets/TabbedWidget.h"
 #include "widgets/TextDisplay.h"
 #include "widgets/TextLabel.h"
+#include "widgets/Tooltip.h"
 #include "widgets/WindowBar.h"
 
 namespace {
@@ -148,6 +147,8 @@ const std::map<std::string, WidgetMaker>& widgetMakers() {
       {"CheckBox",
        [](Widget* parent, const std::string& text) -> Widget* { return new CheckBox(parent, text); }},
       {"ListWidget", [](Widget* parent, const std::string&) -> Widget* { return new ListWidget(parent); }},
+      {"DropDownMenu",
+       [](Widget* parent, const std::string&) -> Widget* { return new DropDownMenu(parent); }},
       {"TabbedWidget",
        [](Widget* parent, const std::string&) -> Widget* { return new TabbedWidget(parent); }},
   };

@@ -25,4 +25,6 @@ target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ListItem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ListWidget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TabbedWidget.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DropDownMenuItem.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DropDownMenu.cpp
 )
