@@ -84,7 +84,7 @@ uint16_t World::lightSourceLevel(int64_t x, int64_t y, int64_t z) const {
       level = coveringTypes[covering].lightLevel;
   }
   for (const auto& entry : mechanisms) {
-    const Mechanism* m = entry.second;
+    Mechanism* m = entry.second;
     if (!m) continue;
     int64_t block[3];
     if (WorldLinks::mechanismBlock) {

@@ -107,7 +107,7 @@ void World::serializeData(Orvel::stream& stream) {
   std::map<int64_t, Mechanism*> byId(mechanisms.begin(), mechanisms.end());
   writeRaw<uint64_t>(stream, byId.size());
   for (const auto& entry : byId) {
-    writeRaw<int64_t>(stream, entry.second->typeCode);
+    writeRaw<int64_t>(stream, entry.second->type);
     if (!WorldLinks::writeMechanism || !WorldLinks::writeMechanism(entry.second, stream)) {
       errorPrinter.newLine() << "Mechanism " << entry.first << " could not write its record";
       stream.markFailed();

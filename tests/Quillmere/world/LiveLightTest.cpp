@@ -23,8 +23,8 @@ std::vector<uint64_t> queued;
 void recordQueue(uint64_t index) { queued.push_back(index); }
 
 struct Lamp : Mechanism {
-  explicit Lamp(uint16_t level) : Mechanism(false), level(level) {}
-  uint16_t getLightLevel() const override { return level; }
+  explicit Lamp(uint16_t level) : Mechanism(int64_t(0)), level(level) {}
+  uint16_t getLightLevel() override { return level; }
   uint16_t level;
 };
 

@@ -26,7 +26,7 @@ struct FakeConstruction {
   int32_t payload;
 };
 struct FakeMechanism : Mechanism {
-  FakeMechanism() : Mechanism(false) {}
+  FakeMechanism() : Mechanism(int64_t(0)) {}
   int32_t payload = 0;
 };
 
@@ -55,7 +55,7 @@ bool writeMechanism(Mechanism* m, Orvel::stream& s) {
 }
 Mechanism* readMechanism(int64_t type, Orvel::stream& s) {
   std::unique_ptr<FakeMechanism> m(new FakeMechanism());
-  m->typeCode = type;
+  m->type = type;
   if (!take(s, m->id) || !take(s, m->constructionId) || !take(s, m->payload)) {
     m->id = 0;
     return nullptr;
@@ -131,7 +131,11 @@ class WorldRecord : public ::testing::Test {
     currentWorld = w;
     std::vector<Mechanism*> ms;
     for (auto& e : w->mechanisms) ms.push_back(e.second);
-    for (Mechanism* m : ms) delete m;
+    // The stand-in constructions have no items for a mechanism to leave.
+    for (Mechanism* m : ms) {
+      m->constructionId = 0;
+      delete m;
+    }
     for (Character* c : w->characters) delete reinterpret_cast<FakeCharacter*>(c);
     for (auto& e : w->constructions) delete reinterpret_cast<FakeConstruction*>(e.second);
     w->characters.clear();
@@ -162,7 +166,7 @@ class WorldRecord : public ::testing::Test {
     for (int64_t id = 1; id <= 300; ++id) {
       FakeMechanism* m = new FakeMechanism();
       m->id = id;
-      m->typeCode = id % 16;
+      m->type = id % 16;
       m->payload = int32_t(id * 7);
       m->constructionId = id == 300 ? 9 : 0;
       w->mechanisms[id] = m;
@@ -208,7 +212,7 @@ TEST_F(WorldRecord, RoundTripRebuildsEverythingAndWritesTheSameBytesAgain) {
   ASSERT_EQ(loaded->mechanisms.size(), 300u);
   EXPECT_EQ(nextMechanismId, 301);
   EXPECT_EQ(static_cast<FakeMechanism*>(loaded->mechanisms.at(17))->payload, 17 * 7);
-  EXPECT_EQ(loaded->mechanisms.at(17)->typeCode, 1);
+  EXPECT_EQ(loaded->mechanisms.at(17)->type, 1);
   EXPECT_EQ(bodies.size(), 299u) << "the mechanism inside a construction gets no body of its own";
   for (Mechanism* m : bodies) EXPECT_NE(m->id, 300);
 
