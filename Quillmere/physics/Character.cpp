@@ -11,6 +11,7 @@
 #include "physics/CharacterContext.h"
 #include "physics/Construction.h"
 #include "physics/MachinaPhysici.h"
+#include "physics/SteeringControlMode.h"
 #include "world/BlockTypes.h"
 #include "world/World.h"
 
@@ -178,6 +179,15 @@ void Character::useHoveredMechanism() {
   if (id == 0 || !currentWorld) return;
   Mechanism* mechanism = currentWorld->getMechanism(id);
   if (!mechanism) return;
+  const int32_t kind = mechanism->getControlMode();
+  if (kind == NoControlMode) {
+    mechanism->activate();
+  } else if (controlMode && controlMode->getKind() == kind) {
+    setControlMode(NoControlMode);
+  } else {
+    standardPrinter.newLine() << "Switching to control mode";
+    setControlMode(kind, mechanism);
+  }
 }
 
 bool Character::keyUp(const InputEvent& event) {
@@ -305,7 +315,15 @@ void Character::postStep(btRigidBody* body, float dt) {
       controlMode->teleported(old, position);
     }
   }
-  if (controlMode) controlMode->postStep(dt);
+  if (!controlMode) return;
+  controlMode->postStep(dt);
+  // A seated player read from a save looks for his seat in his first frame; without one he stands.
+  if (auto* steering = dynamic_cast<SteeringControlMode*>(controlMode.get())) {
+    if (steering->lostSeat()) {
+      controlMode.reset();
+      if (body) body->setCollisionFlags(0);
+    }
+  }
 }
 
 Vertex<3, float> Character::getLastFreePosition() {
@@ -339,6 +357,7 @@ void Character::moveHeldTorchLight(const Vertex<3, float>& next) {
     heldLightPlaced = false;
   }
   if (lit && !heldLightPlaced) {
+    world->addLight(cell[0], cell[1], cell[2], heldTorchLevel);
     heldLightCell = cell;
     heldLightPlaced = true;
   }

@@ -2,6 +2,7 @@
 
 #include "physics/GliderControlMode.h"
 #include "physics/GravityControlMode.h"
+#include "physics/SteeringControlMode.h"
 
 namespace Quillmere {
 
@@ -11,6 +12,8 @@ CharacterControlMode* CharacterControlMode::create(Character* owner, int32_t kin
       return new GliderControlMode(owner);
     case GravityGunMode:
       return new GravityControlMode(owner);
+    case SteeringMode:
+      return new SteeringControlMode(owner, mechanism);
     default:
       return nullptr;
   }
