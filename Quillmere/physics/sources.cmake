@@ -19,4 +19,5 @@ target_sources(Quillmere PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/btGrappleConstraint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/btSoftGrappleConstraint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SteeringControlMode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GrappleControlMode.cpp
 )
