@@ -63,12 +63,8 @@ void World::addLight(int64_t x, int64_t y, int64_t z, int level) {
 void World::addMechanismLight(int64_t mechanismId) {
   Mechanism* m = getMechanism(mechanismId);
   if (!m) return;
-  int64_t block[3];
-  if (WorldLinks::mechanismBlock) {
-    WorldLinks::mechanismBlock(m, block);
-  } else {
-    for (int i = 0; i < 3; ++i) block[i] = int64_t(std::floor(double(m->position[i])));
-  }
+  const Coord3 c = m->getBlockPosition();
+  const int64_t block[3] = {c.x, c.y, c.z};
   const uint8_t* b = getBlock(block[0], block[1], block[2]);
   if (b && letsLightThrough(*b))
     spreadSourceLight(block[0], block[1], block[2], clampLevel(m->getLightLevel()), -1);
@@ -86,12 +82,8 @@ uint16_t World::lightSourceLevel(int64_t x, int64_t y, int64_t z) const {
   for (const auto& entry : mechanisms) {
     Mechanism* m = entry.second;
     if (!m) continue;
-    int64_t block[3];
-    if (WorldLinks::mechanismBlock) {
-      WorldLinks::mechanismBlock(m, block);
-    } else {
-      for (int i = 0; i < 3; ++i) block[i] = int64_t(std::floor(double(m->position[i])));
-    }
+    const Coord3 c = m->getBlockPosition();
+    const int64_t block[3] = {c.x, c.y, c.z};
     if (block[0] == x && block[1] == y && block[2] == z && m->getLightLevel() > level)
       level = m->getLightLevel();
   }

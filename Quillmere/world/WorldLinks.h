@@ -25,17 +25,14 @@ struct WorldLinks {
   // A character joined the world and needs its body in the physics world.
   static void (*registerGameEntity)(Character* character);
 
-  // The block a mechanism is in: its world position (through its construction's transform when
-  // it belongs to one, plus the floating reference point) truncated to whole blocks. Empty, the
-  // world takes the floor of the mechanism's own position.
-  static void (*mechanismBlock)(const Mechanism* mechanism, int64_t block[3]);
   // The player's world position (reference point plus the player's physics position); false
   // when there is no player. The save writes the chunks nearest to it first.
   static bool (*playerWorldPosition)(double position[3]);
 
   // The records of the world save that belong to other classes. Writers answer false when they
   // could not write; readers answer null for a record they cannot read (the load then stops).
-  // A mechanism's own record, after the type code the world writes itself.
+  // A mechanism's own record, after the type code the world writes itself; while these three are
+  // empty the world uses the mechanism's own record functions and the factory.
   static bool (*writeMechanism)(Mechanism* mechanism, Orvel::stream& stream);
   static size_t (*mechanismRecordSize)(Mechanism* mechanism);
   // The factory's mechanism of that type code, filled from its own record; its id and

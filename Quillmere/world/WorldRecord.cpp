@@ -9,6 +9,7 @@
 #include "core/OrvelStreams.h"
 #include "core/Printer_t.h"
 #include "mechanisms/Mechanism.h"
+#include "mechanisms/MechanismFactory.h"
 #include "world/CompressedChunk.h"
 #include "world/World.h"
 #include "world/WorldLinks.h"
@@ -58,8 +59,9 @@ size_t World::getSerializedSize() {
     if (c) size += chunkImageSize;
   size += uint64_t(getHeaderSize()) + 24 + 8 + 32;
   for (const auto& entry : mechanisms)
-    if (entry.second && WorldLinks::mechanismRecordSize)
-      size += WorldLinks::mechanismRecordSize(entry.second);
+    if (entry.second)
+      size += WorldLinks::mechanismRecordSize ? WorldLinks::mechanismRecordSize(entry.second)
+                                              : entry.second->getSerializedSize();
   for (Character* c : characters)
     if (c && WorldLinks::characterRecordSize) size += WorldLinks::characterRecordSize(c);
   standardPrinter.newLine() << "World Serialized Size: " << float(double(size) / 1048576.0) << " MB";
@@ -108,7 +110,9 @@ void World::serializeData(Orvel::stream& stream) {
   writeRaw<uint64_t>(stream, byId.size());
   for (const auto& entry : byId) {
     writeRaw<int64_t>(stream, entry.second->type);
-    if (!WorldLinks::writeMechanism || !WorldLinks::writeMechanism(entry.second, stream)) {
+    if (!WorldLinks::writeMechanism) {
+      entry.second->serializeData(stream);
+    } else if (!WorldLinks::writeMechanism(entry.second, stream)) {
       errorPrinter.newLine() << "Mechanism " << entry.first << " could not write its record";
       stream.markFailed();
     }
@@ -179,7 +183,8 @@ void World::unserializeData(Orvel::stream& stream) {
   for (uint64_t i = 0; i < mechanismCount; ++i) {
     int64_t type = 0;
     if (!readRaw<int64_t>(stream, type)) return damaged("truncated mechanism type");
-    Mechanism* m = WorldLinks::readMechanism ? WorldLinks::readMechanism(type, stream) : nullptr;
+    Mechanism* m = WorldLinks::readMechanism ? WorldLinks::readMechanism(type, stream)
+                                             : unserializeMechanism(type, stream);
     // A mechanism that is dropped must not take the kept one's entry with it when it goes.
     if (!m || stream.failed()) {
       if (m) m->id = 0;

@@ -319,14 +319,15 @@ TEST_F(WorldRecord, ImpossibleCountsAndUnknownEntitiesStopTheLoad) {
 TEST_F(WorldRecord, RecordsWithNoOneToReadThemStopTheLoad) {
   ByteStream file;
   sample()->serializeData(file);
-  WorldLinks::readMechanism = nullptr;
+  WorldLinks::readCharacter = nullptr;
   World* w = make();
   errorPrinter.capturing = true;
   w->unserializeData(file);
   errorPrinter.capturing = false;
   EXPECT_TRUE(file.failed());
   EXPECT_EQ(w->chunks.size(), 4u) << "what was read before stays";
-  EXPECT_TRUE(w->mechanisms.empty());
+  EXPECT_EQ(w->mechanisms.size(), 300u);
+  EXPECT_TRUE(w->characters.empty());
 }
 
 TEST_F(WorldRecord, DamagedChunkDataIsLeftForTheWorkerAndTheRestLoads) {
