@@ -7,3 +7,8 @@ orvel_add_benchmark(bench_world
     ${CMAKE_CURRENT_SOURCE_DIR}/world/RegionBench.cpp
   LIBS Quillmere)
 target_include_directories(bench_world PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/world)
+orvel_add_benchmark(bench_world_streaming
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/world/StreamingBench.cpp
+  LIBS Quillmere)
+target_include_directories(bench_world_streaming PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/world)
