@@ -8,6 +8,7 @@
 #include "physics/MachinaPhysici.h"
 #include "shell/ArsTalpinis.h"
 #include "world/BlockTypes.h"
+#include "world/GraphicsBridge.h"
 #include "world/LightBrightness.h"
 #include "world/World.h"
 
@@ -96,7 +97,9 @@ void leaveConstruction(Mechanism* mechanism) {
     }
 }
 
-void releaseDrawing(Mechanism*) {}
+void releaseDrawing(Mechanism* mechanism) {
+  if (theGame && theGame->graphicsBridge) theGame->graphicsBridge->releaseMechanism(mechanism);
+}
 
 void removeLightSource(int64_t x, int64_t y, int64_t z, int level) {
   if (currentWorld) currentWorld->removeLight(x, y, z, level);
