@@ -106,7 +106,7 @@ class Mechanism : public PhysicsEntity, public ResourceWrapper {
   // no game widget exists.
   virtual OrvelWindow* createConfigurationWidget();
   virtual MeshRange draw(LLVertexArray& array);
-  virtual uint16_t getLightLevel();
+  virtual uint16_t getLightLevel() const;
   virtual bool isFreeBody();
   virtual void setPosition(const Vertex<3, float>& p);
   virtual void translate(const Vertex<3, float>& d);
@@ -163,8 +163,9 @@ class Mechanism : public PhysicsEntity, public ResourceWrapper {
   Vertex<3, float> size;
   float angleX = 0, angleZ = 0;
   int32_t awake = 0;
-  // The physics world's name for awake.
+  // The names the physics world and the world save read awake and type by.
   int32_t& regionFlag = awake;
+  int64_t& typeCode = type;
   int64_t id = 0;
   int64_t type = 0;
   int64_t face = -1;
