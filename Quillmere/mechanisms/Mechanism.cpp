@@ -100,7 +100,7 @@ void Mechanism::activate() {}
 void Mechanism::openSettings() {}
 OrvelWindow* Mechanism::createConfigurationWidget() { return MechanismLinks::openConfigurationWindow(); }
 MeshRange Mechanism::draw(LLVertexArray&) { return MeshRange(); }
-uint16_t Mechanism::getLightLevel() const { return 0; }
+uint16_t Mechanism::getLightLevel() { return 0; }
 bool Mechanism::isFreeBody() { return false; }
 void Mechanism::setPosition(const Vertex<3, float>& p) { position = p; }
 

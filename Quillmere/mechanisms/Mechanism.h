@@ -106,7 +106,7 @@ class Mechanism : public PhysicsEntity, public ResourceWrapper {
   // no game widget exists.
   virtual OrvelWindow* createConfigurationWidget();
   virtual MeshRange draw(LLVertexArray& array);
-  virtual uint16_t getLightLevel() const;
+  virtual uint16_t getLightLevel();
   virtual bool isFreeBody();
   virtual void setPosition(const Vertex<3, float>& p);
   virtual void translate(const Vertex<3, float>& d);

@@ -98,7 +98,7 @@ void MovingPlatform::applyForces(btRigidBody* body) {
 MeshRange MovingPlatform::draw(LLVertexArray& array) {
   return drawTexturedBox(array, "movingPlatform", false);
 }
-uint16_t MovingPlatform::getLightLevel() const { return 0; }
+uint16_t MovingPlatform::getLightLevel() { return 0; }
 
 uint64_t MovingPlatform::getExtraDataSize() { return 4; }
 void MovingPlatform::serializeExtraData(Orvel::stream& stream) { Orvel::writeF32(stream, drive); }

@@ -73,7 +73,7 @@ MeshRange ThrowableTorch::draw(LLVertexArray& array) {
                 Vertex<4, float>(1.0f, 1.0f, 1.0f, 1.0f), rect, true);
 }
 
-uint16_t ThrowableTorch::getLightLevel() const { return 15; }
+uint16_t ThrowableTorch::getLightLevel() { return 15; }
 bool ThrowableTorch::isFreeBody() { return true; }
 
 uint64_t ThrowableTorch::getExtraDataSize() { return PoseRecord::bytes; }

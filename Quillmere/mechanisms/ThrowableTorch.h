@@ -18,7 +18,7 @@ class ThrowableTorch : public Mechanism {
   void adjustReferencePoint(const Vertex<3, float>& shift) override;
   void update() override;
   MeshRange draw(LLVertexArray& array) override;
-  uint16_t getLightLevel() const override;
+  uint16_t getLightLevel() override;
   bool isFreeBody() override;
   uint64_t getExtraDataSize() override;
   void serializeExtraData(Orvel::stream& stream) override;

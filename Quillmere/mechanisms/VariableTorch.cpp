@@ -52,7 +52,7 @@ uint16_t VariableTorch::lightLevelOf(float b) {
   return uint16_t(scaled);
 }
 
-uint16_t VariableTorch::getLightLevel() const { return lightLevelOf(brightness); }
+uint16_t VariableTorch::getLightLevel() { return lightLevelOf(brightness); }
 
 void VariableTorch::update() {
   const Coord3 cell = getBlockPosition();

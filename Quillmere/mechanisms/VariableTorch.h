@@ -25,7 +25,7 @@ class VariableTorch : public Mechanism {
   MechanismValue getOutput(int64_t index) override;
   void update() override;
   MeshRange draw(LLVertexArray& array) override;
-  uint16_t getLightLevel() const override;
+  uint16_t getLightLevel() override;
   uint64_t getExtraDataSize() override;
   void serializeExtraData(Orvel::stream& stream) override;
   void unserializeExtraData(Orvel::stream& stream) override;
