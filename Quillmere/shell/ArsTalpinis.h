@@ -22,6 +22,7 @@ namespace Quillmere {
 
 class Character;
 class Construction;
+class GameReferenceKeeper;
 class GraphicsBridge;
 class InstructionsScreen;
 class InventoryWidget;
@@ -166,18 +167,62 @@ class ArsTalpinis : public OpenGLWidget {
 
   // The frame counter of the update, counted from program start.
   int32_t frameCounter() const { return frames; }
+  // The view distance in blocks, from the renderer when there is one.
+  float viewDistanceBlocks() const;
+  // Alpha of "Saving..." on the given pulse frame: between 0.2 and 1.0 over 100 frames.
+  static float savingTextAlpha(int32_t pulse);
+  // Waits for a running save to end.
+  void waitForSave();
+
+  // What the frame did, counted from construction: chunk pulls and pushes that ran, physics
+  // steps taken and tool changes told to the player.
+  int64_t pullsRun = 0;
+  int64_t pushesRun = 0;
+  int64_t physicsSteps = 0;
+  int64_t toolChanges = 0;
 
  private:
   void buildScreens();
   void createInventoryWidget();
+  void createRenderer();
+  // A new physics world that keeps its origin in this widget; the previous one is deleted.
+  void createPhysicsWorld();
   void checkSaveFinished();
   void updateCursorCapture();
   void stepPhysics(float dtSeconds);
+  void markSecondGrid(int64_t index);
+  Widget* hotbarDisplay(int grid, int64_t index) const;
+  void drawWireInProgress();
+  void drawTargetOutline();
+  void drawHoveredWires();
+  void playerSelectedItemChanged();
+  void tellWorkerAboutPlayer(const Vertex<3, double>& position);
+  Vertex<3, float> playerLocalPosition() const;
+  void goHome();
+  void newConstruction();
+  void createSecretCube();
+  void placeMechanismOnConstruction(Construction* construction, const PickResult& hit, int64_t type);
+  bool boxTouchesConstruction(Construction* construction, const Vertex<3, float>& halfExtents,
+                              const float transform[16]);
+  void completeDig();
+  void stopWorker();
+  Vertex<3, int64_t> playerChunk() const;
 
+  std::unique_ptr<GameReferenceKeeper> referenceKeeper;
   int32_t frames = 0;
   int32_t savePulse = 0;
   double lastPhysicsCall = -1.0;
+  bool inventoryLaidOut = false;
+  int32_t screenshotCounter = 0;
+  int32_t readinessTicks = 0;
+  // Interaction pick kept between frames.
+  PickResult interactionPick;
+  bool interactionHit = false;
+  int64_t interactionCalls = 1;
 };
+
+// The key codes pressed into the game, for its one key sequence.
+extern std::vector<int64_t> keyHistory;
 
 extern ArsTalpinis* theGame;
 // Frames of digging a target takes; the 'n' key switches it between 40 and 10.

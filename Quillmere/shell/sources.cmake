@@ -7,4 +7,19 @@ target_sources(Quillmere PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GeometryTestWidget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorldFiles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorldStartPoint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ArsTalpinisChunks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ArsTalpinisInput.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ArsTalpinisInteraction.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ArsTalpinisPictures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ArsTalpinisSlots.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CraftingWidget.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameWorldLinks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HelpScreen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/InstructionsScreen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/InventoryWidget.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ItemDisplayWidget.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ItemStackWidget.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OptionsScreen.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PauseWindow.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ToolTextures.cpp
 )

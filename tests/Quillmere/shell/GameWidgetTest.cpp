@@ -2,8 +2,12 @@
 
 #include <memory>
 
+#include "physics/Character.h"
 #include "shell/ArsTalpinis.h"
 #include "shell/SpecificConflux.h"
+#include "world/Chunk.h"
+#include "world/OperariusTalpinis.h"
+#include "world/World.h"
 
 using Quillmere::ArsTalpinis;
 using Quillmere::theGame;
@@ -19,8 +23,108 @@ struct GameFixture : ::testing::Test {
     app->initialize();
     ASSERT_NE(theGame, nullptr);
   }
-  void TearDown() override { delete app; }
+  void TearDown() override {
+    if (theGame != nullptr && theGame->worker != nullptr) {
+      delete theGame->worker;
+      theGame->worker = nullptr;
+    }
+    delete Quillmere::currentWorld;
+    Quillmere::currentWorld = nullptr;
+    delete app;
+  }
+
+  // A world whose player stands in a loaded chunk, with the menu out of the way.
+  Quillmere::Character* enterWorld() {
+    new Quillmere::World(0, 0, 0);
+    auto* player = new Quillmere::Character();
+    player->position = Vertex<3, float>(8.0f, 8.0f, 16.0f);
+    theGame->playerIndex = Quillmere::currentWorld->addCharacter(player);
+    Quillmere::currentWorld->addChunk(new Quillmere::Chunk(0, 0, 0));
+    theGame->mainMenu->hide(false);
+    return player;
+  }
 };
+
+TEST(GameWidgetWithoutShaders, OnlyTheApologyIsLeft) {
+  auto* app = new SpecificConflux<ArsTalpinis>();
+  app->arguments = {"quillmere", "-noShaders"};
+  app->initialize();
+  EXPECT_EQ(theGame, nullptr);
+  app->tick(1.0f);
+  delete app;
+}
+
+TEST_F(GameFixture, TheMenuCountsAsAnOpenWindowUntilAWorldIsEntered) {
+  EXPECT_TRUE(theGame->isAnyWindowOpen());
+  theGame->mainMenu->hide(false);
+  EXPECT_FALSE(theGame->isAnyWindowOpen());
+  theGame->paused = true;
+  EXPECT_TRUE(theGame->isAnyWindowOpen());
+}
+
+TEST_F(GameFixture, ChunksArePulledOnFramesZeroModThreeAndPushedOnOne) {
+  enterWorld();
+  theGame->worker = new Quillmere::OperariusTalpinis(Quillmere::currentWorld->seed);
+  int pulls = 0, pushes = 0;
+  for (int i = 0; i < 9; ++i) {
+    const int64_t pulled = theGame->pullsRun, pushed = theGame->pushesRun;
+    theGame->update(1.0f);
+    const int32_t frame = theGame->frameCounter();
+    if (theGame->pullsRun > pulled) {
+      EXPECT_EQ(frame % 3, 0) << frame;
+      ++pulls;
+    }
+    if (theGame->pushesRun > pushed) {
+      EXPECT_EQ(frame % 3, 1) << frame;
+      ++pushes;
+    }
+  }
+  EXPECT_EQ(pulls, 3);
+  EXPECT_EQ(pushes, 3);
+
+  // A running save keeps both away from the World, whatever the frame.
+  theGame->saving = true;
+  const int64_t pulled = theGame->pullsRun, pushed = theGame->pushesRun;
+  for (int i = 0; i < 3; ++i) theGame->update(1.0f);
+  EXPECT_EQ(theGame->pullsRun, pulled);
+  EXPECT_EQ(theGame->pushesRun, pushed);
+  theGame->saving = false;
+}
+
+TEST_F(GameFixture, PhysicsWaitsForItsDelayCountingOnlyEligibleFrames) {
+  enterWorld();
+  theGame->physicsDelay = 60;
+  for (int i = 0; i < 60; ++i) theGame->update(1.0f);
+  EXPECT_EQ(theGame->physicsSteps, 0);
+  // Paused frames do not count down.
+  theGame->paused = true;
+  for (int i = 0; i < 5; ++i) theGame->update(1.0f);
+  EXPECT_EQ(theGame->physicsSteps, 0);
+  theGame->paused = false;
+  theGame->update(1.0f);
+  EXPECT_EQ(theGame->physicsSteps, 1);
+  theGame->update(1.0f);
+  EXPECT_EQ(theGame->physicsSteps, 2);
+}
+
+TEST_F(GameFixture, PhysicsWaitsWhileThePlayersChunkIsMissing) {
+  Quillmere::Character* player = enterWorld();
+  player->position = Vertex<3, float>(100.0f, 100.0f, 16.0f);
+  for (int i = 0; i < 5; ++i) theGame->update(1.0f);
+  EXPECT_EQ(theGame->physicsSteps, 0);
+  EXPECT_EQ(theGame->physicsDelay, 0);
+}
+
+TEST_F(GameFixture, ReselectingTheToolInHandDoesNotTellThePlayer) {
+  enterWorld();
+  theGame->selectSecondGridSlot(3);
+  EXPECT_EQ(theGame->toolChanges, 1);
+  theGame->selectSecondGridSlot(3);
+  EXPECT_EQ(theGame->toolChanges, 1);
+  EXPECT_EQ(theGame->secondGridSelection, 3);
+  theGame->selectSecondGridSlot(4);
+  EXPECT_EQ(theGame->toolChanges, 2);
+}
 
 TEST_F(GameFixture, ReferencePointKeepsEachDecimalInTheUnitInterval) {
   theGame->adjustReferencePoint(Vertex<3, double>(2.5, -0.25, 0.0));

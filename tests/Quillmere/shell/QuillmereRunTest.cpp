@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -66,7 +67,7 @@ int runTool(const std::vector<std::string>& arguments) {
 // The game as a child process whose standard output and error go to a file.
 class RunningGame {
  public:
-  RunningGame() {
+  explicit RunningGame(const std::vector<std::string>& extraArguments = {}) {
     char path[] = "/tmp/quillmere-run-XXXXXX";
     int fd = mkstemp(path);
     if (fd < 0) return;
@@ -77,8 +78,11 @@ class RunningGame {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(), O_WRONLY | O_TRUNC, 0);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     std::string program = QUILLMERE_PROGRAM;
-    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, childEnvironment.get()) != 0) pid = 0;
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& a : extraArguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), childEnvironment.get()) != 0)
+      pid = 0;
     posix_spawn_file_actions_destroy(&actions);
   }
   ~RunningGame() {
@@ -161,6 +165,37 @@ class PrivateServer {
   pid_t pid = 0;
 };
 
+// A copy of the staged resources with a save folder and a screenshot folder of its own, so
+// worlds created here never meet those of other runs.
+class ResourceCopy {
+ public:
+  ResourceCopy() {
+    namespace fs = std::filesystem;
+    root = fs::temp_directory_path() / ("quillmere-slots-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::copy(fs::path(ORVEL_TEST_STAGED_RESOURCES).parent_path().parent_path(), root,
+             fs::copy_options::recursive);
+    fs::create_directories(root / "Quillmere" / "Saves");
+    fs::create_directories(root / "Screenshots");
+  }
+  ~ResourceCopy() { std::filesystem::remove_all(root); }
+  std::string resourceFolder() const { return (root / "Resources").string() + "/"; }
+  std::filesystem::path saves() const { return root / "Quillmere" / "Saves"; }
+
+  std::filesystem::path root;
+};
+
+// Clicks at a fraction of the window's width and height (from its top-left corner).
+void clickAt(Display* display, Window window, double fx, double fy) {
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, window, &attributes);
+  const int x = int(attributes.width * fx), y = int(attributes.height * fy);
+  const std::string w = std::to_string(window);
+  runTool({"xdotool", "mousemove", "--window", w, std::to_string(x), std::to_string(y)});
+  pause(0.3);
+  runTool({"xdotool", "click", "1"});
+}
+
 class QuillmereRun : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -222,6 +257,19 @@ class QuillmereRun : public ::testing::Test {
     XFlush(display);
   }
 
+  // Waits until the log holds the pattern; answers its first group (or the match) or "".
+  static std::string waitForLog(RunningGame& game, const std::string& pattern, double seconds) {
+    auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    const std::regex expression(pattern);
+    while (Clock::now() < end && game.running()) {
+      std::smatch m;
+      const std::string log = game.log();
+      if (std::regex_search(log, m, expression)) return m.size() > 1 ? m[1].str() : m[0].str();
+      pause(0.2);
+    }
+    return "";
+  }
+
   static long framesDrawn(const std::string& log) {
     std::smatch m;
     if (!std::regex_search(log, m, std::regex("Frames drawn: (\\d+)"))) return -1;
@@ -232,7 +280,8 @@ class QuillmereRun : public ::testing::Test {
 };
 
 TEST_F(QuillmereRun, PlaysWithInputAndQuitsOnCommandQ) {
-  RunningGame game;
+  ResourceCopy resources;
+  RunningGame game({"-r", resources.resourceFolder()});
   ASSERT_TRUE(game.started());
   Window window = findWindow(game.pid, 30);
   ASSERT_NE(window, 0u) << game.log();
@@ -278,12 +327,63 @@ TEST_F(QuillmereRun, QuitsCleanlyWhenTheWindowIsClosed) {
   ASSERT_TRUE(game.started());
   Window window = findWindow(game.pid, 30);
   ASSERT_NE(window, 0u) << game.log();
+  // The window shows before the resources and the game are loaded; count from the first frame.
+  ASSERT_FALSE(waitForLog(game, "Time to first draw", 60).empty()) << game.log();
   pause(2.0);
   ASSERT_TRUE(game.running()) << game.log();
   requestClose(window);
   ASSERT_TRUE(game.waitForExit(15)) << "the close request did not end the program";
   EXPECT_TRUE(game.exitedCleanly()) << game.log();
   EXPECT_GE(framesDrawn(game.log()), 10) << game.log();
+}
+
+TEST_F(QuillmereRun, CreatesAWorldInASlotWalksSavesAndLoadsItAgain) {
+  ResourceCopy resources;
+  std::string written;
+  {
+    RunningGame game({"-r", resources.resourceFolder()});
+    ASSERT_TRUE(game.started());
+    Window window = findWindow(game.pid, 30);
+    ASSERT_NE(window, 0u) << game.log();
+    pause(3.0);
+    // Slot 0 stands at about a sixth of the menu's width and height.
+    clickAt(display, window, 0.175, 0.18);
+    pause(2.0);
+    ASSERT_TRUE(game.running()) << game.log();
+    const std::string w = std::to_string(window);
+    ASSERT_EQ(runTool({"xdotool", "windowfocus", w}), 0);
+    ASSERT_EQ(runTool({"xdotool", "keydown", "w"}), 0);
+    pause(1.0);
+    ASSERT_EQ(runTool({"xdotool", "keyup", "w"}), 0);
+    ASSERT_EQ(runTool({"xdotool", "mousemove_relative", "--", "30", "5"}), 0);
+    ASSERT_EQ(runTool({"xdotool", "key", "space", "Right", "2"}), 0);
+    ASSERT_EQ(runTool({"xdotool", "key", "Escape"}), 0);
+    written = waitForLog(game, "Bytes Written: (\\d+)", 120);
+    ASSERT_FALSE(written.empty()) << "Escape did not save the world\n" << game.log();
+    EXPECT_TRUE(std::filesystem::exists(resources.saves() / "world0.dat"));
+    EXPECT_FALSE(std::filesystem::exists(resources.saves() / "tmp0.dat"));
+    EXPECT_EQ(std::to_string(std::filesystem::file_size(resources.saves() / "world0.dat")), written);
+    ASSERT_EQ(runTool({"xdotool", "key", "super+q"}), 0);
+    ASSERT_TRUE(game.waitForExit(30)) << "Command-Q did not end the program";
+    EXPECT_TRUE(game.exitedCleanly()) << game.log();
+    EXPECT_GE(framesDrawn(game.log()), 50) << game.log();
+    EXPECT_EQ(game.log().find("<!>"), std::string::npos) << game.log();
+  }
+  {
+    RunningGame game({"-r", resources.resourceFolder()});
+    Window window = findWindow(game.pid, 30);
+    ASSERT_NE(window, 0u) << game.log();
+    pause(3.0);
+    clickAt(display, window, 0.175, 0.18);
+    const std::string read = waitForLog(game, "Bytes Read: (\\d+)", 60);
+    EXPECT_EQ(read, written) << game.log();
+    pause(1.0);
+    ASSERT_TRUE(game.running()) << game.log();
+    ASSERT_EQ(runTool({"xdotool", "key", "super+q"}), 0);
+    ASSERT_TRUE(game.waitForExit(30));
+    EXPECT_TRUE(game.exitedCleanly()) << game.log();
+    EXPECT_EQ(game.log().find("<!>"), std::string::npos) << game.log();
+  }
 }
 
 }  // namespace

@@ -1,0 +1,581 @@
+// The player's hand in the world: the ray tests under the cross-hair, hovering and digging,
+// placing blocks, coverings and mechanisms in the world and onto constructions, throwing, and
+// the wire tool.
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cassert>
+#include <cmath>
+
+#include "core/Printer_t.h"
+#include "mechanisms/Mechanism.h"
+#include "mechanisms/MechanismFactory.h"
+#include "physics/BlockEntity.h"
+#include "physics/Character.h"
+#include "physics/Construction.h"
+#include "physics/Inventory.h"
+#include "physics/MachinaPhysici.h"
+#include "physics/MotionStates.h"
+#include "physics/PhysicsEntity.h"
+#include "shell/ArsTalpinis.h"
+#include "widgets/TextDisplay.h"
+#include "world/BlockTypes.h"
+#include "world/GraphicsBridge.h"
+#include "world/World.h"
+
+namespace Quillmere {
+
+namespace {
+
+const int64_t faceOffset[6][3] = {{-1, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+
+// The closest hit along a ray that is not the player's own body or foot sensor.
+struct NotMeCallback : btCollisionWorld::ClosestRayResultCallback {
+  int32_t childIndex = 0;
+  GameEntityMotionState* player = nullptr;
+
+  NotMeCallback(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {
+    m_collisionFilterGroup = 1;
+    m_collisionFilterMask = -1;
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& result, bool normalInWorldSpace) override {
+    if (player != nullptr &&
+        (result.m_collisionObject == player->body ||
+         result.m_collisionObject == reinterpret_cast<btCollisionObject*>(player->footSensor)))
+      return 1.0f;
+    if (result.m_localShapeInfo != nullptr) childIndex = result.m_localShapeInfo->m_triangleIndex;
+    return ClosestRayResultCallback::addSingleResult(result, normalInWorldSpace);
+  }
+};
+
+// Whether a test box meets the construction itself or any game entity.
+struct ConstructContactSensorCallback : btCollisionWorld::ContactResultCallback {
+  btCollisionObject* tested;
+  btRigidBody* body;
+  PhysicsEntity* construction;
+  bool touched = false;
+
+  ConstructContactSensorCallback(btCollisionObject* tested, btRigidBody* body, PhysicsEntity* construction)
+      : tested(tested), body(body), construction(construction) {
+    m_collisionFilterGroup = 1;
+    m_collisionFilterMask = -1;
+  }
+
+  btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* a, int, int,
+                           const btCollisionObjectWrapper* b, int, int) override {
+    assert((a->getCollisionObject() == tested || b->getCollisionObject() == tested) &&
+           "ArsTalpinis addSingleResult: body does not match either collision object");
+    auto* e0 = static_cast<PhysicsEntity*>(a->getCollisionObject()->getUserPointer());
+    auto* e1 = static_cast<PhysicsEntity*>(b->getCollisionObject()->getUserPointer());
+    if (e0 == construction || e1 == construction) touched = true;
+    if (e0 != nullptr && e0->getPhysicsType() == PhysicsTypes::Entity) touched = true;
+    if (e1 != nullptr && e1->getPhysicsType() == PhysicsTypes::Entity) touched = true;
+    return 0;
+  }
+};
+
+float length(const Vertex<3, float>& v) {
+  const float squared = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+  return squared == 0.0f ? 0.0f : std::sqrt(squared);
+}
+
+// The face whose centre lies nearest to the hit; of equal distances the lower index wins.
+int64_t nearestFace(const btVector3& hit, const btTransform& boxToPhysics) {
+  float best = 1000.0f;
+  int64_t face = 0;
+  for (int f = 0; f < 6; ++f) {
+    const btVector3 centre =
+        boxToPhysics * btVector3(0.5f * faceOffset[f][0], 0.5f * faceOffset[f][1], 0.5f * faceOffset[f][2]);
+    const float distance = (centre - hit).length();
+    if (distance < best) {
+      best = distance;
+      face = f;
+    }
+  }
+  return face;
+}
+
+// The face of a unit cell, enlarged by 0.01 on every side, that the segment crosses first.
+int64_t rayTestBlockFaces(const Vertex<3, float>& a, const Vertex<3, float>& b, const int64_t cell[3],
+                          float& fraction) {
+  int64_t face = -1;
+  fraction = 1000.0f;
+  for (int f = 0; f < 6; ++f) {
+    const int normalAxis = f == 0 || f == 2 ? 0 : (f == 1 || f == 3 ? 1 : 2);
+    const double plane = double(cell[normalAxis]) + (faceOffset[f][normalAxis] > 0 ? 1.0 : 0.0);
+    const double da = double(a[normalAxis]) - plane, db = double(b[normalAxis]) - plane;
+    if (da == db) continue;
+    if ((da > 0 && db > 0) || (da < 0 && db < 0)) continue;
+    const double t = da / (da - db);
+    bool inside = true;
+    for (int k = 0; k < 3 && inside; ++k) {
+      if (k == normalAxis) continue;
+      const double p = double(a[k]) + (double(b[k]) - double(a[k])) * t;
+      inside = p >= double(cell[k]) - 0.01 && p <= double(cell[k]) + 1.01;
+    }
+    if (inside && float(t) < fraction) {
+      fraction = float(t);
+      face = f;
+    }
+  }
+  return face;
+}
+
+}  // namespace
+
+void ArsTalpinis::rayTestPhysics(const Vertex<3, float>& from, const Vertex<3, float>& to, PickResult* out) {
+  if (out == nullptr || machinaPhysici == nullptr || !machinaPhysici->world) return;
+  const btVector3 a(from[0], from[1], from[2]), b(to[0], to[1], to[2]);
+  NotMeCallback callback(a, b);
+  if (!machinaPhysici->gameEntities.empty()) callback.player = machinaPhysici->gameEntities.front().get();
+  machinaPhysici->world->rayTest(a, b, callback);
+  if (!callback.hasHit() || callback.m_collisionObject == nullptr) return;
+  const btVector3 hit = callback.m_hitPointWorld;
+  const float whole = length(Vertex<3, float>(to[0] - from[0], to[1] - from[1], to[2] - from[2]));
+  const float part = length(Vertex<3, float>(hit.x() - from[0], hit.y() - from[1], hit.z() - from[2]));
+  const float d = whole == 0.0f ? 0.0f : part / whole;
+  auto* owner = static_cast<PhysicsEntity*>(callback.m_collisionObject->getUserPointer());
+  if (owner == nullptr) return;
+  PickResult candidate;
+  candidate.fraction = d;
+  switch (owner->getPhysicsType()) {
+    case PhysicsTypes::Mechanism: {
+      auto* mechanism = dynamic_cast<Mechanism*>(owner);
+      if (d >= 1000.0f || mechanism == nullptr) return;
+      candidate.face = 5;
+      candidate.mechanismId = mechanism->id;
+      break;
+    }
+    case PhysicsTypes::Entity:
+      standardPrinter.newLine() << "Sooo...should hit any game entities yet";
+      return;
+    case PhysicsTypes::Construction: {
+      auto* construction = static_cast<Construction*>(owner);
+      if (d >= 1000.0f) return;
+      const int32_t index = callback.childIndex;
+      candidate.constructionId = construction->id;
+      candidate.itemIndex = index;
+      if (index >= 0 && size_t(index) < construction->items.size())
+        candidate.mechanismId = construction->items[size_t(index)].mechanismId;
+      btTransform itemTransform = callback.m_collisionObject->getWorldTransform();
+      if (construction->compoundShape != nullptr && index >= 0 &&
+          index < construction->compoundShape->getNumChildShapes())
+        itemTransform = itemTransform * construction->compoundShape->getChildTransform(index);
+      candidate.face = nearestFace(hit, itemTransform);
+      break;
+    }
+    case PhysicsTypes::Block: {
+      auto* block = static_cast<BlockEntity*>(owner);
+      candidate.block = Vertex<3, int64_t>(block->x, block->y, block->z);
+      btTransform box;
+      box.setIdentity();
+      box.setOrigin(btVector3(float(block->x) - machinaPhysici->origin[0] + 0.5f,
+                              float(block->y) - machinaPhysici->origin[1] + 0.5f,
+                              float(block->z) - machinaPhysici->origin[2] + 0.5f));
+      candidate.face = nearestFace(hit, box);
+      break;
+    }
+    default:
+      return;
+  }
+  if (d >= 0.0f && d <= 1.0f) *out = candidate;
+}
+
+void ArsTalpinis::rayTestBlocks(const Vertex<3, float>& from, const Vertex<3, float>& to, PickResult* out) {
+  if (out == nullptr) return;
+  const Vertex<3, float> r = getReferencePoint();
+  Vertex<3, float> a, b;
+  for (int i = 0; i < 3; ++i) {
+    a[i] = r[i] + from[i];
+    b[i] = r[i] + to[i];
+  }
+  const float L = length(Vertex<3, float>(to[0] - from[0], to[1] - from[1], to[2] - from[2]));
+  float best = 1000.0f;
+  int64_t bestFace = -1;
+  Vertex<3, int64_t> bestBlock;
+  for (float t = 0.0f; t <= L && currentWorld != nullptr; t += 1.0f) {
+    int64_t c[3];
+    for (int i = 0; i < 3; ++i) c[i] = int64_t(a[i] + (b[i] - a[i]) * t / L);
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dz = -1; dz <= 1; ++dz) {
+          const int64_t cell[3] = {c[0] + dx, c[1] + dy, c[2] + dz};
+          const uint8_t* type = currentWorld->getBlock(cell[0], cell[1], cell[2]);
+          if (type == nullptr || *type >= blockTypeCount || (blockTypes[*type].flags & BlockFlags::NotSolid))
+            continue;
+          float fraction = 1000.0f;
+          const int64_t face = rayTestBlockFaces(a, b, cell, fraction);
+          if (face >= 0 && fraction < best) {
+            best = fraction;
+            bestFace = face;
+            bestBlock = Vertex<3, int64_t>(cell[0], cell[1], cell[2]);
+          }
+        }
+  }
+  out->fraction = best;
+  out->face = bestFace;
+  out->block = bestBlock;
+}
+
+void ArsTalpinis::rayTest(const Vertex<3, float>& from, const Vertex<3, float>& to, PickResult* out) {
+  if (out == nullptr) return;
+  PickResult physics, blocks;
+  rayTestPhysics(from, to, &physics);
+  rayTestBlocks(from, to, &blocks);
+  *out = physics.fraction > blocks.fraction ? blocks : physics;
+}
+
+bool ArsTalpinis::pick(PickResult* out) {
+  Character* player = getPlayer();
+  if (player == nullptr || out == nullptr) return false;
+  const Vertex<3, float> eye = player->getEyePosition();
+  const Vertex<3, float> facing = player->getFacing();
+  const Vertex<3, float> to(eye[0] + 10.0f * facing[0], eye[1] + 10.0f * facing[1],
+                            eye[2] + 10.0f * facing[2]);
+  rayTestPhysics(eye, to, out);
+  return out->fraction >= 0.0f && out->fraction <= 1.0f;
+}
+
+void ArsTalpinis::updateInteraction(float dt) {
+  ++interactionCalls;
+  if (interactionCalls % 6 == 2) {
+    interactionPick = PickResult();
+    interactionHit = pick(&interactionPick);
+  } else if (interactionPick.mechanismId != 0 &&
+             currentWorld->getMechanism(interactionPick.mechanismId) == nullptr) {
+    interactionPick.mechanismId = 0;
+  }
+  if (!interactionHit) {
+    hoveredBlock = Vertex<3, int64_t>();
+    hoveredMechanism = 0;
+    hoveredConstruction = 0;
+    return;
+  }
+  const PickResult& p = interactionPick;
+  if (p.mechanismId != 0) {
+    if (p.mechanismId != hoveredMechanism) {
+      if (wireTarget != 0)
+        wireOutput = 0;
+      else
+        wireInput = 0;
+    }
+    hoveredMechanism = wiresMechanism = p.mechanismId;
+    wiresCountdown = 100;
+    hoveredBlock = Vertex<3, int64_t>();
+    hoveredConstruction = 0;
+  } else if (p.constructionId != 0) {
+    hoveredConstruction = p.constructionId;
+    hoveredItem = p.itemIndex;
+    hoveredMechanism = 0;
+    hoveredBlock = Vertex<3, int64_t>();
+  } else if (p.block != Vertex<3, int64_t>()) {
+    hoveredMechanism = 0;
+    hoveredConstruction = 0;
+    hoveredBlock = p.block;
+  }
+  if (!digging) return;
+  if (p.mechanismId != digTarget.mechanismId || p.block != digTarget.block ||
+      p.constructionId != digTarget.constructionId || p.itemIndex != digTarget.itemIndex) {
+    digTarget = p;
+    digProgress = 0.0f;
+    return;
+  }
+  digProgress += dt * 60.024014f;
+  if (!(digProgress > digThreshold)) return;
+  completeDig();
+  digTarget = PickResult();
+  digProgress = 0.0f;
+}
+
+void ArsTalpinis::completeDig() {
+  Character* player = getPlayer();
+  Inventory* inventory = player != nullptr ? &player->inventory : nullptr;
+  auto give = [&](int32_t kind, int64_t id) {
+    if (inventory != nullptr) inventory->addItem(1, kind, id, 0);
+  };
+  const PickResult& target = digTarget;
+  if (target.mechanismId != 0) {
+    Mechanism* m = currentWorld->getMechanism(target.mechanismId);
+    if (m == nullptr) return;
+    const bool thrownTorch = m->type == 4;
+    const int64_t type = m->type;
+    if (graphicsBridge != nullptr) graphicsBridge->releaseMechanism(m);
+    if (m->id == wireTarget) wireTarget = 0;
+    if (m->id == hoveredMechanism) hoveredMechanism = 0;
+    m->disconnectAll();
+    if (machinaPhysici != nullptr) machinaPhysici->removeMechanism(m);
+    delete m;
+    if (thrownTorch)
+      give(0, 9);
+    else
+      give(2, type);
+  } else if (target.constructionId != 0) {
+    Construction* c = currentWorld->getConstruction(target.constructionId);
+    if (c == nullptr || target.itemIndex < 0 || size_t(target.itemIndex) >= c->items.size()) return;
+    const uint8_t blockType = c->items[size_t(target.itemIndex)].blockType;
+    c->removeItem(size_t(target.itemIndex));
+    give(0, blockType);
+  } else if (target.block != Vertex<3, int64_t>()) {
+    const int64_t x = target.block[0], y = target.block[1], z = target.block[2];
+    const uint8_t* block = currentWorld->getBlock(x, y, z);
+    int covered = -1;
+    if (block != nullptr && target.face >= 0 && target.face < 6 &&
+        currentWorld->getCoveringType(x, y, z, int(target.face)) != 0)
+      covered = int(target.face);
+    for (int f = 0; covered < 0 && block != nullptr && f < 6; ++f)
+      if (currentWorld->getCoveringType(x, y, z, f) != 0) covered = f;
+    if (covered >= 0) {
+      const int64_t covering = currentWorld->getCoveringType(x, y, z, covered);
+      currentWorld->removeCovering(x, y, z, covered);
+      give(0, covering);
+    } else if (block != nullptr) {
+      const uint8_t former = *block;
+      currentWorld->setBlock(x, y, z, 0);
+      if (machinaPhysici != nullptr) machinaPhysici->removeBlockBody(x, y, z);
+      give(0, former);
+    }
+    currentWorld->markDirty(x, y, z);
+  }
+}
+
+void ArsTalpinis::activateMechanism(int64_t id) {
+  if (currentWorld == nullptr) return;
+  if (Mechanism* m = currentWorld->getMechanism(id)) m->activate();
+}
+
+void ArsTalpinis::openMechanismSettings(int64_t id) {
+  if (currentWorld == nullptr || id == 0) return;
+  if (Mechanism* m = currentWorld->getMechanism(id)) m->openSettings();
+}
+
+void ArsTalpinis::placeInWorld(const PickResult& hit) {
+  Character* player = getPlayer();
+  if (player == nullptr) return;
+  const InventoryIdentifier selected(-3, firstGridSelection);
+  const ItemStack item = player->inventory.getItemStack(selected);
+  const int64_t x = hit.block[0], y = hit.block[1], z = hit.block[2];
+  const uint8_t* cell = currentWorld->getBlock(x, y, z);
+  if (item.category == 0 && item.itemId > 8) {
+    if (cell != nullptr && hit.face >= 0 && hit.face < 6 &&
+        currentWorld->getCoveringType(x, y, z, int(hit.face)) == 0 && item.count > 0) {
+      currentWorld->applyCoveringToBlock(int(item.itemId), x, y, z, int(hit.face));
+      player->inventory.decrementItemStack(selected);
+    }
+    return;
+  }
+  int64_t face = hit.face;
+  if (item.category == 0 && !placeOnFace) {
+    const Vertex<3, float> f = player->getFacing();
+    const float options[4] = {-f[0], -f[1], f[0], f[1]};
+    face = 0;
+    for (int i = 1; i < 4; ++i)
+      if (options[i] > options[face]) face = i;
+  }
+  if (face < 0 || face > 5) return;
+  const int64_t tx = x + faceOffset[face][0], ty = y + faceOffset[face][1], tz = z + faceOffset[face][2];
+  const uint8_t* target = currentWorld->getBlock(tx, ty, tz);
+  if (target == nullptr || !isBlockFree(tx, ty, tz) || *target >= blockTypeCount ||
+      !(blockTypes[*target].flags & BlockFlags::NotSolid) || item.count <= 0)
+    return;
+  if (item.category == 0) {
+    if (cell != nullptr && hit.face >= 0 && hit.face < 6 &&
+        currentWorld->getCoveringType(x, y, z, int(hit.face)) != 0)
+      currentWorld->removeCovering(x, y, z, int(hit.face));
+    currentWorld->setBlock(tx, ty, tz, uint8_t(item.itemId));
+    player->inventory.decrementItemStack(selected);
+  } else if (item.category == 2) {
+    Mechanism* m = createMechanismOfType(item.itemId, x, y, z, hit.face);
+    if (m == nullptr) return;
+    if (machinaPhysici != nullptr) machinaPhysici->addMechanism(m, true);
+    player->inventory.decrementItemStack(selected);
+  }
+}
+
+bool ArsTalpinis::isBlockFree(int64_t x, int64_t y, int64_t z) {
+  if (currentWorld == nullptr) return false;
+  const Vertex<3, float> r = getReferencePoint();
+  const float corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+  for (Character* c : currentWorld->characters) {
+    if (c == nullptr) continue;
+    const float w = c->size[0], d = c->size[1], h = c->size[2];
+    for (float e = -h / 2.0f; e <= h / 2.0f; e += 0.5f)
+      for (const auto& k : corner) {
+        const float px = r[0] + c->position[0] + k[0] * 0.4761905f * w;
+        const float py = r[1] + c->position[1] + k[1] * 0.4761905f * d;
+        const float pz = r[2] + c->position[2] + e;
+        if (int64_t(px) == x && int64_t(py) == y && int64_t(pz) == z) return false;
+      }
+  }
+  for (auto& entry : currentWorld->mechanisms) {
+    Mechanism* m = entry.second;
+    const Vertex<3, float> q = m->getWorldPosition();
+    const Vertex<3, float> s = m->size;
+    for (float ox = -0.49f * s[0]; ox <= 0.49f * s[0] + 1e-6f; ox += std::max(0.489f * s[0], 1e-3f))
+      for (float oy = -0.49f * s[1]; oy <= 0.49f * s[1] + 1e-6f; oy += std::max(0.489f * s[1], 1e-3f))
+        for (float oz = -0.49f * s[2]; oz <= 0.49f * s[2] + 1e-6f; oz += std::max(0.489f * s[2], 1e-3f))
+          if (int64_t(q[0] + ox) == x && int64_t(q[1] + oy) == y && int64_t(q[2] + oz) == z) return false;
+  }
+  return true;
+}
+
+bool ArsTalpinis::isBlockFree(const Vertex<3, int64_t>& block) {
+  return isBlockFree(block[0], block[1], block[2]);
+}
+
+bool ArsTalpinis::boxTouchesConstruction(Construction* construction, const Vertex<3, float>& halfExtents,
+                                         const float transform[16]) {
+  if (machinaPhysici == nullptr || !machinaPhysici->world) return true;
+  btBoxShape shape(btVector3(halfExtents[0], halfExtents[1], halfExtents[2]));
+  btCollisionObject object;
+  object.setCollisionShape(&shape);
+  btTransform t;
+  t.setFromOpenGLMatrix(transform);
+  object.setWorldTransform(t);
+  ConstructContactSensorCallback callback(&object, machinaPhysici->getConstructionBody(construction),
+                                          construction);
+  machinaPhysici->world->contactTest(&object, callback);
+  return callback.touched;
+}
+
+void ArsTalpinis::placeOnConstruction(const PickResult& hit) {
+  Character* player = getPlayer();
+  if (player == nullptr) return;
+  const InventoryIdentifier selected(-3, firstGridSelection);
+  const ItemStack item = player->inventory.getItemStack(selected);
+  Construction* c = currentWorld->getConstruction(hit.constructionId);
+  if (c == nullptr || hit.itemIndex < 0 || size_t(hit.itemIndex) >= c->items.size() || hit.face < 0 ||
+      hit.face > 5)
+    return;
+  if (item.count <= 0) return;
+  if (item.category == 0) {
+    if (item.itemId > 8) return;
+    Vertex<3, float> local = c->getItemPosition(size_t(hit.itemIndex));
+    for (int i = 0; i < 3; ++i) local[i] += float(faceOffset[hit.face][i]);
+    btTransform at = c->transform;
+    at.setOrigin(c->transform * btVector3(local[0], local[1], local[2]));
+    float matrix[16];
+    at.getOpenGLMatrix(matrix);
+    if (boxTouchesConstruction(c, Vertex<3, float>(0.45f, 0.45f, 0.45f), matrix)) return;
+    c->addBlock(uint8_t(item.itemId), local[0], local[1], local[2]);
+    player->inventory.decrementItemStack(selected);
+  } else if (item.category == 2) {
+    placeMechanismOnConstruction(c, hit, item.itemId);
+  }
+}
+
+void ArsTalpinis::placeMechanismOnConstruction(Construction* c, const PickResult& hit, int64_t type) {
+  Character* player = getPlayer();
+  const Vertex<3, float> item = c->getItemPosition(size_t(hit.itemIndex));
+  int64_t whole[3];
+  for (int i = 0; i < 3; ++i) whole[i] = int64_t(item[i]);
+  Mechanism* m = createMechanismOfType(type, whole[0] + referenceBlock[0], whole[1] + referenceBlock[1],
+                                       whole[2] + referenceBlock[2], hit.face);
+  if (m == nullptr) return;
+  m->constructionId = c->id;
+  Vertex<3, float> p = m->position;
+  for (int i = 0; i < 3; ++i) p[i] += item[i] - float(whole[i]) - 0.5f + float(referenceDecimal[i]);
+  m->setPosition(p);
+  btTransform pose;
+  pose.setIdentity();
+  btQuaternion spin(btVector3(0, 0, 1), m->angleZ * SIMD_RADS_PER_DEG);
+  btQuaternion tilt(btVector3(1, 0, 0), m->angleX * SIMD_RADS_PER_DEG);
+  pose.setRotation(spin * tilt);
+  pose.setOrigin(btVector3(m->position[0], m->position[1], m->position[2]));
+  const btTransform at = c->transform * pose;
+  float matrix[16];
+  at.getOpenGLMatrix(matrix);
+  const Vertex<3, float> half(m->size[0] / 2.2f, m->size[1] / 2.2f, m->size[2] / 2.2f);
+  if (boxTouchesConstruction(c, half, matrix)) {
+    currentWorld->removeMechanism(m->id);
+    delete m;
+    return;
+  }
+  c->addMechanism(m);
+  player->inventory.decrementItemStack(InventoryIdentifier(-3, firstGridSelection));
+}
+
+void ArsTalpinis::throwSelectedItem() {
+  Character* player = getPlayer();
+  if (player == nullptr || machinaPhysici == nullptr) return;
+  const InventoryIdentifier selected(-3, firstGridSelection);
+  const ItemStack item = player->inventory.getItemStack(selected);
+  if (item.count < 1) return;
+  int64_t type = -1;
+  if (item.category == 0 && item.itemId == 9) type = 4;
+  if (item.category == 2) type = item.itemId;
+  if (type < 0 || type >= 16 || mechanismPrototypes[type] == nullptr ||
+      !mechanismPrototypes[type]->isFreeBody())
+    return;
+  Mechanism* m = createMechanismOfType(type, 0, 0, 0, 5);
+  if (m == nullptr) return;
+  const Vertex<3, double> p = getPlayerPosition();
+  const Vertex<3, float> facing = player->getFacing();
+  const float lift[3] = {0.1f, 0.0f, 0.75f};
+  for (int i = 0; i < 3; ++i) m->position[i] = float(p[i]) + lift[i] + facing[i] - machinaPhysici->origin[i];
+  btCollisionObject* body = machinaPhysici->addMechanism(m, true);
+  m->angleZ = player->yaw;
+  for (int i = 0; i < 3; ++i) m->velocity[i] = 15.0f * facing[i] + player->velocity[i];
+  if (btRigidBody* rigid = btRigidBody::upcast(body)) {
+    rigid->setLinearVelocity(btVector3(m->velocity[0], m->velocity[1], m->velocity[2]));
+    rigid->setAngularVelocity(btVector3(1, 0, 0));
+  }
+  player->inventory.decrementItemStack(selected);
+}
+
+void ArsTalpinis::wireMechanism(int64_t id) {
+  Mechanism* clicked = currentWorld->getMechanism(id);
+  if (wireTarget == 0) {
+    if (clicked != nullptr && clicked->getNumInputs() > 0) wireTarget = id;
+    return;
+  }
+  Mechanism* target = currentWorld->getMechanism(wireTarget);
+  if (target == nullptr || clicked == nullptr) return;
+  if (target == clicked) {
+    target->disconnectInput(wireInput);
+  } else {
+    if (clicked->getNumOutputs() <= 0) return;
+    target->connectInput(wireInput, clicked, wireOutput);
+  }
+  wireTarget = wireInput = wireOutput = 0;
+}
+
+void ArsTalpinis::cycleWireIndex(int64_t id) {
+  Mechanism* clicked = currentWorld->getMechanism(id);
+  if (clicked == nullptr) return;
+  if (wireTarget == 0) {
+    const int inputs = clicked->getNumInputs();
+    wireInput = inputs > 0 ? (wireInput + 1) % inputs : 0;
+  } else {
+    const int outputs = clicked->getNumOutputs();
+    wireOutput = outputs > 0 ? (wireOutput + 1) % outputs : 0;
+  }
+}
+
+void ArsTalpinis::updateWireLabel() {
+  if (hoveredMechanism != 0 && currentWorld->getMechanism(hoveredMechanism) == nullptr) hoveredMechanism = 0;
+  Character* player = getPlayer();
+  if (player == nullptr || statusLabel == nullptr) return;
+  if (player->getSelectedItemId() != 0) {
+    const std::string text = player->getStatusMessage();
+    if (text.empty()) {
+      statusLabel->hide(false);
+    } else {
+      statusLabel->show(false);
+      statusLabel->setText(text);
+    }
+    return;
+  }
+  Mechanism* hovered = hoveredMechanism != 0 ? currentWorld->getMechanism(hoveredMechanism) : nullptr;
+  if (hovered != nullptr && ((wireTarget == 0 && hovered->getNumInputs() <= wireInput) ||
+                             (wireTarget != 0 && hovered->getNumOutputs() <= wireOutput))) {
+    if (statusLabel->showing) statusLabel->hide(false);
+    return;
+  }
+  if (!statusLabel->showing) statusLabel->show(false);
+  std::string text = "Input " + std::to_string(wireInput + 1);
+  if (wireTarget != 0) text += " -> Output " + std::to_string(wireOutput + 1);
+  statusLabel->setText(text);
+}
+
+}  // namespace Quillmere

@@ -1,0 +1,92 @@
+// Copies of the frame on the screen: the slot thumbnail taken when Escape pauses and saves the
+// game, and numbered screenshots.
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "graphics/Texture.h"
+#include "gui/Conflux_t.h"
+#include "shell/ArsTalpinis.h"
+#include "shell/PauseWindow.h"
+#include "shell/SaveThread.h"
+#include "shell/WorldFiles.h"
+#include "widgets/TextDisplay.h"
+
+namespace Quillmere {
+
+void SaveThread::operator()() const { game->saveWorld(); }
+
+namespace {
+
+// The frame on the screen, bottom row first, four bytes a pixel. The front buffer of a window
+// cannot be read back on every driver (software renderers and composited windows answer zeros),
+// so the frame is drawn once more into the back buffer, unswapped, and read from there.
+std::vector<unsigned char> readFrame(int w, int h) {
+  std::vector<unsigned char> pixels(size_t(w) * size_t(h) * 4);
+  if (pixels.empty()) return pixels;
+  if (conflux != nullptr) conflux->draw();
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadBuffer(GL_BACK);
+  glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  return pixels;
+}
+
+}  // namespace
+
+void ArsTalpinis::pauseAndSave() {
+  paused = true;
+  const int w = conflux != nullptr ? int(conflux->windowWidth) : 0;
+  const int h = conflux != nullptr ? int(conflux->windowHeight) : 0;
+  if (w > 0 && h > 0) {
+    const std::vector<unsigned char> frame = readFrame(w, h);
+    auto* thumbnail = new Texture(w, h);
+    const int bw = std::max(1, borderTexture != nullptr ? borderTexture->width : 0);
+    const int bh = std::max(1, borderTexture != nullptr ? borderTexture->height : 0);
+    const bool haveBorder = borderTexture != nullptr && borderTexture->hasData() && borderTexture->width > 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        // The border is read as 256 x 192; a smaller picture is sampled with clamped coordinates.
+        const int sx = std::min(int(float(x) * (1.0f / float(w) * 256.0f)), bw - 1);
+        const int sy = std::min(int(float(y) * (1.0f / float(h) * 192.0f)), bh - 1);
+        const unsigned char* source = &frame[(size_t(y) * size_t(w) + size_t(x)) * 4];
+        const unsigned char white[4] = {255, 255, 255, 255};
+        const unsigned char* border = haveBorder ? borderTexture->pixel(sx, sy) : white;
+        unsigned char* target = thumbnail->pixel(x, y);
+        for (int c = 0; c < 4; ++c) {
+          const float value = float(source[c]) * 0.003921569f * float(border[c]);
+          target[c] = (unsigned char)std::clamp(int(value), 0, 255);
+        }
+      }
+    thumbnail->resize(w / 4, h / 4);
+    if (checkFolder(saveFolder(), "save"))
+      thumbnail->save((saveFolder() + thumbnailFileName(currentSlot)).c_str());
+    Widget* slot = currentSlot < uint64_t(slotCount) ? slotWidgets[currentSlot] : nullptr;
+    if (slot != nullptr) {
+      Texture* old = slot->getTexture();
+      if (old != nullptr && old != borderTexture) old->resize(1, 1);
+      slot->setTexture(thumbnail);
+      slot->setPersonalColor(1.0f, 1.0f, 1.0f, 1.0f);
+    }
+  }
+  saveThread = std::make_unique<std::thread>(SaveThread{this});
+  pauseWindow->savingText->show(false);
+  pauseWindow->show(false);
+}
+
+void ArsTalpinis::takeScreenshot() {
+  const std::string folder = resourceRoot() + "../Screenshots/";
+  const std::string name = folder + "screen" + std::to_string(screenshotCounter) + ".png";
+  ++screenshotCounter;
+  const int w = conflux != nullptr ? int(conflux->windowWidth) : 0;
+  const int h = conflux != nullptr ? int(conflux->windowHeight) : 0;
+  if (w <= 0 || h <= 0) return;
+  const std::vector<unsigned char> frame = readFrame(w, h);
+  Texture picture(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      std::copy_n(&frame[(size_t(y) * size_t(w) + size_t(x)) * 4], 4, picture.pixel(x, y));
+  if (checkFolder(folder, "screenshot")) picture.save(name.c_str());
+}
+
+}  // namespace Quillmere

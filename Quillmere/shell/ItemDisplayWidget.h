@@ -1,0 +1,42 @@
+// One hotbar slot: the stack at its place in the inventory drawn as a small turning picture,
+// with its count below. The game widget lays twenty of them along the screen edges.
+#pragma once
+
+#include "physics/InventoryIdentifier.h"
+#include "widgets/OpenGLWidget.h"
+
+class LLVertexArray;
+class TextDisplay;
+
+namespace Quillmere {
+
+class Inventory;
+
+class ItemDisplayWidget : public OpenGLWidget {
+ public:
+  Inventory* inventory = nullptr;
+  InventoryIdentifier identifier;
+  // Sum of every frame's dt since construction: the turning angle of a selected display.
+  float spin = 0.0f;
+  bool selected = false;
+  TextDisplay* countText = nullptr;
+
+  ItemDisplayWidget(Widget* parent, Inventory* inventory);
+  ~ItemDisplayWidget() override;
+
+  void update(float dt) override;
+  void customDraw() override;
+  void setInventory(Inventory* newInventory);
+};
+
+// Every mechanism type drawn once into an array of its own, with a size measure that scales the
+// icon: the larger of x and z extent, or with horizontalDiagonal the larger of the horizontal
+// diagonal and the z extent.
+struct MechanismModelCache {
+  LLVertexArray* models[16] = {};
+  float sizes[16] = {};
+  bool built = false;
+  void build(bool horizontalDiagonal);
+};
+
+}  // namespace Quillmere

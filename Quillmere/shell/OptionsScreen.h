@@ -1,0 +1,43 @@
+// The options window: ten buttons that each toggle a setting or step it up or down, and
+// "Return to Menu". Every change takes effect at once and is written to settings.dat at once.
+#pragma once
+
+#include <string>
+
+#include "widgets/OrvelWindow.h"
+
+class Button;
+
+namespace Quillmere {
+
+struct GameSettings;
+
+class OptionsScreen : public OrvelWindow {
+ public:
+  static constexpr int optionCount = 10;
+  Button* optionButtons[optionCount] = {};
+  Button* returnButton = nullptr;
+
+  explicit OptionsScreen(Widget* parent);
+  ~OptionsScreen() override;
+
+  // Keys go on to the game: Escape there leaves the options.
+  bool keyPressed(InputEvent& event) override;
+
+  // settings.dat in the save folder into the game's settings, and back.
+  void loadSettings();
+  void saveSettings();
+  std::string optionLabel(int option) const;
+  void optionPressed(int option);
+
+  static std::string settingsPath();
+  // The settings as the game holds them now, and the other way round.
+  static GameSettings currentSettings();
+  static void applySettings(const GameSettings& settings);
+
+ private:
+  void refreshCaption(int option);
+  void showDrawDistanceWarning();
+};
+
+}  // namespace Quillmere

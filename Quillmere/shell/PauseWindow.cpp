@@ -1,0 +1,89 @@
+#include "shell/PauseWindow.h"
+
+#include "core/SignalRegistry_t.h"
+#include "gui/InputEvent.h"
+#include "gui/WindowingSystem_t.h"
+#include "shell/HelpScreen.h"
+#include "widgets/Button.h"
+#include "widgets/TextDisplay.h"
+
+namespace Quillmere {
+
+namespace {
+
+Button* menuButton(Widget* parent, const char* caption, float y) {
+  auto* button = new Button(parent, caption);
+  button->getTextDisplay()->setFontSize(2.0f);
+  button->orientFromParent(BottomLeft);
+  button->orientFromPersonal(BottomLeft);
+  button->centerHorizontally();
+  button->setY(y);
+  return button;
+}
+
+}  // namespace
+
+PauseWindow::PauseWindow(Widget* parent) : OrvelWindow(parent) {
+  setDimensions(-4.0f, -4.0f, 1.0f);
+  setPosition(2.0f, 2.0f, 0.0f);
+  setPersonalColor(0.5f, 0.5f, 0.5f, 0.9f);
+  setDrawPriority(100);
+  setFocusBehavior(2);
+
+  savingText = new TextDisplay(this, "Saving...");
+  savingText->setFontSize(2.0f);
+  savingText->centerHorizontally();
+  savingText->centerVertically();
+  savingText->hide(false);
+
+  returnToGameButton = menuButton(this, "Return to game", 1.0f);
+  returnToLoadScreenButton = menuButton(this, "Return to load screen", 2.0f);
+  optionsButton = menuButton(this, "Options", 4.5f);
+
+  infoHelpButton = new Button(this, "Info/Help");
+  infoHelpButton->getTextDisplay()->setFontSize(2.0f);
+  infoHelpButton->setX(0.5f);
+  infoHelpButton->makeProportional(1);
+  infoHelpButton->orientFromPersonal(Center);
+  infoHelpButton->setY(8.0f);
+  getSignalRegistry()->connect(infoHelpButton, "mouse pressed", this, &PauseWindow::showHelp);
+
+  helpScreen = new HelpScreen(parent, this);
+  getSignalRegistry()->connect(helpScreen->returnToMainMenuButton, "mouse pressed", this,
+                               &PauseWindow::hideHelp);
+  hide(false);
+}
+
+PauseWindow::~PauseWindow() = default;
+
+bool PauseWindow::keyPressed(InputEvent& event) {
+  if (event.keyCode == 65307 && helpScreen != nullptr && helpScreen->isVisible()) {
+    hideHelp();
+    return true;
+  }
+  return false;
+}
+
+void PauseWindow::hide(bool animate) { Widget::hide(animate); }
+
+void PauseWindow::show(bool animate) {
+  Widget::show(animate);
+  returnToGameButton->centerHorizontally();
+  returnToLoadScreenButton->centerHorizontally();
+  optionsButton->centerHorizontally();
+  savingText->centerHorizontally();
+}
+
+void PauseWindow::showHelp() {
+  hide(false);
+  helpScreen->show(false);
+  if (windowingSystem != nullptr) windowingSystem->giveFocusTo(helpScreen);
+}
+
+void PauseWindow::hideHelp() {
+  show(false);
+  helpScreen->hide(false);
+  if (windowingSystem != nullptr) windowingSystem->giveFocusTo(this);
+}
+
+}  // namespace Quillmere

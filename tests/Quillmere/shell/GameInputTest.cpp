@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "gui/InputEvent.h"
+#include "physics/Character.h"
+#include "shell/ArsTalpinis.h"
+#include "shell/SpecificConflux.h"
+#include "world/Chunk.h"
+#include "world/World.h"
+
+using Quillmere::ArsTalpinis;
+using Quillmere::theGame;
+
+namespace {
+
+struct InputFixture : ::testing::Test {
+  SpecificConflux<ArsTalpinis>* app = nullptr;
+  void SetUp() override {
+    app = new SpecificConflux<ArsTalpinis>();
+    app->arguments = {"quillmere"};
+    app->initialize();
+    ASSERT_NE(theGame, nullptr);
+    new Quillmere::World(0, 0, 0);
+    auto* player = new Quillmere::Character();
+    player->position = Vertex<3, float>(8.0f, 8.0f, 16.0f);
+    theGame->playerIndex = Quillmere::currentWorld->addCharacter(player);
+    Quillmere::currentWorld->addChunk(new Quillmere::Chunk(0, 0, 0));
+    theGame->mainMenu->hide(false);
+    Quillmere::keyHistory.clear();
+    Quillmere::digThreshold = 40.0f;
+  }
+  void TearDown() override {
+    delete Quillmere::currentWorld;
+    Quillmere::currentWorld = nullptr;
+    delete app;
+  }
+  bool press(int32_t key) {
+    InputEvent event;
+    event.keyCode = key;
+    return theGame->keyPressed(event);
+  }
+};
+
+TEST(GameInputWithoutWorld, KeysAreRefusedSoTheMenuGetsThem) {
+  auto* app = new SpecificConflux<ArsTalpinis>();
+  app->arguments = {"quillmere"};
+  app->initialize();
+  InputEvent event;
+  event.keyCode = 'i';
+  EXPECT_FALSE(theGame->keyPressed(event));
+  EXPECT_FALSE(theGame->mouseMoved(event));
+  EXPECT_TRUE(theGame->mouseReleased(event)) << "a release always ends digging";
+  delete app;
+}
+
+TEST_F(InputFixture, HotbarKeysWrapAroundBothRows) {
+  EXPECT_TRUE(press(1000));
+  EXPECT_EQ(theGame->firstGridSelection, 9);
+  press(1001);
+  EXPECT_EQ(theGame->firstGridSelection, 0);
+  press(1003);
+  EXPECT_EQ(theGame->secondGridSelection, 9);
+  press(1002);
+  EXPECT_EQ(theGame->secondGridSelection, 0);
+  press('0');
+  EXPECT_EQ(theGame->firstGridSelection, 9);
+  press('1');
+  EXPECT_EQ(theGame->firstGridSelection, 0);
+  press('#');
+  EXPECT_EQ(theGame->secondGridSelection, 2);
+}
+
+TEST_F(InputFixture, DigThresholdTogglesAndReturns) {
+  press('n');
+  EXPECT_FLOAT_EQ(Quillmere::digThreshold, 10.0f);
+  press('n');
+  EXPECT_FLOAT_EQ(Quillmere::digThreshold, 40.0f);
+}
+
+TEST_F(InputFixture, EscapeFirstCancelsTheWireTarget) {
+  theGame->wireTarget = 42;
+  press(65307);
+  EXPECT_EQ(theGame->wireTarget, 0);
+  EXPECT_FALSE(theGame->paused);
+}
+
+TEST_F(InputFixture, WhilePausedHotbarKeysDoNothingButFullScreenStillWorks) {
+  theGame->paused = true;
+  press('5');
+  press('b');
+  EXPECT_EQ(theGame->firstGridSelection, 0);
+  EXPECT_TRUE(Quillmere::keyHistory.empty());
+  press('f');
+  EXPECT_TRUE(theGame->hotbarRefreshPending);
+  theGame->paused = false;
+}
+
+TEST_F(InputFixture, KeyHistoryShrinksToItsLastTenPastFiveHundred) {
+  for (int i = 0; i < 500; ++i) press('z');
+  EXPECT_EQ(Quillmere::keyHistory.size(), 500u);
+  press('x');
+  ASSERT_EQ(Quillmere::keyHistory.size(), 10u);
+  EXPECT_EQ(Quillmere::keyHistory.back(), 'x');
+}
+
+TEST_F(InputFixture, TabSwitchesPlacingForwards) {
+  press(9);
+  EXPECT_FALSE(theGame->placeOnFace);
+  press(9);
+  EXPECT_TRUE(theGame->placeOnFace);
+}
+
+}  // namespace
