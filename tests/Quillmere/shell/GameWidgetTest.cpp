@@ -91,6 +91,37 @@ TEST_F(GameFixture, ChunksArePulledOnFramesZeroModThreeAndPushedOnOne) {
   theGame->saving = false;
 }
 
+TEST_F(GameFixture, ReadyChunksComeInAndFarChunksGoBack) {
+  using Quillmere::Chunk;
+  enterWorld();
+  auto* worker = new Quillmere::OperariusTalpinis(Quillmere::currentWorld->seed);
+  theGame->worker = worker;
+  // The first cells a pull looks at: the far end of the disc of radius 14 along -x.
+  auto* ready = new Chunk(-14, 0, 0);
+  ready->pendingWork = 0;
+  ready->flags = 0;
+  auto* unfinished = new Chunk(-13, 0, 0);
+  worker->giveChunk(ready);
+  worker->giveChunk(unfinished);
+  // One layer per pull: fourteen pulls pass every layer once.
+  for (int i = 0; i < 14; ++i) theGame->pullChunksFromWorker();
+  ASSERT_TRUE(Quillmere::currentWorld->hasChunk(-14, 0, 0));
+  EXPECT_TRUE(ready->flags & 1) << "a chunk taken in is meshed";
+  EXPECT_EQ(worker->findReadyChunk(-14, 0, 0), nullptr);
+  EXPECT_FALSE(Quillmere::currentWorld->hasChunk(-13, 0, 0)) << "pending work keeps a chunk with the worker";
+  EXPECT_EQ(worker->findReadyChunk(-13, 0, 0), unfinished);
+
+  auto* far = new Chunk(40, 0, 0);
+  const uint64_t index = Quillmere::currentWorld->addChunk(far);
+  const size_t length = Quillmere::currentWorld->chunks.size();
+  theGame->pushChunksToWorker();
+  EXPECT_EQ(Quillmere::currentWorld->chunks.size(), length);
+  EXPECT_EQ(Quillmere::currentWorld->chunks[index], nullptr) << "handing back leaves an empty entry";
+  EXPECT_FALSE(Quillmere::currentWorld->hasChunk(40, 0, 0));
+  EXPECT_EQ(worker->findReadyChunk(40, 0, 0), far);
+  EXPECT_TRUE(Quillmere::currentWorld->hasChunk(0, 0, 0)) << "the player's own chunk stays";
+}
+
 TEST_F(GameFixture, PhysicsWaitsForItsDelayCountingOnlyEligibleFrames) {
   enterWorld();
   theGame->physicsDelay = 60;
