@@ -3,7 +3,9 @@
 #include "core/SignalRegistry_t.h"
 #include "gui/InputEvent.h"
 #include "shell/InstructionsScreen.h"
+#include "shell/MechanismsHelpPanel.h"
 #include "shell/PauseWindow.h"
+#include "shell/TechnicalDetailsHelpPanel.h"
 #include "widgets/Button.h"
 #include "widgets/TextDisplay.h"
 
@@ -11,8 +13,7 @@ namespace Quillmere {
 
 namespace {
 
-// The topics with a page to show.
-const char* const topics[] = {"Controls"};
+const char* const topics[] = {"Controls", "Mechanisms", "Technical Details"};
 constexpr int topicCount = int(sizeof(topics) / sizeof(topics[0]));
 
 }  // namespace
@@ -73,9 +74,13 @@ bool HelpScreen::keyPressed(InputEvent& event) {
 }
 
 void HelpScreen::createPage(int index) {
-  if (index != 0 || index >= int(pages.size())) return;
-  pages[size_t(index)] = new InstructionsScreen(pageArea, false);
-  pages[size_t(index)]->hide(false);
+  if (index < 0 || index >= int(pages.size())) return;
+  Widget* page = nullptr;
+  if (index == 0) page = new InstructionsScreen(pageArea, false);
+  if (index == 1) page = new MechanismsHelpPanel(pageArea);
+  if (index == 2) page = new TechnicalDetailsHelpPanel(pageArea);
+  pages[size_t(index)] = page;
+  page->hide(false);
 }
 
 void HelpScreen::showPage(int index) {

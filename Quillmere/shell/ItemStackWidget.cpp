@@ -13,6 +13,7 @@
 #include "shell/ItemDisplayWidget.h"
 #include "shell/ToolTextures.h"
 #include "widgets/TextDisplay.h"
+#include "widgets/Tooltip.h"
 #include "world/BlockTypes.h"
 
 namespace Quillmere {
@@ -83,7 +84,18 @@ void ItemStackWidget::update(float dt) {
     countText->setText(stack.count != 0 ? std::to_string(stack.count) : std::string());
     shownCount = stack.count;
   }
-  tooltipText = stack.category == -1 ? std::string() : itemTooltipText(stack.category, stack.itemId);
+  if (stack.category == -1) {
+    if (tooltip != nullptr) {
+      tooltip->die();
+      tooltip = nullptr;
+    }
+    return;
+  }
+  const std::string text = itemTooltipText(stack.category, stack.itemId);
+  if (tooltip != nullptr)
+    tooltip->setText(text);
+  else
+    tooltip = new Tooltip(this, text);
 }
 
 void ItemStackWidget::drawIcon() {

@@ -1,5 +1,5 @@
-// One slot of the inventory window: a stack of one category with its icon, its count and the
-// text naming the item. Presses are wired by the window, which swaps the slot with the held stack.
+// One slot of the inventory window: a stack of one category with its icon, its count and a
+// tooltip naming the item. Presses are wired by the window, which swaps the slot with the held stack.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include "physics/InventoryIdentifier.h"
 
 class TextDisplay;
+class Tooltip;
 
 namespace Quillmere {
 
@@ -19,8 +20,7 @@ class ItemStackWidget : public Widget {
   int64_t shownCount = 0;
   // A sibling of the slot (a child of the slot's parent), drawn over the icon.
   TextDisplay* countText = nullptr;
-  // What the item is called; empty while the slot is empty.
-  std::string tooltipText;
+  Tooltip* tooltip = nullptr;
   Inventory* inventory = nullptr;
   InventoryIdentifier identifier;
 

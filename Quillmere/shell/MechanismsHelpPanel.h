@@ -1,0 +1,15 @@
+// Page 1 of the help: how wiring works, then the long description of every mechanism type that
+// has one, as scrolling rich text.
+#pragma once
+
+#include "widgets/RichTextDisplay.h"
+
+namespace Quillmere {
+
+class MechanismsHelpPanel : public RichTextDisplay {
+ public:
+  explicit MechanismsHelpPanel(Widget* parent);
+  ~MechanismsHelpPanel() override;
+};
+
+}  // namespace Quillmere

@@ -1,0 +1,14 @@
+// Page 2 of the help: how the game works inside, for readers who program, as scrolling rich text.
+#pragma once
+
+#include "widgets/RichTextDisplay.h"
+
+namespace Quillmere {
+
+class TechnicalDetailsHelpPanel : public RichTextDisplay {
+ public:
+  explicit TechnicalDetailsHelpPanel(Widget* parent);
+  ~TechnicalDetailsHelpPanel() override;
+};
+
+}  // namespace Quillmere
