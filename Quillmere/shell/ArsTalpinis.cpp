@@ -18,7 +18,6 @@
 #include "mechanisms/MechanismFactory.h"
 #include "physics/Character.h"
 #include "physics/MachinaPhysici.h"
-#include "shell/GameReferenceKeeper.h"
 #include "shell/GameWorldLinks.h"
 #include "shell/HotbarLayout.h"
 #include "shell/InstructionsScreen.h"
@@ -103,9 +102,6 @@ ArsTalpinis::~ArsTalpinis() {
   // The program ends with the game widget: the threads must not outlive what they write into.
   waitForSave();
   stopWorker();
-  if (machinaPhysici != nullptr && referenceKeeper &&
-      machinaPhysici->referenceKeeper == referenceKeeper.get())
-    machinaPhysici->referenceKeeper = nullptr;
   if (theGame == this) theGame = nullptr;
 }
 
@@ -125,8 +121,6 @@ void ArsTalpinis::createRenderer() {
 void ArsTalpinis::createPhysicsWorld() {
   delete machinaPhysici;
   new MachinaPhysici();
-  if (!referenceKeeper) referenceKeeper = std::make_unique<GameReferenceKeeper>(this);
-  machinaPhysici->referenceKeeper = referenceKeeper.get();
 }
 
 void ArsTalpinis::buildScreens() {

@@ -22,7 +22,6 @@ namespace Quillmere {
 
 class Character;
 class Construction;
-class GameReferenceKeeper;
 class GraphicsBridge;
 class InstructionsScreen;
 class InventoryWidget;
@@ -185,7 +184,7 @@ class ArsTalpinis : public OpenGLWidget {
   void buildScreens();
   void createInventoryWidget();
   void createRenderer();
-  // A new physics world that keeps its origin in this widget; the previous one is deleted.
+  // A new physics world in place of the previous one.
   void createPhysicsWorld();
   void checkSaveFinished();
   void updateCursorCapture();
@@ -208,7 +207,6 @@ class ArsTalpinis : public OpenGLWidget {
   void stopWorker();
   Vertex<3, int64_t> playerChunk() const;
 
-  std::unique_ptr<GameReferenceKeeper> referenceKeeper;
   int32_t frames = 0;
   int32_t savePulse = 0;
   double lastPhysicsCall = -1.0;
