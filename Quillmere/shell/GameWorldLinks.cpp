@@ -23,13 +23,6 @@ bool playerWorldPosition(double position[3]) {
   return true;
 }
 
-void mechanismBlock(const Mechanism* mechanism, int64_t block[3]) {
-  const Coord3 b = const_cast<Mechanism*>(mechanism)->getBlockPosition();
-  block[0] = b.x;
-  block[1] = b.y;
-  block[2] = b.z;
-}
-
 bool writeMechanism(Mechanism* mechanism, Orvel::stream& stream) {
   mechanism->serializeData(stream);
   return !stream.failed();
@@ -93,7 +86,6 @@ void fill(F*& slot, F* function) {
 void installGameWorldLinks() {
   fill(WorldLinks::registerGameEntity, &registerGameEntity);
   fill(WorldLinks::playerWorldPosition, &playerWorldPosition);
-  fill(WorldLinks::mechanismBlock, &mechanismBlock);
   fill(WorldLinks::writeMechanism, &writeMechanism);
   fill(WorldLinks::mechanismRecordSize, &mechanismRecordSize);
   fill(WorldLinks::readMechanism, &readMechanism);
