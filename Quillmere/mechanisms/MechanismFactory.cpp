@@ -19,6 +19,7 @@
 #include "mechanisms/ThrowableTorch.h"
 #include "mechanisms/TimerMechanism.h"
 #include "mechanisms/VariableTorch.h"
+#include "world/WorldLinks.h"
 
 namespace Quillmere {
 
@@ -31,6 +32,13 @@ Mechanism* make(bool empty, int64_t bx, int64_t by, int64_t bz, int64_t face) {
   if (empty) return new M();
   return new M(bx, by, bz, face);
 }
+
+bool writeMechanismRecord(Mechanism* m, Orvel::stream& stream) {
+  m->serializeData(stream);
+  return !stream.failed();
+}
+
+size_t mechanismRecordSize(Mechanism* m) { return m->getSerializedSize(); }
 
 }  // namespace
 
@@ -87,6 +95,10 @@ Mechanism* unserializeMechanism(int64_t type, Orvel::stream& stream) {
 }
 
 void createMechanismPrototypes() {
+  // The world save reaches the mechanisms' records through these.
+  WorldLinks::writeMechanism = &writeMechanismRecord;
+  WorldLinks::mechanismRecordSize = &mechanismRecordSize;
+  WorldLinks::readMechanism = &unserializeMechanism;
   for (int64_t type = 0; type < mechanismTypeCount; ++type) {
     if (mechanismPrototypes[type]) continue;
     Mechanism* m = createMechanismOfType(type, 0, 0, 0, -1);

@@ -19,7 +19,8 @@ Mechanism* createMechanismOfType(int64_t type, int64_t bx, int64_t by, int64_t b
 // reported, leaves the stream failed and answers null; nothing is entered in the World.
 Mechanism* unserializeMechanism(int64_t type, Orvel::stream& stream);
 
-// One empty mechanism of each type, face 5, kept for the whole run. Later calls do nothing.
+// One empty mechanism of each type, face 5, kept for the whole run (later calls make none), and
+// the world save's links to the mechanisms' records.
 void createMechanismPrototypes();
 // Null until createMechanismPrototypes, and for a code outside 0 to 15.
 Mechanism* mechanismPrototype(int64_t type);

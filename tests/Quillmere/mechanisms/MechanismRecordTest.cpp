@@ -12,6 +12,7 @@
 #include "mechanisms/ThrowableTorch.h"
 #include "mechanisms/TimerMechanism.h"
 #include "mechanisms/VariableTorch.h"
+#include "world/WorldLinks.h"
 
 using namespace Quillmere;
 
@@ -103,6 +104,8 @@ TEST_F(MechanismTest, PrototypesStandForEachTypeOutsideTheWorld) {
   EXPECT_EQ(mechanismPrototype(LeverType)->getTooltip(), "Lever\nOutput: On/Off");
   EXPECT_EQ(mechanismPrototype(BalloonType)->getName(), "Mechanism");
   EXPECT_EQ(mechanismPrototype(BalloonType)->getDescription(), "");
+  EXPECT_NE(WorldLinks::readMechanism, nullptr);
+  EXPECT_NE(WorldLinks::writeMechanism, nullptr);
 }
 
 TEST_F(MechanismTest, RecordSizesCountTheWiresAtTheirSource) {
