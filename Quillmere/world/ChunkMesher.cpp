@@ -113,13 +113,8 @@ bool ChunkMesher::build(LLVertexArray& mesh, bool fullBuild) {
           auto it = chunk.coverings->find(coveringKey(x, y, z));
           if (it != chunk.coverings->end()) covering = &it->second;
         }
-        if (smooth)
-          for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-              for (int k = 0; k < 3; ++k) {
-                const int level = lightSample(x + i - 1, y + j - 1, z + k - 1);
-                around27[i * 9 + j * 3 + k] = level < 0 ? -1.0f : brightnessOfLevel(level);
-              }
+        // Gathered at the first face that shows: most drawn blocks are buried and show none.
+        bool gathered = false;
 
         for (int f = 0; f < 6; ++f) {
           const int nx = x + int(faceDirections[f][0]), ny = y + int(faceDirections[f][1]),
@@ -133,6 +128,15 @@ bool ChunkMesher::build(LLVertexArray& mesh, bool fullBuild) {
             if (!(nFlags & (BlockFlags::LetsLightThrough | 8))) continue;
           }
           const float shade = shadeOf(f);
+          if (smooth && !gathered) {
+            gathered = true;
+            for (int i = 0; i < 3; ++i)
+              for (int j = 0; j < 3; ++j)
+                for (int k = 0; k < 3; ++k) {
+                  const int level = lightSample(x + i - 1, y + j - 1, z + k - 1);
+                  around27[i * 9 + j * 3 + k] = level < 0 ? -1.0f : brightnessOfLevel(level);
+                }
+          }
 
           const int coveringId = covering ? covering->face[f] : 0;
           const bool covered = coveringId >= BlockId::Torch && coveringId < coveringTypeCount;

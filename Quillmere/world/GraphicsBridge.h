@@ -88,6 +88,8 @@ class GraphicsBridge {
   // Dark lines to the sources of the mechanism's inputs, white ones to its outputs' targets.
   void drawConnections(Mechanism* mechanism);
   void drawMechanismWires(Mechanism* mechanism) { drawConnections(mechanism); }
+  // The dig overlay image for a progress from 0 to 1 among count images; -1 for none.
+  static int digOverlayIndex(size_t count, float progress);
   // At z = -1 in eye space, without depth test.
   void drawCrosshair(float size);
 

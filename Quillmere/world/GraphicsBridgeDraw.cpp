@@ -241,10 +241,9 @@ void GraphicsBridge::drawBox(const std::function<V3(const V3&)>& place, bool dig
   }
   glEnd();
 
-  // Without overlay images there is nothing to show the progress with.
-  if (dig && progress >= 0 && progress <= 1 && !deconstructionTextures.empty()) {
-    const size_t count = deconstructionTextures.size();
-    const size_t i = std::min(count - 1, size_t(float(count - 1) * progress));
+  const int stage = dig ? digOverlayIndex(deconstructionTextures.size(), progress) : -1;
+  if (stage >= 0) {
+    const size_t i = size_t(stage);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -260,6 +259,12 @@ void GraphicsBridge::drawBox(const std::function<V3(const V3&)>& place, bool dig
     Texture::unbind();
   }
   glPopAttrib();
+}
+
+int GraphicsBridge::digOverlayIndex(size_t count, float progress) {
+  // Without overlay images there is nothing to show the progress with.
+  if (count == 0 || !(progress >= 0 && progress <= 1)) return -1;
+  return int(std::min(count - 1, size_t(float(count - 1) * progress)));
 }
 
 void GraphicsBridge::drawBlockOutline(int64_t x, int64_t y, int64_t z, bool dig, float progress) {

@@ -241,3 +241,16 @@ TEST(RenderDistances, FogAndSkyFollowTheDrawRadius) {
   EXPECT_NEAR(b.viewDistanceBlocks() * 1.1f, 176.2f, 0.05f);
   EXPECT_EQ(b.viewDistanceChunks(), 11);
 }
+
+TEST(DigOverlay, ProgressPicksAnImageFromFirstToLast) {
+  struct Case {
+    size_t count;
+    float progress;
+    int index;
+  };
+  const Case cases[] = {{10, 0.0f, 0},  {10, 0.111f, 0}, {10, 0.5f, 4}, {10, 1.0f, 9},
+                        {1, 0.0f, 0},   {1, 0.7f, 0},    {1, 1.0f, 0},  {10, -0.01f, -1},
+                        {10, 1.5f, -1}, {0, 0.5f, -1},   {10, NAN, -1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(GraphicsBridge::digOverlayIndex(c.count, c.progress), c.index) << c.count << " " << c.progress;
+}
