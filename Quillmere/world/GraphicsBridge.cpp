@@ -12,6 +12,7 @@
 #include "graphics/OrvelShaderProgram.h"
 #include "graphics/Texture.h"
 #include "gui/Platform.h"
+#include "physics/Character.h"
 #include "shell/ArsTalpinis.h"
 #include "world/ChunkMesher.h"
 #include "world/World.h"
@@ -97,15 +98,34 @@ GraphicsBridge::~GraphicsBridge() {
   constructionRanges.clear();
 }
 
+Character* GraphicsBridge::player() const {
+  World* world = currentWorld;
+  if (!world || playerIndex < 0 || uint64_t(playerIndex) >= world->characters.size()) return nullptr;
+  return world->characters[size_t(playerIndex)];
+}
+
 void GraphicsBridge::refreshView() {
+  Character* character = player();
   if (theGame) {
     view.chunkDrawRadius = theGame->chunkDrawRadius;
     view.streamingRadius = theGame->loadRadius;
+    view.viewAngle = theGame->fieldOfView;
+    if (theGame->nearPlane > 0) view.nearPlane = theGame->nearPlane;
     view.referenceBlock.x = theGame->referenceBlock[0];
     view.referenceBlock.y = theGame->referenceBlock[1];
     view.referenceBlock.z = theGame->referenceBlock[2];
     for (int axis = 0; axis < 3; ++axis) view.referenceDecimal[axis] = theGame->referenceDecimal[axis];
+    view.hasPlayer = character != nullptr;
   }
+  if (!character) return;
+  view.hasPlayer = true;
+  auto toFloat3 = [](const Vertex<3, float>& v) { return Float3{v[0], v[1], v[2]}; };
+  view.position = toFloat3(character->position);
+  view.velocity = toFloat3(character->velocity);
+  view.eye = toFloat3(character->getEyePosition());
+  view.facing = toFloat3(character->getFacing());
+  view.up = toFloat3(character->getUp());
+  view.height = character->size[2];
 }
 
 // ---- distances ----

@@ -22,6 +22,7 @@ class Texture;
 
 namespace Quillmere {
 
+class Character;
 class Mechanism;
 class VivaridevizConstraint;
 
@@ -120,8 +121,11 @@ class GraphicsBridge {
   static std::string resourceFolder;
 
   // Reads the settings, reference point and player into `view` from the game and the World;
-  // done by update and drawWorld. Parts the game does not provide yet keep what was set.
+  // done by update, drawWorld and the outlines. Without a game and a player (tests, tools) the
+  // view keeps what was set by hand.
   void refreshView();
+  // World::characters[playerIndex], or null.
+  Character* player() const;
 
   RenderView view;
   int64_t playerIndex = 0;

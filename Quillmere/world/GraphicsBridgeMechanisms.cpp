@@ -6,6 +6,7 @@
 
 #include "geometry/LLVertexArray.h"
 #include "mechanisms/Mechanism.h"
+#include "physics/Character.h"
 #include "physics/Construction.h"
 #include "world/GraphicsBridge.h"
 #include "world/World.h"
@@ -66,6 +67,8 @@ void GraphicsBridge::drawBlockOutline(int64_t constructionId, int64_t itemIndex,
 
 void GraphicsBridge::drawConstraints() {}
 
-void GraphicsBridge::drawControlModeOverlay() {}
+void GraphicsBridge::drawControlModeOverlay() {
+  if (Character* character = player()) character->drawControlMode();
+}
 
 }  // namespace Quillmere

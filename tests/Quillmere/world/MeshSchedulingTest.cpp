@@ -9,6 +9,7 @@
 
 #include "MeshTestWorld.h"
 #include "geometry/LLVertexArray.h"
+#include "physics/Character.h"
 #include "world/GraphicsBridge.h"
 
 using namespace Quillmere;
@@ -253,4 +254,25 @@ TEST(DigOverlay, ProgressPicksAnImageFromFirstToLast) {
                         {10, 1.5f, -1}, {0, 0.5f, -1},   {10, NAN, -1}};
   for (const Case& c : cases)
     EXPECT_EQ(GraphicsBridge::digOverlayIndex(c.count, c.progress), c.index) << c.count << " " << c.progress;
+}
+
+TEST(RenderViewOfThePlayer, ComesFromTheCharacterAtThePlayerIndex) {
+  MeshWorld w(0);
+  std::unique_ptr<Character> player(new Character());
+  player->position = Vertex<3, float>(1.0f, 2.0f, 3.0f);
+  player->velocity = Vertex<3, float>(0.0f, 4.0f, 0.0f);
+  w.world.characters.push_back(player.get());
+  GraphicsBridge b{GraphicsBridge::NoGraphics()};
+  b.playerIndex = 1;
+  b.refreshView();
+  EXPECT_FALSE(b.view.hasPlayer);
+  b.playerIndex = 0;
+  b.refreshView();
+  EXPECT_TRUE(b.view.hasPlayer);
+  EXPECT_FLOAT_EQ(b.view.position.z, 3.0f);
+  EXPECT_FLOAT_EQ(b.view.velocity.y, 4.0f);
+  EXPECT_NEAR(b.view.eye.z, 3.0f + 1.8f / 3, 1e-5);
+  EXPECT_FLOAT_EQ(b.view.height, 1.8f);
+  EXPECT_NEAR(b.view.facing.x, player->getFacing()[0], 1e-6);
+  w.world.characters.clear();
 }
