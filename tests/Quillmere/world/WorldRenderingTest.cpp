@@ -9,9 +9,11 @@
 #include <string>
 
 #include "MeshTestWorld.h"
+#include "geometry/BoxMeshBuilders.h"
 #include "geometry/LLVertexArray.h"
 #include "graphics/OrvelShaderProgram.h"
 #include "graphics/Texture.h"
+#include "mechanisms/Mechanism.h"
 #include "support/GLTestContext.h"
 #include "world/BlockTypes.h"
 #include "world/GraphicsBridge.h"
@@ -25,6 +27,25 @@ constexpr int side = 64;
 
 struct Pixel {
   int r, g, b;
+};
+
+// A plain white box, registered with the World by hand.
+class WhiteBox : public Mechanism {
+ public:
+  WhiteBox(World& world, const Vertex<3, float>& at) : Mechanism(int64_t(LeverType)) {
+    id = 99;
+    position = at;
+    world.mechanisms[id] = this;
+  }
+  MeshRange draw(LLVertexArray& array) override {
+    // Normal (-1, -1, -1): an untextured vertex colour.
+    MeshRange r =
+        addBoxFaces(array, position, Vertex<3, float>(1.0f, 1.0f, 1.0f),
+                    Vertex<4, float>(1.0f, 1.0f, 1.0f, 1.0f), TextureRect(0.0f, 0.0f, 1.0f, 1.0f), false);
+    for (int64_t v = r.vertexStart; v < r.vertexStart + r.vertexCount; ++v)
+      for (int a = 0; a < 3; ++a) array.accN(int(v))[a] = -1.0f;
+    return r;
+  }
 };
 
 class WorldRendering : public GLTest {
@@ -154,4 +175,20 @@ TEST_F(WorldRendering, DrawnChunksBecomeResidentAndLoseTheirBuffersWhenLeftBehin
   EXPECT_FALSE(mesh->isSolidified());
   EXPECT_FALSE(centre.flags & ChunkFlags::Resident);
   EXPECT_EQ(bridge->chunkMeshes[world->centreIndex].get(), mesh);
+}
+
+TEST_F(WorldRendering, MechanismsDrawInFrontOfTheWall) {
+  world->fillLight(0, 0);
+  for (Chunk* c : world->world.chunks) c->flags |= ChunkFlags::Recolour;
+  buildAll();
+  const RenderView& v = bridge->view;
+  WhiteBox box(world->world, Vertex<3, float>(v.eye.x + 3, v.eye.y, v.eye.z));
+  bridge->updateMechanismGraphics();
+  const Pixel p = drawAndRead();
+  EXPECT_GT(p.r, 200);
+  EXPECT_GT(p.b, 200);
+  bridge->releaseMechanism(&box);
+  world->world.mechanisms.clear();
+  bridge->updateMechanismGraphics();
+  EXPECT_LT(drawAndRead().r, 40);
 }
