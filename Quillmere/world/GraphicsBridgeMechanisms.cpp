@@ -10,6 +10,7 @@
 #include "mechanisms/Mechanism.h"
 #include "physics/Character.h"
 #include "physics/Construction.h"
+#include "physics/VivaridevizConstraint.h"
 #include "world/GraphicsBridge.h"
 #include "world/World.h"
 
@@ -145,7 +146,10 @@ void GraphicsBridge::drawBlockOutline(int64_t constructionId, int64_t itemIndex,
       dig, progress);
 }
 
-void GraphicsBridge::drawConstraints() {}
+void GraphicsBridge::drawConstraints() {
+  for (VivaridevizConstraint* constraint : constraints)
+    if (constraint) constraint->draw();
+}
 
 void GraphicsBridge::drawControlModeOverlay() {
   if (Character* character = player()) character->drawControlMode();
