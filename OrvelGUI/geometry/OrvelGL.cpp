@@ -36,6 +36,21 @@ bool extensionListContains(const char* list, const char* name) {
   }
 }
 
+void setUpStandardLight(const float position[4]) {
+  const GLfloat ambient[] = {0.2f, 0.2f, 0.2f, 1.0f};
+  const GLfloat diffuse[] = {0.6f, 0.6f, 0.6f, 1.0f};
+  const GLfloat specular[] = {0.35f, 0.35f, 0.35f, 1.0f};
+  glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+  glLightfv(GL_LIGHT0, GL_POSITION, position);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  glEnable(GL_COLOR_MATERIAL);
+  const GLfloat materialSpecular[] = {0.5f, 0.5f, 0.5f, 1.0f};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, materialSpecular);
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
+}
+
 bool isExtensionSupported(const char* name) {
   if (!isAcceptableName(name)) return false;
   // glGetString is a plain GL 1.1 entry point; it answers null without a current context.

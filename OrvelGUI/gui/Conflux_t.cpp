@@ -11,6 +11,7 @@
 #include "core/OrvelNumeric.h"
 #include "core/Printer_t.h"
 #include "core/SignalRegistry_t.h"
+#include "geometry/OrvelGL.h"
 #include "graphics/Library_t.h"
 #include "graphics/OrvelShaderProgram.h"
 #include "gui/Compositor_t.h"
@@ -122,19 +123,8 @@ void Conflux_t::initGL() {
 
   glEnable(GL_LIGHTING);
   glEnable(GL_LIGHT0);
-  const GLfloat ambient[] = {0.2f, 0.2f, 0.2f, 1.0f};
-  const GLfloat diffuse[] = {0.6f, 0.6f, 0.6f, 1.0f};
-  const GLfloat specular[] = {0.35f, 0.35f, 0.35f, 1.0f};
   const GLfloat position[] = {0, 0, 0, 1};
-  glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-  glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-  glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
-  glLightfv(GL_LIGHT0, GL_POSITION, position);
-  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-  glEnable(GL_COLOR_MATERIAL);
-  const GLfloat materialSpecular[] = {0.5f, 0.5f, 0.5f, 1.0f};
-  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, materialSpecular);
-  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
+  setUpStandardLight(position);
   glDisable(GL_LIGHTING);
   glDisable(GL_DEPTH_TEST);
 

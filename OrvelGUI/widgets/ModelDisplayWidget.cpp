@@ -1,5 +1,7 @@
 #include "widgets/ModelDisplayWidget.h"
 
+#include "geometry/OrvelGL.h"
+
 #include <GL/glew.h>
 #include <GL/glu.h>
 
@@ -78,19 +80,8 @@ Vertex<3, float> ModelDisplayWidget::skeletonCentre(const Skeleton* skeleton) {
 }
 
 void ModelDisplayWidget::setUpLighting() {
-  const GLfloat ambient[] = {0.2f, 0.2f, 0.2f, 1};
-  const GLfloat diffuse[] = {0.6f, 0.6f, 0.6f, 1};
-  const GLfloat specular[] = {0.35f, 0.35f, 0.35f, 1};
   const GLfloat position[] = {0, 100, 0, 0};
-  glLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
-  glLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
-  glLightfv(GL_LIGHT0, GL_SPECULAR, specular);
-  glLightfv(GL_LIGHT0, GL_POSITION, position);
-  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
-  glEnable(GL_COLOR_MATERIAL);
-  const GLfloat shine[] = {0.5f, 0.5f, 0.5f, 1};
-  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, shine);
-  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 20);
+  setUpStandardLight(position);
 }
 
 void ModelDisplayWidget::drawGrid() {
