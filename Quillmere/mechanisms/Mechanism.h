@@ -89,6 +89,8 @@ class Mechanism : public PhysicsEntity, public ResourceWrapper {
   // Once per physics sub-step: with the mechanism's own body for a free body, with null for a
   // member of a construction.
   virtual void applyForces(btRigidBody* body);
+  // Lets go of every joint the mechanism tied to its own body; called before that body is freed.
+  virtual void releaseBodyLinks() {}
   // The floating origin moved by shift; only mechanisms outside a construction follow it.
   virtual void adjustReferencePoint(const Vertex<3, float>& shift);
   virtual int getNumInputs();

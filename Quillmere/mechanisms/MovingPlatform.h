@@ -32,6 +32,7 @@ class MovingPlatform : public Mechanism {
 
   // The body left the physics world: the joint goes with it and is made again at the next step.
   void releaseSlider();
+  void releaseBodyLinks() override { releaseSlider(); }
 
   float drive = 0;
   bool wasRising = false;

@@ -68,6 +68,8 @@ void MachinaPhysici::removeMechanism(Mechanism* mechanism) {
     std::unique_ptr<MechanismMotionState> record = std::move(mechanisms[i]);
     mechanisms[i] = std::move(mechanisms.back());
     mechanisms.pop_back();
+    // A joint left on the body would keep pointing at it after it is freed.
+    mechanism->releaseBodyLinks();
     world->removeRigidBody(record->body);
     removeShape(record->body->getCollisionShape());
     delete record->body;

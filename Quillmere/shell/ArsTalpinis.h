@@ -155,6 +155,7 @@ class ArsTalpinis : public OpenGLWidget {
   void saveWorld();
   void deleteWorld(int32_t slot, bool confirmed);
   void returnToLoadScreen();
+  void releaseMechanisms();
 
   // Chunk exchange with the worker.
   void pullChunksFromWorker();

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <vector>
 
 #include "core/Printer_t.h"
 #include "core/SignalRegistry_t.h"
@@ -10,6 +11,7 @@
 #include "gui/Conflux_t.h"
 #include "gui/GuiResources.h"
 #include "gui/WindowingSystem_t.h"
+#include "mechanisms/Mechanism.h"
 #include "physics/Character.h"
 #include "physics/Inventory.h"
 #include "physics/MachinaPhysici.h"
@@ -250,6 +252,18 @@ void ArsTalpinis::stopWorker() {
   worker = nullptr;
 }
 
+// The World keeps its mechanisms by pointer only: unwire and delete each before the World
+// goes, so that no wire, body or home beacon outlives the mechanism it names.
+void ArsTalpinis::releaseMechanisms() {
+  if (currentWorld == nullptr) return;
+  std::vector<Mechanism*> all;
+  for (auto& entry : currentWorld->mechanisms)
+    if (entry.second != nullptr) all.push_back(entry.second);
+  for (Mechanism* m : all) m->disconnectAll();
+  // Each destructor takes its mechanism out of the World and out of the physics world.
+  for (Mechanism* m : all) delete m;
+}
+
 void ArsTalpinis::returnToLoadScreen() {
   waitForSave();
   saveThread.reset();
@@ -260,6 +274,7 @@ void ArsTalpinis::returnToLoadScreen() {
   hoveredBlock = Vertex<3, int64_t>();
   hoveredMechanism = 0;
   wiresCountdown = 0;
+  releaseMechanisms();
   delete currentWorld;
   currentWorld = nullptr;
   createPhysicsWorld();

@@ -3,6 +3,7 @@
 
 #include "PhysicsFixtures.h"
 #include "mechanisms/Mechanism.h"
+#include "mechanisms/MovingPlatform.h"
 #include "physics/Construction.h"
 
 using PhysicsFixtures::PhysicsWorldTest;
@@ -140,4 +141,19 @@ TEST_F(MechanismBodyTest, MechanismOfAConstructionIsAChildOfItsBody) {
   EXPECT_EQ(c.items.size(), 1u);
   physics->removeConstruction(&c);
   world->constructions.clear();
+}
+
+// The platform ties a slider joint to its own body on its first sub-step; taking the body out of
+// the world must let go of the joint first, or the joint is left pointing at freed memory.
+TEST_F(MechanismBodyTest, RemovingAPlatformLetsGoOfItsSliderBeforeItsBodyIsFreed) {
+  addParkedEntity(Vertex<3, float>(2.5f, 2.5f, 25));
+  auto platform = std::make_unique<Quillmere::MovingPlatform>();
+  platform->position = Vertex<3, float>(20.5f, 20.5f, 12);
+  physics->addMechanism(platform.get(), true);
+  frames(3);
+  ASSERT_NE(platform->slider, nullptr);
+  physics->removeMechanism(platform.get());
+  EXPECT_EQ(platform->slider, nullptr);
+  EXPECT_EQ(physics->getMechanismBody(platform.get()), nullptr);
+  frames(3);
 }
