@@ -17,7 +17,13 @@ function(orvel_add_test name)
     ORVEL_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ORVEL_TEST_STAGED_RESOURCES="${CMAKE_BINARY_DIR}/Resources/Resources/")
   add_dependencies(${name} stage_resources)
-  gtest_discover_tests(${name}
-    PROPERTIES LABELS ${T_LABEL}
-    DISCOVERY_TIMEOUT 60)
+  if(ORVEL_SANITIZE)
+    # Under the sanitizers every process start is costly: run each test program once, whole.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL})
+  else()
+    gtest_discover_tests(${name}
+      PROPERTIES LABELS ${T_LABEL}
+      DISCOVERY_TIMEOUT 60)
+  endif()
 endfunction()

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "gui/Entity.h"
 #include "gui/InputEvent.h"
 #include "shell/BulletTest.h"
@@ -36,6 +38,9 @@ TEST(BulletTestScene, ElevatorsShuttleVerticallyAndThePlayerWalksOnKeys) {
   EXPECT_NEAR(scene->players[0]->body->getLinearVelocity().x(), 0.0f, 1e-4f);
   scene->die();
   app->tick(1.0f);
+  // The application made one stand-in game object for itself; it belongs to the test.
+  for (Entity* e : std::vector<Entity*>(app->updatables.begin(), app->updatables.end()))
+    if (dynamic_cast<Nothing*>(e) != nullptr) delete e;
   delete app;
 }
 
