@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "../support/HeadlessApplication.h"
 #include "geometry/LLVertexArray.h"
 #include "gui/Compositor_t.h"
 #include "gui/Conflux_t.h"
@@ -14,19 +15,7 @@ namespace {
 
 struct Gui {
   Gui() {
-    app = new Conflux_t();
-    app->windowWidth = 1024;
-    app->windowHeight = 768;
-    const int viewport[4] = {0, 0, 1024, 768};
-    for (int i = 0; i < 4; ++i) app->viewport[i] = viewport[i];
-    // gluPerspective(45, 4 / 3, 0.1, 1000), column-major.
-    const double f = 2.414213562373095, n = 0.1, r = 1000;
-    app->projectionMatrix[0] = f * 768 / 1024;
-    app->projectionMatrix[5] = f;
-    app->projectionMatrix[10] = (r + n) / (n - r);
-    app->projectionMatrix[11] = -1;
-    app->projectionMatrix[14] = 2 * r * n / (n - r);
-    new WindowingSystem_t();
+    app = makeHeadlessApplication();
     for (int w = 0; w < 10; ++w) {
       Widget* window = new Widget(nullptr);
       window->setPosition(2.0f + 4 * w, 2.0f + 2 * w, 0);
