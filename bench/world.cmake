@@ -12,9 +12,3 @@ orvel_add_benchmark(bench_world_streaming
     ${CMAKE_CURRENT_SOURCE_DIR}/world/StreamingBench.cpp
   LIBS Quillmere)
 target_include_directories(bench_world_streaming PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/world)
-# The world renderer: chunk mesh builds and the draw time of one frame (needs an X display).
-orvel_add_benchmark(bench_world_render
-  SOURCES
-    ${CMAKE_CURRENT_SOURCE_DIR}/world/MeshingBench.cpp
-  LIBS Quillmere)
-target_include_directories(bench_world_render PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/world)

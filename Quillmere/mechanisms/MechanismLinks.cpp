@@ -8,8 +8,8 @@
 #include "physics/MachinaPhysici.h"
 #include "shell/ArsTalpinis.h"
 #include "world/BlockTypes.h"
-#include "world/GraphicsBridge.h"
-#include "world/LightBrightness.h"
+#include "render/GraphicsBridge.h"
+#include "render/LightBrightness.h"
 #include "world/World.h"
 
 namespace Quillmere {

@@ -14,7 +14,7 @@
 #include "physics/MachinaPhysici.h"
 #include "physics/MotionStates.h"
 #include "world/BlockTypes.h"
-#include "world/LightBrightness.h"
+#include "render/LightBrightness.h"
 #include "world/World.h"
 
 namespace Quillmere {

@@ -1,7 +1,7 @@
 #include "physics/VivaridevizConstraint.h"
 
 #include "shell/ArsTalpinis.h"
-#include "world/GraphicsBridge.h"
+#include "render/GraphicsBridge.h"
 
 namespace Quillmere {
 

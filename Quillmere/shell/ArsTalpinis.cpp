@@ -32,7 +32,7 @@
 #include "widgets/TextDisplay.h"
 #include "widgets/TextLabel.h"
 #include "world/BlockTypes.h"
-#include "world/GraphicsBridge.h"
+#include "render/GraphicsBridge.h"
 #include "world/OperariusTalpinis.h"
 #include "world/World.h"
 

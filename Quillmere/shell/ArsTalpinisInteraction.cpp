@@ -20,7 +20,7 @@
 #include "shell/ArsTalpinis.h"
 #include "widgets/TextDisplay.h"
 #include "world/BlockTypes.h"
-#include "world/GraphicsBridge.h"
+#include "render/GraphicsBridge.h"
 #include "world/World.h"
 
 namespace Quillmere {

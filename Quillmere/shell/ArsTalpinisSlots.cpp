@@ -25,7 +25,7 @@
 #include "widgets/OrvelWindow.h"
 #include "widgets/TextDisplay.h"
 #include "widgets/TextLabel.h"
-#include "world/GraphicsBridge.h"
+#include "render/GraphicsBridge.h"
 #include "world/OperariusTalpinis.h"
 #include "world/World.h"
 

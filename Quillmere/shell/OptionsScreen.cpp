@@ -6,7 +6,7 @@
 #include "shell/WorldFiles.h"
 #include "widgets/Button.h"
 #include "widgets/TextDisplay.h"
-#include "world/GraphicsBridge.h"
+#include "render/GraphicsBridge.h"
 
 namespace Quillmere {
 

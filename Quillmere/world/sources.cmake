@@ -14,12 +14,6 @@ set(QUILLMERE_WORLD_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/WorldLight.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorldRecord.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorldLinks.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/GraphicsBridge.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/LightBrightness.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/RenderView.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/ChunkMesher.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/GraphicsBridgeDraw.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/GraphicsBridgeMechanisms.cpp
 )
 target_sources(Quillmere PRIVATE ${QUILLMERE_WORLD_SOURCES})
 # Terrain must come out bit-identical on every machine: no fused multiply-add contraction.

@@ -9,7 +9,7 @@
 #include "mechanisms/Lever.h"
 #include "mechanisms/LogicGate.h"
 #include "mechanisms/TimerMechanism.h"
-#include "world/LightBrightness.h"
+#include "render/LightBrightness.h"
 
 using namespace Quillmere;
 

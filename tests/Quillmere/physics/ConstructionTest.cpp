@@ -7,7 +7,7 @@
 #include "mechanisms/Mechanism.h"
 #include "physics/Construction.h"
 #include "physics/ConstructionMotionState.h"
-#include "world/LightBrightness.h"
+#include "render/LightBrightness.h"
 #include "world/WorldLinks.h"
 
 using PhysicsFixtures::PhysicsWorldTest;

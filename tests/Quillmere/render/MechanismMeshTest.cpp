@@ -10,7 +10,7 @@
 #include "geometry/LLVertexArray.h"
 #include "mechanisms/Mechanism.h"
 #include "physics/Construction.h"
-#include "world/GraphicsBridge.h"
+#include "render/GraphicsBridge.h"
 
 using namespace Quillmere;
 using MeshTest::MeshWorld;

@@ -14,7 +14,7 @@
 
 #include "geometry/MeshRange.h"
 #include "geometry/Vertex.h"
-#include "world/RenderView.h"
+#include "render/RenderView.h"
 
 class LLVertexArray;
 class OrvelShaderProgram;

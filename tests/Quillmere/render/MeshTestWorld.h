@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "WorldFixtures.h"
+#include "Quillmere/world/WorldFixtures.h"
 #include "world/World.h"
 
 namespace MeshTest {

@@ -1,4 +1,4 @@
-#include "world/RenderView.h"
+#include "render/RenderView.h"
 
 namespace Quillmere {
 

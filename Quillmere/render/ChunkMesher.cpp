@@ -1,11 +1,11 @@
-#include "world/ChunkMesher.h"
+#include "render/ChunkMesher.h"
 
 #include <algorithm>
 
 #include "core/Printer_t.h"
 #include "geometry/LLVertexArray.h"
 #include "world/BlockTypes.h"
-#include "world/LightBrightness.h"
+#include "render/LightBrightness.h"
 #include "world/World.h"
 
 namespace Quillmere {

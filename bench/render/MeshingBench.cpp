@@ -10,7 +10,7 @@
 
 #include "BenchWorld.h"
 #include "geometry/LLVertexArray.h"
-#include "world/GraphicsBridge.h"
+#include "render/GraphicsBridge.h"
 #include "world/World.h"
 
 using namespace Quillmere;

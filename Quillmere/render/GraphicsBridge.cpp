@@ -1,4 +1,4 @@
-#include "world/GraphicsBridge.h"
+#include "render/GraphicsBridge.h"
 
 #include <GL/glew.h>
 
@@ -14,7 +14,7 @@
 #include "gui/Platform.h"
 #include "physics/Character.h"
 #include "shell/ArsTalpinis.h"
-#include "world/ChunkMesher.h"
+#include "render/ChunkMesher.h"
 #include "world/World.h"
 #include "world/WorldLinks.h"
 

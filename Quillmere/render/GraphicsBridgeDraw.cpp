@@ -14,7 +14,7 @@
 #include "graphics/Texture.h"
 #include "graphics/TextureBlock.h"
 #include "world/BlockTypes.h"
-#include "world/GraphicsBridge.h"
+#include "render/GraphicsBridge.h"
 #include "world/World.h"
 
 namespace Quillmere {

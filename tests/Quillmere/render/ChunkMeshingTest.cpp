@@ -9,9 +9,9 @@
 #include "core/Printer_t.h"
 #include "geometry/LLVertexArray.h"
 #include "graphics/Texture.h"
-#include "world/ChunkMesher.h"
-#include "world/GraphicsBridge.h"
-#include "world/LightBrightness.h"
+#include "render/ChunkMesher.h"
+#include "render/GraphicsBridge.h"
+#include "render/LightBrightness.h"
 
 using namespace Quillmere;
 using MeshTest::MeshWorld;

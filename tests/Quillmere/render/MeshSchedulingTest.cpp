@@ -10,7 +10,7 @@
 #include "MeshTestWorld.h"
 #include "geometry/LLVertexArray.h"
 #include "physics/Character.h"
-#include "world/GraphicsBridge.h"
+#include "render/GraphicsBridge.h"
 
 using namespace Quillmere;
 using MeshTest::MeshWorld;

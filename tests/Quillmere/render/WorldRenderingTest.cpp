@@ -16,7 +16,7 @@
 #include "mechanisms/Mechanism.h"
 #include "support/GLTestContext.h"
 #include "world/BlockTypes.h"
-#include "world/GraphicsBridge.h"
+#include "render/GraphicsBridge.h"
 
 using namespace Quillmere;
 using MeshTest::MeshWorld;

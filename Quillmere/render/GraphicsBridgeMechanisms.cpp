@@ -11,7 +11,7 @@
 #include "physics/Character.h"
 #include "physics/Construction.h"
 #include "physics/VivaridevizConstraint.h"
-#include "world/GraphicsBridge.h"
+#include "render/GraphicsBridge.h"
 #include "world/World.h"
 
 namespace Quillmere {

@@ -1,4 +1,4 @@
-#include "world/LightBrightness.h"
+#include "render/LightBrightness.h"
 
 namespace Quillmere {
 
