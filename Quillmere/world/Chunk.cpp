@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "shell/WorldStartPoint.h"
+#include "world/WorldStartPoint.h"
 
 namespace Quillmere {
 

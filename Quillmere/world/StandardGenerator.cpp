@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "shell/WorldStartPoint.h"
+#include "world/WorldStartPoint.h"
 
 namespace Quillmere {
 

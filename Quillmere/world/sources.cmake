@@ -13,6 +13,7 @@ set(QUILLMERE_WORLD_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/World.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorldLight.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorldRecord.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WorldStartPoint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorldLinks.cpp
 )
 target_sources(Quillmere PRIVATE ${QUILLMERE_WORLD_SOURCES})
