@@ -37,8 +37,11 @@ void readVertex(Orvel::stream& s, Vertex<3, float>& v) {
 
 }  // namespace
 
+WorldMechanism* worldPart(Mechanism* mechanism) { return mechanism; }
+PhysicsMechanism* physicsPart(Mechanism* mechanism) { return mechanism; }
+
 Mechanism::Mechanism(int64_t typeCode, int64_t bx, int64_t by, int64_t bz, int64_t placedFace)
-    : type(typeCode), face(placedFace) {
+    : PhysicsMechanism(typeCode, placedFace) {
   if (!isFace(face)) {
     errorPrinter.newLine() << "Mechanism placed on face " << face
                            << ", which no block has; using the top face";
@@ -53,9 +56,9 @@ Mechanism::Mechanism(int64_t typeCode, int64_t bx, int64_t by, int64_t bz, int64
   if (currentWorld) currentWorld->addMechanism(this);
 }
 
-Mechanism::Mechanism(int64_t typeCode) : type(typeCode), face(-1) {}
+Mechanism::Mechanism(int64_t typeCode) : PhysicsMechanism(typeCode, -1) {}
 
-Mechanism::Mechanism() : type(LeverType), face(-1) {
+Mechanism::Mechanism() : PhysicsMechanism(LeverType, -1) {
   if (currentWorld) currentWorld->addMechanism(this);
 }
 

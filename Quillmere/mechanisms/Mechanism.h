@@ -12,7 +12,7 @@
 #include "geometry/MeshRange.h"
 #include "geometry/Vertex.h"
 #include "mechanisms/MechanismValue.h"
-#include "physics/PhysicsEntity.h"
+#include "physics/PhysicsMechanism.h"
 #include "world/Chunk.h"
 
 class LLVertexArray;
@@ -53,16 +53,10 @@ extern const float mechanismFaceNormals[6][3];
 
 constexpr int maxMechanismPorts = 4;
 
-class Mechanism : public PhysicsEntity, public ResourceWrapper {
+// The flags, box, ids and position it shares with the world store and the physics world are
+// declared in WorldMechanism and PhysicsMechanism.
+class Mechanism : public PhysicsMechanism {
  public:
-  enum MechanismFlags : uint32_t {
-    FreeBody = 1,
-    NotSolid = 2,
-    // The names the world store reads the same two bits by.
-    Movable = FreeBody,
-    Passable = NotSolid
-  };
-
   // Placed on the given face of block (bx, by, bz): posed against that face and entered in the
   // current World under a new id.
   Mechanism(int64_t typeCode, int64_t bx, int64_t by, int64_t bz, int64_t face);
@@ -77,22 +71,20 @@ class Mechanism : public PhysicsEntity, public ResourceWrapper {
   Mechanism(const Mechanism&) = delete;
   Mechanism& operator=(const Mechanism&) = delete;
 
-  int32_t getPhysicsType() const override { return PhysicsTypes::Mechanism; }
-
   virtual std::string getName();
   virtual std::string getTooltip();
   virtual std::string getDescription();
   virtual std::string getInputName(uint64_t i);
   virtual std::string getOutputName(uint64_t i);
   // The physics world moved the body: keep its origin as the position.
-  virtual void setTransform(const btTransform& transform);
+  void setTransform(const btTransform& transform) override;
   // Once per physics sub-step: with the mechanism's own body for a free body, with null for a
   // member of a construction.
-  virtual void applyForces(btRigidBody* body);
+  void applyForces(btRigidBody* body) override;
   // Lets go of every joint the mechanism tied to its own body; called before that body is freed.
-  virtual void releaseBodyLinks() {}
+  void releaseBodyLinks() override {}
   // The floating origin moved by shift; only mechanisms outside a construction follow it.
-  virtual void adjustReferencePoint(const Vertex<3, float>& shift);
+  void adjustReferencePoint(const Vertex<3, float>& shift) override;
   virtual int getNumInputs();
   virtual int getNumOutputs();
   virtual std::pair<float, float> getInputRange();
@@ -101,17 +93,17 @@ class Mechanism : public PhysicsEntity, public ResourceWrapper {
   virtual void tick(float dt);
   // Reads the inputs and computes the outputs; called once per frame by the evaluation.
   virtual void update();
-  virtual int getControlMode();
-  virtual void activate();
+  int getControlMode() override;
+  void activate() override;
   virtual void openSettings();
   // A closable window in the game widget, registered as its one configuration window; null while
   // no game widget exists.
   virtual OrvelWindow* createConfigurationWidget();
   virtual MeshRange draw(LLVertexArray& array);
-  virtual uint16_t getLightLevel();
+  uint16_t getLightLevel() override;
   virtual bool isFreeBody();
   virtual void setPosition(const Vertex<3, float>& p);
-  virtual void translate(const Vertex<3, float>& d);
+  void translate(const Vertex<3, float>& d) override;
   virtual Vertex<3, float> getConnectorCorner(int64_t selector, int64_t k);
   virtual Vertex<3, float> getPosition();
   virtual Vertex<3, float> getAnchorPosition();
@@ -152,26 +144,12 @@ class Mechanism : public PhysicsEntity, public ResourceWrapper {
   // Keeps the face it touches where it is and grows the box away from the block.
   void setSize(float w, float h, float d);
   Vertex<3, float> getWorldPosition();
-  Coord3 getBlockPosition();
-  Vertex<3, float> getPhysicsPosition();
-  void updatePhysics();
+  Coord3 getBlockPosition() override;
+  Vertex<3, float> getPhysicsPosition() override;
+  void updatePhysics() override;
   float getLightFactor();
   MeshRange drawTexturedBox(LLVertexArray& array, const std::string& textureName, bool shareCorners);
 
-  uint32_t flags = 0;
-  float mass = 5.0f;
-  Vertex<3, float> position;
-  Vertex<3, float> velocity;
-  Vertex<3, float> size;
-  float angleX = 0, angleZ = 0;
-  int32_t awake = 0;
-  // The names the physics world and the world save read awake and type by.
-  int32_t& regionFlag = awake;
-  int64_t& typeCode = type;
-  int64_t id = 0;
-  int64_t type = 0;
-  int64_t face = -1;
-  int64_t constructionId = 0;
   int64_t inputs[maxMechanismPorts] = {0, 0, 0, 0};
   std::vector<int64_t> outputTargets[maxMechanismPorts];
   std::vector<uint64_t> outputTargetInputs[maxMechanismPorts];

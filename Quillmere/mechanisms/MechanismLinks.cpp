@@ -4,15 +4,18 @@
 
 #include "graphics/TextureBlock.h"
 #include "mechanisms/Mechanism.h"
+#include "mechanisms/MechanismDrawing.h"
+#include "physics/CharacterContext.h"
 #include "physics/Construction.h"
+#include "physics/LightShading.h"
 #include "physics/MachinaPhysici.h"
-#include "shell/ArsTalpinis.h"
 #include "world/BlockTypes.h"
-#include "render/GraphicsBridge.h"
-#include "render/LightBrightness.h"
 #include "world/World.h"
 
 namespace Quillmere {
+
+MechanismDrawing* MechanismDrawing::installed = nullptr;
+
 namespace MechanismLinks {
 
 namespace {
@@ -28,11 +31,8 @@ void floatingOrigin(int64_t block[3], double decimal[3]) {
     block[a] = 0;
     decimal[a] = 0;
   }
-  if (theGame) {
-    for (int a = 0; a < 3; ++a) {
-      block[a] = theGame->referenceBlock[a];
-      decimal[a] = theGame->referenceDecimal[a];
-    }
+  if (ReferencePointKeeper* game = ReferencePointKeeper::game) {
+    game->getReferencePoint(block, decimal);
   } else if (machinaPhysici) {
     machinaPhysici->getReferencePoint(block, decimal);
   }
@@ -64,10 +64,10 @@ void removeConstraint(btTypedConstraint* constraint) {
 }
 
 void rayTest(const btVector3& from, const btVector3& to, float& fraction, int64_t& constructionId) {
-  if (!theGame) return;
-  PickResult hit;
-  theGame->rayTest(Vertex<3, float>(from.x(), from.y(), from.z()), Vertex<3, float>(to.x(), to.y(), to.z()),
-                   &hit);
+  CharacterContext* game = CharacterContext::game();
+  if (!game) return;
+  const CharacterRayHit hit =
+      game->rayTest(Vertex<3, float>(from.x(), from.y(), from.z()), Vertex<3, float>(to.x(), to.y(), to.z()));
   fraction = hit.fraction;
   constructionId = hit.constructionId;
 }
@@ -98,7 +98,7 @@ void leaveConstruction(Mechanism* mechanism) {
 }
 
 void releaseDrawing(Mechanism* mechanism) {
-  if (theGame && theGame->graphicsBridge) theGame->graphicsBridge->releaseMechanism(mechanism);
+  if (MechanismDrawing* drawing = MechanismDrawing::installed) drawing->releaseMechanism(mechanism);
 }
 
 void removeLightSource(int64_t x, int64_t y, int64_t z, int level) {
@@ -114,7 +114,7 @@ void addMechanismLight(int64_t mechanismId) {
   currentWorld->spreadSourceLight(cell.x, cell.y, cell.z, m->getLightLevel());
 }
 
-float lightBrightness(int level) { return brightnessOfLevel(level); }
+float lightBrightness(int level) { return LightShading::brightness(level); }
 
 TextureRect textureRect(const std::string& name) {
   if (!blockAtlas) return TextureRect(0.0f, 0.0f, 1.0f, 1.0f);

@@ -2,6 +2,9 @@
 // origin and configuration window, the physics world's bodies and constructions, the renderer's
 // mechanism arrays and the block atlas. Each call answers a neutral value while the part it
 // needs does not exist (no game widget, no physics world), so mechanisms also live in tests.
+// The game widget and the renderer are built above the mechanisms: their answers come through
+// what they install (ReferencePointKeeper::game, CharacterContext::game, MechanismDrawing,
+// LightShading).
 #pragma once
 
 #include <cstdint>

@@ -4,10 +4,11 @@
 #pragma once
 
 #include "mechanisms/Mechanism.h"
+#include "physics/PilotSeat.h"
 
 namespace Quillmere {
 
-class SteeringSeat : public Mechanism {
+class SteeringSeat : public Mechanism, public PilotSeat {
  public:
   SteeringSeat(int64_t bx, int64_t by, int64_t bz, int64_t face);
   SteeringSeat();
@@ -17,8 +18,6 @@ class SteeringSeat : public Mechanism {
   int getControlMode() override;
   MeshRange draw(LLVertexArray& array) override;
 
-  // Outputs 0 (forward, back), 1 (right, left) and 2 (up, down), written by the steering mode.
-  float axes[3] = {0, 0, 0};
 };
 
 }  // namespace Quillmere

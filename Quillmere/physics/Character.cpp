@@ -7,7 +7,7 @@
 
 #include "core/Printer_t.h"
 #include "geometry/BulletConversions.h"
-#include "mechanisms/Mechanism.h"
+#include "physics/PhysicsMechanism.h"
 #include "physics/CharacterContext.h"
 #include "physics/Construction.h"
 #include "physics/MachinaPhysici.h"
@@ -179,9 +179,9 @@ void Character::useHoveredMechanism() {
   if (id == 0 || !currentWorld) return;
   Mechanism* mechanism = currentWorld->getMechanism(id);
   if (!mechanism) return;
-  const int32_t kind = mechanism->getControlMode();
+  const int32_t kind = physicsPart(mechanism)->getControlMode();
   if (kind == NoControlMode) {
-    mechanism->activate();
+    physicsPart(mechanism)->activate();
   } else if (controlMode && controlMode->getKind() == kind) {
     setControlMode(NoControlMode);
   } else {

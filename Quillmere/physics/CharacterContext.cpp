@@ -1,49 +1,41 @@
 #include "physics/CharacterContext.h"
 
-#include "shell/ArsTalpinis.h"
-#include "shell/PickResult.h"
-
 namespace Quillmere {
 
 namespace {
 
-// Reads the game widget; while there is none, the settings' defaults and rays that hit nothing.
-class GameWidgetContext : public CharacterContext {
+// While there is no game widget: the settings' defaults and rays that hit nothing.
+class DefaultContext : public CharacterContext {
  public:
-  int64_t firstRowSelection() const override { return theGame ? theGame->firstGridSelection : 0; }
-  int64_t secondRowSelection() const override { return theGame ? theGame->secondGridSelection : 0; }
-  int64_t hoveredMechanism() const override { return theGame ? theGame->hoveredMechanism : 0; }
-  bool heldTorches() const override { return theGame ? theGame->heldTorches : false; }
-  float maxVelocity() const override { return theGame ? theGame->maxVelocity : 20.0f; }
-  bool gimbleLock() const override { return theGame ? theGame->gimbleLock : true; }
-
-  CharacterRayHit rayTest(const Vertex<3, float>& from, const Vertex<3, float>& to) override {
-    PickResult pick;
-    if (theGame) theGame->rayTest(from, to, &pick);
-    return hitOf(pick);
+  int64_t firstRowSelection() const override { return 0; }
+  int64_t secondRowSelection() const override { return 0; }
+  int64_t hoveredMechanism() const override { return 0; }
+  bool heldTorches() const override { return false; }
+  float maxVelocity() const override { return 20.0f; }
+  bool gimbleLock() const override { return true; }
+  CharacterRayHit rayTest(const Vertex<3, float>&, const Vertex<3, float>&) override {
+    return CharacterRayHit();
   }
-  CharacterRayHit rayTestPhysics(const Vertex<3, float>& from, const Vertex<3, float>& to) override {
-    PickResult pick;
-    if (theGame) theGame->rayTestPhysics(from, to, &pick);
-    return hitOf(pick);
-  }
-
- private:
-  static CharacterRayHit hitOf(const PickResult& pick) {
-    CharacterRayHit hit;
-    hit.fraction = pick.fraction;
-    hit.constructionId = pick.constructionId;
-    return hit;
+  CharacterRayHit rayTestPhysics(const Vertex<3, float>&, const Vertex<3, float>&) override {
+    return CharacterRayHit();
   }
 };
 
-GameWidgetContext gameWidgetContext;
+DefaultContext defaultContext;
 CharacterContext* installed = nullptr;
+CharacterContext* gameContext = nullptr;
 
 }  // namespace
 
-CharacterContext& CharacterContext::current() { return installed ? *installed : gameWidgetContext; }
+CharacterContext& CharacterContext::current() {
+  if (installed) return *installed;
+  return gameContext ? *gameContext : defaultContext;
+}
 
 void CharacterContext::install(CharacterContext* context) { installed = context; }
+
+CharacterContext* CharacterContext::game() { return gameContext; }
+
+void CharacterContext::installGame(CharacterContext* context) { gameContext = context; }
 
 }  // namespace Quillmere

@@ -39,6 +39,11 @@ class CharacterContext {
   static CharacterContext& current();
   // Null goes back to the game widget. The caller keeps ownership.
   static void install(CharacterContext* context);
+
+  // The game widget's answers, installed by the game (built above the physics) while it exists;
+  // null while there is none. The caller keeps ownership.
+  static CharacterContext* game();
+  static void installGame(CharacterContext* context);
 };
 
 }  // namespace Quillmere

@@ -10,11 +10,11 @@
 #include "geometry/BoxMeshBuilders.h"
 #include "geometry/BulletConversions.h"
 #include "geometry/LLVertexArray.h"
-#include "mechanisms/Mechanism.h"
+#include "physics/LightShading.h"
 #include "physics/MachinaPhysici.h"
 #include "physics/MotionStates.h"
+#include "physics/PhysicsMechanism.h"
 #include "world/BlockTypes.h"
-#include "render/LightBrightness.h"
 #include "world/World.h"
 
 namespace Quillmere {
@@ -48,7 +48,9 @@ btTransform readTransform(Orvel::stream& s) {
   return t;
 }
 
-Mechanism* findMechanism(int64_t id) { return currentWorld ? currentWorld->getMechanism(id) : nullptr; }
+PhysicsMechanism* findMechanism(int64_t id) {
+  return currentWorld ? physicsPart(currentWorld->getMechanism(id)) : nullptr;
+}
 
 // Full brightness where the chunk is not loaded; else the sky light, or the stronger of sky and
 // source light where the chunk has source light.
@@ -68,7 +70,7 @@ float brightnessAt(const btVector3& position) {
   int level = *sky;
   if (const int8_t* source = currentWorld->getSourceLight(cell[0], cell[1], cell[2]))
     level = std::max<int>(level, *source);
-  return brightnessOfLevel(level);
+  return LightShading::brightness(level);
 }
 
 }  // namespace
@@ -155,7 +157,7 @@ void Construction::unserializeData(Orvel::stream& stream) {
       kept.push_back(item);
       continue;
     }
-    Mechanism* m = findMechanism(item.mechanismId);
+    PhysicsMechanism* m = findMechanism(item.mechanismId);
     if (!m) {
       errorPrinter.newLine() << "Construction " << id << " names mechanism " << item.mechanismId
                              << " which the world does not hold; item dropped";
@@ -181,7 +183,7 @@ void Construction::addBlock(uint8_t blockType, float x, float y, float z) {
 }
 
 void Construction::addMechanism(Mechanism* mechanism) {
-  items.push_back({0, mechanism->id});
+  items.push_back({0, physicsPart(mechanism)->id});
   if (machinaPhysici) machinaPhysici->addToConstruction(this, 0, 0, 0);
 }
 
@@ -216,14 +218,14 @@ float Construction::getItemMass(size_t index) const {
   if (index >= items.size()) return 0;
   const ConstructionItem& item = items[index];
   if (item.isBlock()) return item.blockType < blockTypeCount ? blockTypes[item.blockType].mass : 0;
-  const Mechanism* m = findMechanism(item.mechanismId);
+  const PhysicsMechanism* m = findMechanism(item.mechanismId);
   return m ? m->mass : 0;
 }
 
 void Construction::tick() {
   for (const ConstructionItem& item : items)
     if (!item.isBlock())
-      if (Mechanism* m = findMechanism(item.mechanismId)) m->applyForces(nullptr);
+      if (PhysicsMechanism* m = findMechanism(item.mechanismId)) m->applyForces(nullptr);
 }
 
 MeshRange Construction::buildMesh(LLVertexArray& array) {

@@ -10,20 +10,20 @@
 
 #include "core/Printer_t.h"
 #include "geometry/BulletConversions.h"
-#include "mechanisms/Mechanism.h"
+#include "physics/PhysicsMechanism.h"
 #include "physics/Character.h"
 #include "physics/Construction.h"
 #include "physics/ConstructionMotionState.h"
 #include "physics/GameEntity.h"
 #include "physics/MotionStates.h"
 #include "physics/btGrappleConstraint.h"
-#include "shell/ArsTalpinis.h"
 #include "world/World.h"
 #include "world/WorldLinks.h"
 
 namespace Quillmere {
 
 MachinaPhysici* machinaPhysici = nullptr;
+ReferencePointKeeper* ReferencePointKeeper::game = nullptr;
 
 namespace {
 
@@ -310,7 +310,7 @@ void MachinaPhysici::forEachGameEntity(float dt) {
 
 btRigidBody* MachinaPhysici::getMechanismBody(Mechanism* mechanism) const {
   for (auto& r : mechanisms)
-    if (r->mechanism == mechanism) return r->body;
+    if (r->mechanism == physicsPart(mechanism)) return r->body;
   return nullptr;
 }
 
@@ -328,13 +328,13 @@ ConstructionMotionState* MachinaPhysici::findConstructionRecord(Construction* co
 }
 
 void MachinaPhysici::getReferencePoint(int64_t block[3], double decimal[3]) const {
-  if (referenceKeeper) {
-    referenceKeeper->getReferencePoint(block, decimal);
+  if (ReferencePointKeeper* keeper = referenceKeeper ? referenceKeeper : ReferencePointKeeper::game) {
+    keeper->getReferencePoint(block, decimal);
     return;
   }
   for (int i = 0; i < 3; ++i) {
-    block[i] = theGame ? theGame->referenceBlock[i] : 0;
-    decimal[i] = theGame ? theGame->referenceDecimal[i] : 0;
+    block[i] = 0;
+    decimal[i] = 0;
   }
 }
 
@@ -379,8 +379,8 @@ void MachinaPhysici::shiftReferencePoint(const Vertex<3, float>& p) {
   origin = origin + p;
   if (referenceKeeper)
     referenceKeeper->adjustReferencePoint(Vertex<3, double>(p));
-  else if (theGame)
-    theGame->adjustReferencePoint(Vertex<3, double>(p));
+  else if (ReferencePointKeeper::game)
+    ReferencePointKeeper::game->adjustReferencePoint(Vertex<3, double>(p));
   for (int i = 0; i < objects.size(); ++i) world->updateSingleAabb(objects[i]);
 }
 

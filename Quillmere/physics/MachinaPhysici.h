@@ -31,6 +31,7 @@ namespace Quillmere {
 
 class GameEntity;
 class Mechanism;
+class PhysicsMechanism;
 class Construction;
 class GameEntityMotionState;
 class MechanismMotionState;
@@ -43,6 +44,10 @@ class ReferencePointKeeper {
   virtual ~ReferencePointKeeper() = default;
   virtual void getReferencePoint(int64_t block[3], double decimal[3]) const = 0;
   virtual void adjustReferencePoint(const Vertex<3, double>& shift) = 0;
+
+  // The game widget's keeper, installed by the game (built above the physics) while it exists;
+  // null while there is none.
+  static ReferencePointKeeper* game;
 };
 
 struct BlockBodyRecord {
@@ -53,7 +58,7 @@ struct BlockBodyRecord {
 
 struct FixedMechanismRecord {
   btCollisionObject* object = nullptr;
-  Mechanism* mechanism = nullptr;
+  PhysicsMechanism* mechanism = nullptr;
 };
 
 class MachinaPhysici {

@@ -2,7 +2,7 @@
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <btBulletDynamicsCommon.h>
 
-#include "mechanisms/Mechanism.h"
+#include "physics/PhysicsMechanism.h"
 #include "physics/BlockEntity.h"
 #include "physics/ConstructionMotionState.h"
 #include "physics/GameEntity.h"
@@ -63,7 +63,7 @@ void MachinaPhysici::refreshBlocksAround(GameEntity* entity) {
 
 void MachinaPhysici::refreshBlocksAround(MechanismMotionState* record) {
   if (!currentWorld) return;
-  Mechanism* m = record->mechanism;
+  PhysicsMechanism* m = record->mechanism;
   const std::array<int64_t, 3> b = blockOf(m->position);
   const bool loaded = chunkLoadedAround(b);
   if (m->regionFlag && !loaded) {

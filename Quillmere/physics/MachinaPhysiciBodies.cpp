@@ -5,7 +5,7 @@
 
 #include "core/Printer_t.h"
 #include "geometry/BulletConversions.h"
-#include "mechanisms/Mechanism.h"
+#include "physics/PhysicsMechanism.h"
 #include "physics/Construction.h"
 #include "physics/ConstructionMotionState.h"
 #include "physics/MachinaPhysici.h"
@@ -18,16 +18,19 @@ namespace {
 
 constexpr float newConstructionMass = 100.0f;
 
-btBoxShape* boxOf(const Mechanism& m) { return new btBoxShape(toBtVector3(m.size * 0.5f)); }
+btBoxShape* boxOf(const PhysicsMechanism& m) { return new btBoxShape(toBtVector3(m.size * 0.5f)); }
 
-Mechanism* findMechanism(int64_t id) { return currentWorld ? currentWorld->getMechanism(id) : nullptr; }
+PhysicsMechanism* findMechanism(int64_t id) {
+  return currentWorld ? physicsPart(currentWorld->getMechanism(id)) : nullptr;
+}
 
 }  // namespace
 
-btCollisionObject* MachinaPhysici::addMechanism(Mechanism* mechanism, bool awake) {
+btCollisionObject* MachinaPhysici::addMechanism(Mechanism* given, bool awake) {
+  PhysicsMechanism* mechanism = physicsPart(given);
   btBoxShape* box = boxOf(*mechanism);
   collisionShapes.push_back(box);
-  if (mechanism->flags & Mechanism::Movable) {
+  if (mechanism->flags & PhysicsMechanism::Movable) {
     btVector3 inertia(0, 0, 0);
     box->calculateLocalInertia(mechanism->mass, inertia);
     auto record = std::make_unique<MechanismMotionState>(mechanism);
@@ -54,14 +57,15 @@ btCollisionObject* MachinaPhysici::addMechanism(Mechanism* mechanism, bool awake
   object->setCollisionShape(box);
   object->setWorldTransform(mechanismTransform(*mechanism));
   object->setInterpolationWorldTransform(object->getWorldTransform());
-  if (mechanism->flags & Mechanism::Passable)
+  if (mechanism->flags & PhysicsMechanism::Passable)
     object->setCollisionFlags(btCollisionObject::CF_NO_CONTACT_RESPONSE);
   world->addCollisionObject(object, 2, -3);
   fixedMechanisms.push_back({object, mechanism});
   return object;
 }
 
-void MachinaPhysici::removeMechanism(Mechanism* mechanism) {
+void MachinaPhysici::removeMechanism(Mechanism* given) {
+  PhysicsMechanism* mechanism = physicsPart(given);
   if (mechanism->constructionId != 0) return;
   for (size_t i = 0; i < mechanisms.size(); ++i) {
     if (mechanisms[i]->mechanism != mechanism) continue;
@@ -87,7 +91,8 @@ void MachinaPhysici::removeMechanism(Mechanism* mechanism) {
   }
 }
 
-void MachinaPhysici::updateMechanism(Mechanism* mechanism) {
+void MachinaPhysici::updateMechanism(Mechanism* given) {
+  PhysicsMechanism* mechanism = physicsPart(given);
   if (mechanism->constructionId != 0) {
     Construction* construction =
         currentWorld ? currentWorld->getConstruction(mechanism->constructionId) : nullptr;
@@ -165,7 +170,7 @@ void MachinaPhysici::addToConstruction(Construction* construction, float x, floa
     child.setOrigin(btVector3(x, y, z));
     shape = blockShape.get();
   } else {
-    Mechanism* m = findMechanism(item.mechanismId);
+    PhysicsMechanism* m = findMechanism(item.mechanismId);
     if (!m) {
       // Without a child the item would break the item-to-child pairing; it is taken back.
       errorPrinter.newLine() << "Construction " << construction->id << " cannot attach mechanism "
@@ -173,7 +178,7 @@ void MachinaPhysici::addToConstruction(Construction* construction, float x, floa
       construction->items.pop_back();
       return;
     }
-    if (m->flags & Mechanism::Movable)
+    if (m->flags & PhysicsMechanism::Movable)
       standardPrinter.newLine() << "No motive mechanisms can be attached yet. Patience.";
     child = mechanismTransform(*m);
     shape = boxOf(*m);
@@ -212,7 +217,7 @@ void MachinaPhysici::recomputeConstruction(Construction* construction) {
     compound->updateChildTransform(int(i), t, i + 1 == n);
     const ConstructionItem& item = construction->items[i];
     if (!item.isBlock())
-      if (Mechanism* m = findMechanism(item.mechanismId))
+      if (PhysicsMechanism* m = findMechanism(item.mechanismId))
         m->translate(Vertex<3, float>(-c.x(), -c.y(), -c.z()));
   }
   btRigidBody* body = record->body;

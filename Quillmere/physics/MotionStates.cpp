@@ -12,7 +12,7 @@
 
 #include "core/Printer_t.h"
 #include "geometry/BulletConversions.h"
-#include "mechanisms/Mechanism.h"
+#include "physics/PhysicsMechanism.h"
 #include "physics/Construction.h"
 #include "physics/GameEntity.h"
 
@@ -86,7 +86,7 @@ void GameEntityMotionState::updateGroundContact(btCollisionWorld* world, float) 
   }
 }
 
-btTransform mechanismTransform(const Mechanism& mechanism) {
+btTransform mechanismTransform(const PhysicsMechanism& mechanism) {
   const float a = float(double(mechanism.angleX) * M_PI / 180.0) * 0.5f;
   const float b = float(double(mechanism.angleZ) * M_PI / 180.0) * 0.5f;
   const float sa = std::sin(a), ca = std::cos(a), sb = std::sin(b), cb = std::cos(b);

@@ -16,7 +16,7 @@ class btCapsuleShapeZ;
 namespace Quillmere {
 
 class GameEntity;
-class Mechanism;
+class PhysicsMechanism;
 
 // The capsule body of a game entity and the small sensor box under its feet.
 class GameEntityMotionState : public btMotionState {
@@ -41,13 +41,13 @@ class GameEntityMotionState : public btMotionState {
 // The dynamic body of a movable mechanism (a thrown torch, a cube).
 class MechanismMotionState : public btMotionState {
  public:
-  explicit MechanismMotionState(Mechanism* mechanism) : mechanism(mechanism) {}
+  explicit MechanismMotionState(PhysicsMechanism* mechanism) : mechanism(mechanism) {}
 
   void getWorldTransform(btTransform& out) const override;
   void setWorldTransform(const btTransform& transform) override;
   void copyVelocity();
 
-  Mechanism* mechanism;
+  PhysicsMechanism* mechanism;
   btRigidBody* body = nullptr;
 };
 
@@ -65,6 +65,6 @@ struct ContactSensorCallback : public btCollisionWorld::ContactResultCallback {
 
 // A mechanism's pose: a turn by its first angle about X, then by its second about Z (degrees),
 // at its position.
-btTransform mechanismTransform(const Mechanism& mechanism);
+btTransform mechanismTransform(const PhysicsMechanism& mechanism);
 
 }  // namespace Quillmere

@@ -5,10 +5,11 @@
 #include <limits>
 
 #include "geometry/BulletConversions.h"
-#include "mechanisms/SteeringSeat.h"
 #include "physics/Character.h"
 #include "physics/Construction.h"
 #include "physics/MachinaPhysici.h"
+#include "physics/PhysicsMechanism.h"
+#include "physics/PilotSeat.h"
 #include "world/World.h"
 
 namespace Quillmere {
@@ -27,13 +28,23 @@ Construction* constructionOf(int64_t id) {
   return id != 0 && currentWorld ? currentWorld->getConstruction(id) : nullptr;
 }
 
+// The mechanism, when it is a seat to steer from.
+PhysicsMechanism* seatOf(Mechanism* mechanism) {
+  PhysicsMechanism* m = physicsPart(mechanism);
+  return dynamic_cast<PilotSeat*>(m) ? m : nullptr;
+}
+
+PhysicsMechanism* seatWithId(int64_t id) {
+  return id != 0 && currentWorld ? seatOf(currentWorld->getMechanism(id)) : nullptr;
+}
+
 }  // namespace
 
 SteeringControlMode::SteeringControlMode(Character* owner, Mechanism* seat) : CharacterControlMode(owner) {
-  if (auto* s = dynamic_cast<SteeringSeat*>(seat)) takePlace(s);
+  if (PhysicsMechanism* s = seatOf(seat)) takePlace(s);
 }
 
-void SteeringControlMode::takePlace(SteeringSeat* seat) {
+void SteeringControlMode::takePlace(PhysicsMechanism* seat) {
   seatId = seat->id;
   constructionId = seat->constructionId;
   if (Construction* c = constructionOf(constructionId)) {
@@ -46,14 +57,11 @@ void SteeringControlMode::takePlace(SteeringSeat* seat) {
     seatOffset = owner->position;
 }
 
-SteeringSeat* SteeringControlMode::getSeat() const {
-  if (seatId == 0 || !currentWorld) return nullptr;
-  return dynamic_cast<SteeringSeat*>(currentWorld->getMechanism(seatId));
-}
+PilotSeat* SteeringControlMode::getSeat() const { return dynamic_cast<PilotSeat*>(seatWithId(seatId)); }
 
 void SteeringControlMode::enter() {
   if (btRigidBody* body = bodyOf(owner)) body->setCollisionFlags(noContactResponse);
-  if (SteeringSeat* seat = getSeat()) {
+  if (PhysicsMechanism* seat = seatWithId(seatId)) {
     seat->mass += owner->mass;
     seat->updatePhysics();
     // The added mass moves the construction's centre and with it its frame: sit where we are.
@@ -63,7 +71,7 @@ void SteeringControlMode::enter() {
 
 void SteeringControlMode::leave() {
   if (btRigidBody* body = bodyOf(owner)) body->setCollisionFlags(0);
-  if (SteeringSeat* seat = getSeat()) {
+  if (PhysicsMechanism* seat = seatWithId(seatId)) {
     seat->mass -= owner->mass;
     seat->updatePhysics();
   }
@@ -71,11 +79,11 @@ void SteeringControlMode::leave() {
 
 // The saved seat still carries the player's mass; the player sits where he was saved.
 void SteeringControlMode::findSeatAgain() {
-  SteeringSeat* nearest = nullptr;
+  PhysicsMechanism* nearest = nullptr;
   float best = seatSearchRadius;
   if (currentWorld) {
     for (const auto& entry : currentWorld->mechanisms) {
-      auto* seat = dynamic_cast<SteeringSeat*>(entry.second);
+      PhysicsMechanism* seat = seatOf(entry.second);
       if (!seat) continue;
       const float d = (seat->getPhysicsPosition() - owner->position).magnitude();
       if (d <= best) {
@@ -109,7 +117,7 @@ void SteeringControlMode::postStep(float) {
 }
 
 void SteeringControlMode::setOutput(int index, float value) {
-  if (SteeringSeat* seat = getSeat()) seat->axes[index] = value;
+  if (PilotSeat* seat = getSeat()) seat->axes[index] = value;
 }
 
 bool SteeringControlMode::keyDown(const InputEvent& event) {

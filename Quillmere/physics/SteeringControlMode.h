@@ -7,7 +7,8 @@
 
 namespace Quillmere {
 
-class SteeringSeat;
+class PhysicsMechanism;
+class PilotSeat;
 
 class SteeringControlMode : public CharacterControlMode {
  public:
@@ -27,7 +28,7 @@ class SteeringControlMode : public CharacterControlMode {
   CharacterControlModeKind getKind() override { return SteeringMode; }
 
   // The seat, while it still exists in the World.
-  SteeringSeat* getSeat() const;
+  PilotSeat* getSeat() const;
   // A mode read from a save that found no seat near the player: the character lets it go.
   bool lostSeat() const { return seatLost; }
 
@@ -38,7 +39,7 @@ class SteeringControlMode : public CharacterControlMode {
   int64_t seatId = 0;
 
  private:
-  void takePlace(SteeringSeat* seat);
+  void takePlace(PhysicsMechanism* seat);
   void findSeatAgain();
   void setOutput(int index, float value);
   bool seatLost = false;

@@ -1,25 +1,19 @@
 #include "physics/VivaridevizConstraint.h"
 
-#include "shell/ArsTalpinis.h"
-#include "render/GraphicsBridge.h"
+#include "physics/ConstraintDrawing.h"
 
 namespace Quillmere {
 
-namespace {
-
-// The world renderer, when a game with one exists.
-GraphicsBridge* renderer() { return theGame ? theGame->graphicsBridge : nullptr; }
-
-}  // namespace
+ConstraintDrawing* ConstraintDrawing::installed = nullptr;
 
 VivaridevizConstraint::~VivaridevizConstraint() {
-  if (GraphicsBridge* bridge = renderer()) bridge->removeConstraint(this);
+  if (ConstraintDrawing* drawing = ConstraintDrawing::installed) drawing->removeConstraint(this);
 }
 
 void VivaridevizConstraint::draw() {}
 
 void VivaridevizConstraint::registerDrawing() {
-  if (GraphicsBridge* bridge = renderer()) bridge->addConstraint(this);
+  if (ConstraintDrawing* drawing = ConstraintDrawing::installed) drawing->addConstraint(this);
 }
 
 }  // namespace Quillmere

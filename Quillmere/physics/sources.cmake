@@ -4,6 +4,7 @@ target_sources(Quillmere PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MotionStates.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConstructionMotionState.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Construction.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LightShading.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MachinaPhysici.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MachinaPhysiciBlocks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MachinaPhysiciBodies.cpp

@@ -13,8 +13,8 @@
 #include "graphics/Texture.h"
 #include "gui/Platform.h"
 #include "physics/Character.h"
-#include "shell/ArsTalpinis.h"
 #include "render/ChunkMesher.h"
+#include "render/ViewSettingsSource.h"
 #include "world/World.h"
 #include "world/WorldLinks.h"
 
@@ -22,6 +22,7 @@ namespace Quillmere {
 
 std::vector<Texture*> GraphicsBridge::deconstructionTextures;
 std::string GraphicsBridge::resourceFolder;
+ViewSettingsSource* ViewSettingsSource::installed = nullptr;
 
 namespace {
 
@@ -106,15 +107,8 @@ Character* GraphicsBridge::player() const {
 
 void GraphicsBridge::refreshView() {
   Character* character = player();
-  if (theGame) {
-    view.chunkDrawRadius = theGame->chunkDrawRadius;
-    view.streamingRadius = theGame->loadRadius;
-    view.viewAngle = theGame->fieldOfView;
-    if (theGame->nearPlane > 0) view.nearPlane = theGame->nearPlane;
-    view.referenceBlock.x = theGame->referenceBlock[0];
-    view.referenceBlock.y = theGame->referenceBlock[1];
-    view.referenceBlock.z = theGame->referenceBlock[2];
-    for (int axis = 0; axis < 3; ++axis) view.referenceDecimal[axis] = theGame->referenceDecimal[axis];
+  if (ViewSettingsSource* game = ViewSettingsSource::installed) {
+    game->readViewSettings(view);
     view.hasPlayer = character != nullptr;
   }
   if (!character) return;

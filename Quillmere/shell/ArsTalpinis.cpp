@@ -18,6 +18,7 @@
 #include "mechanisms/MechanismFactory.h"
 #include "physics/Character.h"
 #include "physics/MachinaPhysici.h"
+#include "shell/GameLinks.h"
 #include "shell/GameWorldLinks.h"
 #include "shell/HotbarLayout.h"
 #include "shell/InstructionsScreen.h"
@@ -72,6 +73,7 @@ ArsTalpinis::ArsTalpinis() : OpenGLWidget(nullptr) {
     return;
   }
   theGame = this;
+  GameLinks::install();
   createRenderer();
   createPhysicsWorld();
 
@@ -102,7 +104,10 @@ ArsTalpinis::~ArsTalpinis() {
   // The program ends with the game widget: the threads must not outlive what they write into.
   waitForSave();
   stopWorker();
-  if (theGame == this) theGame = nullptr;
+  if (theGame == this) {
+    theGame = nullptr;
+    GameLinks::remove();
+  }
 }
 
 float ArsTalpinis::viewDistanceBlocks() const {

@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "core/Printer_t.h"
-#include "mechanisms/Mechanism.h"
+#include "world/WorldMechanism.h"
 #include "world/BlockTypes.h"
 #include "world/WorldLinks.h"
 
@@ -182,7 +182,7 @@ Chunk* World::releaseChunk(uint64_t index) {
 
 int64_t World::addMechanism(Mechanism* mechanism) {
   const int64_t id = nextMechanismId++;
-  mechanism->id = id;
+  worldPart(mechanism)->id = id;
   mechanisms[id] = mechanism;
   return id;
 }
@@ -233,8 +233,8 @@ bool World::isBoxBlocked(const float centre[3], const float size[3]) const {
         continue;
       }
       for (const auto& entry : mechanisms) {
-        const Mechanism* m = entry.second;
-        if (!m || (m->flags & Mechanism::Passable)) continue;
+        const WorldMechanism* m = worldPart(entry.second);
+        if (!m || (m->flags & WorldMechanism::Passable)) continue;
         const auto& pos = m->position;
         const auto& s = m->size;
         if (p[0] >= pos[0] - s[0] / 2 && p[0] <= pos[0] + s[0] / 2 && p[1] >= pos[1] - s[1] / 2 &&

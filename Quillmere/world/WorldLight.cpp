@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "core/Printer_t.h"
-#include "mechanisms/Mechanism.h"
+#include "world/WorldMechanism.h"
 #include "world/BlockTypes.h"
 #include "world/World.h"
 #include "world/WorldLinks.h"
@@ -61,7 +61,7 @@ void World::addLight(int64_t x, int64_t y, int64_t z, int level) {
 }
 
 void World::addMechanismLight(int64_t mechanismId) {
-  Mechanism* m = getMechanism(mechanismId);
+  WorldMechanism* m = worldPart(getMechanism(mechanismId));
   if (!m) return;
   const Coord3 c = m->getBlockPosition();
   const int64_t block[3] = {c.x, c.y, c.z};
@@ -80,7 +80,7 @@ uint16_t World::lightSourceLevel(int64_t x, int64_t y, int64_t z) const {
       level = coveringTypes[covering].lightLevel;
   }
   for (const auto& entry : mechanisms) {
-    Mechanism* m = entry.second;
+    WorldMechanism* m = worldPart(entry.second);
     if (!m) continue;
     const Coord3 c = m->getBlockPosition();
     const int64_t block[3] = {c.x, c.y, c.z};

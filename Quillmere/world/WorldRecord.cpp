@@ -8,8 +8,7 @@
 
 #include "core/OrvelStreams.h"
 #include "core/Printer_t.h"
-#include "mechanisms/Mechanism.h"
-#include "mechanisms/MechanismFactory.h"
+#include "world/WorldMechanism.h"
 #include "world/CompressedChunk.h"
 #include "world/World.h"
 #include "world/WorldLinks.h"
@@ -61,7 +60,7 @@ size_t World::getSerializedSize() {
   for (const auto& entry : mechanisms)
     if (entry.second)
       size += WorldLinks::mechanismRecordSize ? WorldLinks::mechanismRecordSize(entry.second)
-                                              : entry.second->getSerializedSize();
+                                              : worldPart(entry.second)->getSerializedSize();
   for (Character* c : characters)
     if (c && WorldLinks::characterRecordSize) size += WorldLinks::characterRecordSize(c);
   standardPrinter.newLine() << "World Serialized Size: " << float(double(size) / 1048576.0) << " MB";
@@ -109,9 +108,9 @@ void World::serializeData(Orvel::stream& stream) {
   std::map<int64_t, Mechanism*> byId(mechanisms.begin(), mechanisms.end());
   writeRaw<uint64_t>(stream, byId.size());
   for (const auto& entry : byId) {
-    writeRaw<int64_t>(stream, entry.second->type);
+    writeRaw<int64_t>(stream, worldPart(entry.second)->type);
     if (!WorldLinks::writeMechanism) {
-      entry.second->serializeData(stream);
+      worldPart(entry.second)->serializeData(stream);
     } else if (!WorldLinks::writeMechanism(entry.second, stream)) {
       errorPrinter.newLine() << "Mechanism " << entry.first << " could not write its record";
       stream.markFailed();
@@ -183,8 +182,9 @@ void World::unserializeData(Orvel::stream& stream) {
   for (uint64_t i = 0; i < mechanismCount; ++i) {
     int64_t type = 0;
     if (!readRaw<int64_t>(stream, type)) return damaged("truncated mechanism type");
-    Mechanism* m = WorldLinks::readMechanism ? WorldLinks::readMechanism(type, stream)
-                                             : unserializeMechanism(type, stream);
+    Mechanism* read = WorldLinks::readMechanism ? WorldLinks::readMechanism(type, stream)
+                                                : unserializeMechanism(type, stream);
+    WorldMechanism* m = worldPart(read);
     // A mechanism that is dropped must not take the kept one's entry with it when it goes.
     if (!m || stream.failed()) {
       if (m) m->id = 0;
@@ -192,14 +192,14 @@ void World::unserializeData(Orvel::stream& stream) {
       return damaged("unreadable mechanism record");
     }
     Mechanism*& slot = mechanisms[m->id];
-    if (slot && slot != m) {
+    if (slot && slot != read) {
       errorPrinter.newLine() << "Mechanism " << m->id << " is saved twice; the first is kept";
       m->id = 0;
       delete m;
       continue;
     }
-    slot = m;
-    if (m->constructionId == 0 && WorldLinks::addMechanismBody) WorldLinks::addMechanismBody(m);
+    slot = read;
+    if (m->constructionId == 0 && WorldLinks::addMechanismBody) WorldLinks::addMechanismBody(read);
     largestMechanism = std::max(largestMechanism, m->id);
   }
   nextMechanismId = largestMechanism + 1;

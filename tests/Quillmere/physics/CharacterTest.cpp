@@ -240,3 +240,31 @@ TEST_F(CharacterTest, RecordWithAnUnknownModeIsRefused) {
   EXPECT_NE(errors.text().find("control mode 9"), std::string::npos) << errors.text();
   EXPECT_EQ(back.getControlMode(), nullptr);
 }
+
+// The game installs its answers below a test's stand-in; with neither, the settings' defaults and
+// rays that hit nothing.
+TEST(CharacterContextTest, StandInOverGameOverDefaults) {
+  CharacterFixtures::TestContext game, standIn;
+  game.firstRow = 3;
+  game.speedLimit = 7.0f;
+  game.hit.constructionId = 9;
+  standIn.firstRow = 5;
+  CharacterContext::install(nullptr);
+
+  CharacterContext::installGame(nullptr);
+  EXPECT_EQ(CharacterContext::game(), nullptr);
+  EXPECT_EQ(CharacterContext::current().firstRowSelection(), 0);
+  EXPECT_FLOAT_EQ(CharacterContext::current().maxVelocity(), 20.0f);
+  EXPECT_TRUE(CharacterContext::current().gimbleLock());
+  EXPECT_FLOAT_EQ(CharacterContext::current().rayTest({0, 0, 0}, {1, 0, 0}).fraction, 1000.0f);
+
+  CharacterContext::installGame(&game);
+  EXPECT_EQ(CharacterContext::current().firstRowSelection(), 3);
+  EXPECT_EQ(CharacterContext::current().rayTest({0, 0, 0}, {1, 0, 0}).constructionId, 9);
+
+  CharacterContext::install(&standIn);
+  EXPECT_EQ(CharacterContext::current().firstRowSelection(), 5);
+  CharacterContext::install(nullptr);
+  EXPECT_FLOAT_EQ(CharacterContext::current().maxVelocity(), 7.0f);
+  CharacterContext::installGame(nullptr);
+}

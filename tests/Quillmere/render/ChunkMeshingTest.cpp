@@ -11,6 +11,7 @@
 #include "graphics/Texture.h"
 #include "render/ChunkMesher.h"
 #include "render/GraphicsBridge.h"
+#include "physics/LightShading.h"
 #include "render/LightBrightness.h"
 
 using namespace Quillmere;
@@ -318,4 +319,11 @@ TEST_F(ChunkMeshing, CalcpolysCountsFacesTowardsLightPassingOrUnloadedCells) {
   EXPECT_NE(out.find("Invalid chunk passed to calcpolys"), std::string::npos);
   w.centre().flags |= ChunkFlags::GeneratedEmpty;
   EXPECT_EQ(calcpolys(w.centreIndex), 0);
+}
+
+// Constructions and mechanisms shade their own meshes through the physics' hook; the table
+// installs itself there, so they follow the same curve.
+TEST(LightBrightness, ShadesTheLowerLayersMeshesToo) {
+  for (int level : {-1, 0, 4, 15, 30, 99})
+    EXPECT_FLOAT_EQ(LightShading::brightness(level), brightnessOfLevel(level)) << level;
 }
