@@ -155,9 +155,10 @@ int luaConnect(lua_State* L) {
     for (int reference : connection.argumentReferences) luaL_unref(L, LUA_REGISTRYINDEX, reference);
     return 0;
   }
+  connection.serial = windowingSystem->nextLuaConnectionSerial++;
   if (SignalRegistry_t* registry = getSignalRegistry()) {
     registry->connect(widget, signal.c_str(), windowingSystem, &WindowingSystem_t::callLuaFunction,
-                      connection.functionReference, connection.argumentReferences);
+                      connection.functionReference, connection.argumentReferences, connection.serial);
   }
   windowingSystem->luaConnections[widget].push_back(connection);
   return 0;
@@ -310,14 +311,15 @@ void WindowingSystem_t::registerLuaInterface() {
   luaInterface->registerFunction(luaGetMousedOverWidget, LuaFunctionSignature("getMousedOverWidget", 0, 0));
 }
 
-void WindowingSystem_t::callLuaFunction(int functionReference, std::vector<int> argumentReferences) {
+void WindowingSystem_t::callLuaFunction(int functionReference, std::vector<int> argumentReferences,
+                                        uint64_t serial) {
   if (luaInterface == nullptr) return;
   // A widget's references are released when it leaves the GUI, while its signals may still fire
-  // until it is deleted: a released reference may already stand for another value.
+  // until it is deleted: a released reference may already stand for another connection's value.
   bool live = false;
   for (const auto& entry : luaConnections)
     for (const LuaConnection& connection : entry.second)
-      if (connection.functionReference == functionReference) live = true;
+      if (connection.serial == serial) live = true;
   if (!live) return;
   lua_State* L = luaInterface->getState();
   const int top = lua_gettop(L);

@@ -17,6 +17,7 @@
 #include "widgets/ScrollBar.h"
 #include "widgets/TabbedWidget.h"
 #include "widgets/TextDisplay.h"
+#include "widgets/TextInput.h"
 #include "widgets/TextLabel.h"
 #include "widgets/Tooltip.h"
 #include "widgets/WindowBar.h"
@@ -94,6 +95,7 @@ void registerWidgetLibraryMakers() {
   WidgetMakerRegistry::add("TextDisplay", madeWithText<TextDisplay>);
   WidgetMakerRegistry::add("DropDownMenu", madeInParent<DropDownMenu>);
   WidgetMakerRegistry::add("CheckBox", madeWithText<CheckBox>);
+  WidgetMakerRegistry::add("TextInput", madeWithText<TextInput>);
   WidgetMakerRegistry::add("ListWidget", madeInParent<ListWidget>);
   WidgetMakerRegistry::add("ScrollBar", makeScrollBar);
   WidgetMakerRegistry::add("WindowBar", makeWindowBar);
