@@ -10,7 +10,7 @@
 #include <string>
 #include <type_traits>
 
-#include "geometry/Vertex.h"
+#include "core/VertexDeclaration.h"
 
 class Principis;
 

@@ -262,10 +262,9 @@ int LuaInterface_t::pushErrorHandler() {
   return lua_gettop(state);
 }
 
-Vertex<3, float> LuaInterface_t::tovertex3f(int index) {
-  Vertex<3, float> result;
+void LuaInterface_t::readNumbers(int index, float* out, int count) {
   if (index < 0 && index > LUA_REGISTRYINDEX) index = lua_gettop(state) + index + 1;
-  for (int k = 1; k <= 3; ++k) {
+  for (int k = 1; k <= count; ++k) {
     float component = 0.0f;
     // A raw read cannot raise: a value that is not a table, or a metamethod, never runs.
     if (lua_istable(state, index)) {
@@ -279,9 +278,8 @@ Vertex<3, float> LuaInterface_t::tovertex3f(int index) {
       luaPrinter.newLine() << "tovertex3f called but non-number provided";
     }
     lua_pop(state, 1);
-    result[k - 1] = component;
+    out[k - 1] = component;
   }
-  return result;
 }
 
 void pushValue(double value) {

@@ -8,7 +8,7 @@
 
 #include "core/LuaFunctionSignature.h"
 #include "core/Printer_t.h"
-#include "geometry/Vertex.h"
+#include "core/VertexDeclaration.h"
 
 class LuaInterface_t {
  public:
@@ -38,8 +38,16 @@ class LuaInterface_t {
   // Pushes the global handleError and answers its stack index.
   int pushErrorHandler();
   // The three numbers of the table at the index (1, 2, 3); a missing or non-number entry is
-  // reported and reads as 0. Never raises a Lua error.
-  Vertex<3, float> tovertex3f(int index);
+  // reported and reads as 0. Never raises a Lua error. A template only so that the vector type,
+  // which the caller has, need not be known here.
+  template <typename V = Vertex<3, float>>
+  V tovertex3f(int index) {
+    V result;
+    readNumbers(index, result.data(), 3);
+    return result;
+  }
+  // The numbers 1 to count of the table at the index into out, reported and 0 where missing.
+  void readNumbers(int index, float* out, int count);
 
   lua_State* getState() const { return state; }
   int getErrorHandlerIndex() const { return errorHandlerIndex; }

@@ -1,6 +1,7 @@
-// The one conversion of values to text (numbers, characters, addresses, vectors, rectangles) and
-// of text back to a float. Log lines, file names and command replies are built from it, so its
-// forms must stay character for character the same.
+// The one conversion of values to text (numbers, characters, addresses, and any value with a
+// stream output, such as the geometry layer's vectors and rectangles) and of text back to a
+// float. Log lines, file names and command replies are built from it, so its forms must stay
+// character for character the same.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +9,6 @@
 #include <string>
 #include <type_traits>
 
-#include "geometry/Rect.h"
-#include "geometry/Vertex.h"
 
 namespace Orvel {
 namespace detail {

@@ -1,8 +1,10 @@
 #include "core/Printer_t.h"
 
+#include <algorithm>
 #include <iostream>
+#include <vector>
 
-#include "widgets/Console_t.h"
+#include "core/ConsoleSink.h"
 
 // Construction order matters: these live for the whole run and are destroyed in reverse order.
 Printer_t standardPrinter;
@@ -22,6 +24,51 @@ std::recursive_mutex& Printer_t::outputMutex() {
   // Built on first use: other static objects may print before this file's globals exist.
   static std::recursive_mutex* mutex = new std::recursive_mutex;
   return *mutex;
+}
+
+namespace {
+// Both built on first use and never destroyed: printers may print during static set-up and exit.
+ConsoleSink*& installedSink() {
+  static ConsoleSink** sink = new ConsoleSink*(nullptr);
+  return *sink;
+}
+
+std::vector<Printer_t*>& echoEnrolment() {
+  static std::vector<Printer_t*>* printers = new std::vector<Printer_t*>();
+  return *printers;
+}
+}  // namespace
+
+void Printer_t::installConsoleSink(ConsoleSink* sink) {
+  std::lock_guard<std::recursive_mutex> lock(outputMutex());
+  installedSink() = sink;
+}
+
+void Printer_t::removeConsoleSink(ConsoleSink* sink) {
+  std::lock_guard<std::recursive_mutex> lock(outputMutex());
+  if (installedSink() == sink) installedSink() = nullptr;
+}
+
+void Printer_t::sendToConsole(const std::string& text) {
+  std::lock_guard<std::recursive_mutex> lock(outputMutex());
+  if (ConsoleSink* sink = installedSink()) sink->take(text);
+}
+
+void Printer_t::enrolForConsoleEcho(Printer_t* printer) {
+  std::lock_guard<std::recursive_mutex> lock(outputMutex());
+  echoEnrolment().push_back(printer);
+}
+
+void Printer_t::withdrawFromConsoleEcho(Printer_t* printer) {
+  std::lock_guard<std::recursive_mutex> lock(outputMutex());
+  auto& printers = echoEnrolment();
+  printers.erase(std::remove(printers.begin(), printers.end(), printer), printers.end());
+}
+
+void Printer_t::switchOnConsoleEcho() {
+  std::lock_guard<std::recursive_mutex> lock(outputMutex());
+  errorPrinter.echoToConsole = true;
+  for (Printer_t* printer : echoEnrolment()) printer->echoToConsole = true;
 }
 
 Printer_t& Printer_t::newLine() {
@@ -87,7 +134,7 @@ void Printer_t::write(const char* text) {
 }
 
 void Printer_t::output(const std::string& text) {
-  if (echoToConsole) writeToConsole(text);
+  if (echoToConsole) sendToConsole(text);
 }
 
 void Printer_t::defineSnippet(const void* key, const char* text) { snippets.emplace(key, text); }

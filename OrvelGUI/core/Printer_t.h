@@ -12,6 +12,8 @@
 
 #include "core/OrvelToString.h"
 
+class ConsoleSink;
+
 class Printer_t {
  public:
   std::map<const void*, const char*> snippets;
@@ -69,6 +71,20 @@ class Printer_t {
   // Serialises the output of all printers: the main thread, the world worker and the save thread
   // print at the same time, and the console echo must not be entered by two of them at once.
   static std::recursive_mutex& outputMutex();
+
+  // The console that echoed texts go to; without one they are dropped. Installing and removing
+  // take the output lock, so no printer is inside the sink while it goes. Removing a sink that is
+  // not the installed one changes nothing.
+  static void installConsoleSink(ConsoleSink* sink);
+  static void removeConsoleSink(ConsoleSink* sink);
+  // Hands the text to the installed sink, if any.
+  static void sendToConsole(const std::string& text);
+
+  // Printers whose echo the application switches on when it starts (the console printer enrols
+  // itself); switchOnConsoleEcho sets the echo flag of the error printer and of every one of them.
+  static void enrolForConsoleEcho(Printer_t* printer);
+  static void withdrawFromConsoleEcho(Printer_t* printer);
+  static void switchOnConsoleEcho();
 
  private:
   template <typename T>

@@ -9,6 +9,8 @@
 #include <ostream>
 #include <type_traits>
 
+#include "core/VertexDeclaration.h"
+
 template <int N, typename T>
 struct Vertex {
   static_assert(N > 0, "a vertex needs at least one component");

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/SignalRegistry_t.h"
-#include "gui/Conflux_t.h"
+#include "graphics/LibraryHost.h"
 
 namespace {
 // Fires "register components" while the program has no application object (tools, tests).
@@ -11,7 +11,7 @@ Principis standInSender;
 }  // namespace
 
 Principis* LibraryComponentBase::registrationSender() {
-  if (conflux) return conflux;
+  if (libraryHost.application) return libraryHost.application;
   return &standInSender;
 }
 

@@ -9,7 +9,7 @@
 #include "core/ResourceMap.h"
 #include "geometry/OrvelGL.h"
 #include "graphics/Library_t.h"
-#include "gui/Conflux_t.h"
+#include "graphics/LibraryHost.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ typedef ResourceMap<OrvelShaderProgram*, 0> ShaderProgramMap;
 bool standInNoShaders = false;
 
 bool& noShadersFlag() {
-  if (conflux) return conflux->noShaders;
+  if (libraryHost.noShaders) return *libraryHost.noShaders;
   return standInNoShaders;
 }
 

@@ -1,5 +1,6 @@
 # Sources of OrvelGUI/graphics, listed one per line.
 target_sources(OrvelGUI PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/LibraryHost.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ObjMtlParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ObjMeshBuilder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResourceCache.cpp

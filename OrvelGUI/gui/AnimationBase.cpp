@@ -19,6 +19,11 @@ void AnimationBase::update(float dt) {
   if (!keepRunning) end();
 }
 
+void AnimationBase::die() {
+  active = false;
+  Entity::die();
+}
+
 bool AnimationBase::beginRun() {
   if (active) return false;
   ended = false;

@@ -35,6 +35,9 @@ class AnimationBase : public Entity, public UseCounter<AnimationBase> {
   // Ticks while active and enabled, emits tickSignal on the parent, and ends the run when the
   // tick says so.
   void update(float dt) override;
+  // A stopped animation never ticks again, not even in the rest of the frame in which it was
+  // stopped (it stays in the frame's update pass until its deletion at the next tick).
+  void die() override;
 
   // Begins a run; false when one is under way.
   virtual bool start();

@@ -13,9 +13,9 @@
 #include "gui/Conflux_t.h"
 #include "gui/GuiResources.h"
 #include "gui/ObserverCamera.h"
+#include "gui/OpenGLDrawing.h"
 #include "gui/Widget.h"
 #include "gui/WindowingSystem_t.h"
-#include "widgets/OpenGLWidget.h"
 
 Compositor_t* compositor = nullptr;
 bool Compositor_t::fullUpdateRequested = true;
@@ -339,7 +339,9 @@ void Compositor_t::widgetSubsystem(Widget* widget, bool force) {
     currentEntry = &entry;
     widget->composePolygons();
   }
-  if (widget->isOpenGLWidget()) static_cast<OpenGLWidget*>(widget)->inheritedColor = colors.getActive();
+  if (widget->isOpenGLWidget()) {
+    if (auto* drawing = dynamic_cast<OpenGLDrawing*>(widget)) drawing->setInheritedColor(colors.getActive());
+  }
   widget->applyToMetaState();
 
   if (rebuild) {

@@ -12,13 +12,13 @@
 #include "core/Printer_t.h"
 #include "core/SignalRegistry_t.h"
 #include "geometry/OrvelGL.h"
+#include "graphics/LibraryHost.h"
 #include "graphics/Library_t.h"
 #include "graphics/OrvelShaderProgram.h"
 #include "gui/Compositor_t.h"
 #include "gui/Entity.h"
 #include "gui/Platform.h"
 #include "gui/WindowingSystem_t.h"
-#include "widgets/ConsolePrinter_t.h"
 
 Conflux_t* conflux = nullptr;
 
@@ -26,6 +26,8 @@ const char seperatorSnippet[] = "seperator";
 
 Conflux_t::Conflux_t() {
   conflux = this;
+  libraryHost.application = this;
+  libraryHost.noShaders = &noShaders;
   const std::time_t now = std::time(nullptr);
   std::srand(static_cast<unsigned>(now));
   // The shared generator wants a state from 1 to 2147483646.
@@ -40,6 +42,7 @@ Conflux_t::Conflux_t() {
 
 Conflux_t::~Conflux_t() {
   if (conflux == this) conflux = nullptr;
+  if (libraryHost.application == this) libraryHost = LibraryHost();
 }
 
 void Conflux_t::configure(const ConfigurationArgument& argument) {
@@ -77,8 +80,7 @@ void Conflux_t::placeWindow(float screenWidth, float screenHeight) {
 
 int Conflux_t::run(int argc, char** argv) {
   errorPrinter.important = true;
-  errorPrinter.echoToConsole = true;
-  consolePrinter.echoToConsole = true;
+  Printer_t::switchOnConsoleEcho();
   standardPrinter.defineSnippet(seperatorSnippet,
                                 "+==========================================================+");
   createResourceLibrary();

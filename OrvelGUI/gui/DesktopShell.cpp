@@ -66,6 +66,8 @@ bool DesktopShell::createWindowAndContext(bool requireAcceleration) {
 }
 
 bool DesktopShell::openWindow() {
+  // Typed characters come from text-input events, which know the keyboard layout.
+  SDL_StartTextInput();
   if (createWindowAndContext(true)) return true;
   // Any renderer will do rather than none: Mesa's software renderer is not "accelerated".
   errorPrinter.newLine() << "Pixel format failed to initialize...";
@@ -160,6 +162,14 @@ bool DesktopShell::handle(const SDL_Event& event) {
   for (int i = 0; i < count && conflux != nullptr; ++i) {
     InputEvent copy = records[i];
     conflux->handleEvent(copy);
+  }
+  // The rest of a text-input event that typed more than two characters.
+  while (translator.hasTypedText()) {
+    count = translator.takeTypedText(records);
+    for (int i = 0; i < count && conflux != nullptr; ++i) {
+      InputEvent copy = records[i];
+      conflux->handleEvent(copy);
+    }
   }
   return true;
 }
@@ -273,6 +283,7 @@ void DesktopShell::releaseMouse() {
 }
 
 int DesktopShell::pollEvent(InputEvent records[2]) {
+  if (translator.hasTypedText()) return translator.takeTypedText(records);
   SDL_Event event;
   if (!SDL_WaitEvent(&event)) return 0;
   int count = translator.translate(event, records);

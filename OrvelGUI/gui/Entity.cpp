@@ -41,6 +41,10 @@ bool Entity::keyReleased(InputEvent& event) {
   fire("key released", event);
   return false;
 }
+bool Entity::textEntered(InputEvent& event) {
+  fire("text entered", event);
+  return false;
+}
 bool Entity::mousePressed(InputEvent& event) {
   fire("mouse pressed", event);
   return false;
@@ -189,6 +193,12 @@ void Entity::dispatchEvent(InputEvent& event, bool toParent) {
         if ((kindLocked = keyReleaseLocked())) break;
         handled = keyReleased(event);
         signal = "key released";
+        break;
+      case TextEntry:
+        // Typing is a key press's work: locking key presses locks typing too.
+        if ((kindLocked = keyPressLocked())) break;
+        handled = textEntered(event);
+        signal = "text entered";
         break;
       case FocusLost:
         if ((kindLocked = focusLostLocked())) break;

@@ -71,6 +71,8 @@ class Entity : public Principis, public UseCounter<Entity> {
   // words ("key pressed", "mouse moved" ...) with the event and the id, and answer false.
   virtual bool keyPressed(InputEvent& event);
   virtual bool keyReleased(InputEvent& event);
+  // A typed character (TextEntry); fires "text entered".
+  virtual bool textEntered(InputEvent& event);
   virtual bool mousePressed(InputEvent& event);
   virtual bool mouseReleased(InputEvent& event);
   virtual bool mouseMoved(InputEvent& event);

@@ -178,6 +178,8 @@ int EventTranslator::translate(const SDL_Event& event, InputEvent records[2]) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       return translateKey(event.key, records);
+    case SDL_TEXTINPUT:
+      return translateText(event.text, records);
     default:
       return 0;
   }
@@ -319,4 +321,59 @@ int EventTranslator::translateKey(const SDL_KeyboardEvent& event, InputEvent rec
   records[0].modifiers = modifiers;
   previousModifiers = modifiers;
   return 1;
+}
+
+int EventTranslator::translateText(const SDL_TextInputEvent& event, InputEvent records[2]) {
+  for (uint32_t character : decodeUtf8(event.text)) typedText.push_back(character);
+  return takeTypedText(records);
+}
+
+int EventTranslator::takeTypedText(InputEvent records[2]) {
+  int count = 0;
+  while (count < 2 && !typedText.empty()) {
+    InputEvent& record = records[count++];
+    placeAt(record, lastX, lastY);
+    record.kind = TextEntry;
+    record.keyCode = static_cast<int32_t>(typedText.front());
+    record.modifiers = heldModifiers;
+    typedText.pop_front();
+  }
+  if (count > 0) previousModifiers = heldModifiers;
+  return count;
+}
+
+std::vector<uint32_t> EventTranslator::decodeUtf8(const char* text) {
+  std::vector<uint32_t> out;
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+  while (*p != 0) {
+    const unsigned char lead = *p++;
+    int extra;
+    uint32_t code;
+    if (lead < 0x80) {
+      out.push_back(lead);
+      continue;
+    } else if ((lead & 0xE0) == 0xC0) {
+      extra = 1;
+      code = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+      extra = 2;
+      code = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+      extra = 3;
+      code = lead & 0x07;
+    } else {
+      continue;  // a stray continuation byte or an invalid lead
+    }
+    int taken = 0;
+    while (taken < extra && (*p & 0xC0) == 0x80) {
+      code = (code << 6) | (*p++ & 0x3F);
+      ++taken;
+    }
+    if (taken < extra) continue;
+    // Overlong forms, surrogates and values past Unicode's range are no characters.
+    static const uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (code < kLeast[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) continue;
+    out.push_back(code);
+  }
+  return out;
 }

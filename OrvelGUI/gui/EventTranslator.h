@@ -6,6 +6,8 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <deque>
+#include <vector>
 
 #include "gui/InputEvent.h"
 
@@ -25,6 +27,14 @@ class EventTranslator {
   void unpinCursor() { cursorPinned = false; }
   bool isCursorPinned() const { return cursorPinned; }
 
+  // Characters of text-input events not yet handed out: one event may carry several, and each
+  // becomes a TextEntry record of its own, at most two per call.
+  bool hasTypedText() const { return !typedText.empty(); }
+  int takeTypedText(InputEvent records[2]);
+
+  // The Unicode code points of UTF-8 text; malformed sequences are skipped.
+  static std::vector<uint32_t> decodeUtf8(const char* text);
+
   // The modifier bits of the last event that made records.
   uint64_t getPreviousModifiers() const { return previousModifiers; }
 
@@ -43,6 +53,7 @@ class EventTranslator {
   int translateMouseWheel(const SDL_MouseWheelEvent& event, InputEvent& record);
   int translateKey(const SDL_KeyboardEvent& event, InputEvent records[2]);
   int translateModifierChange(uint64_t modifiers, InputEvent records[2]);
+  int translateText(const SDL_TextInputEvent& event, InputEvent records[2]);
   void placeAt(InputEvent& record, int sdlX, int sdlY);
 
   uint64_t previousModifiers = 0;
@@ -55,4 +66,5 @@ class EventTranslator {
   bool cursorPinned = false;
   int pinnedX = 0;
   int pinnedY = 0;
+  std::deque<uint32_t> typedText;
 };

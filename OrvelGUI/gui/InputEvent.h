@@ -22,6 +22,10 @@ enum EventKind : int32_t {
   MouseExit = 1024,
   FocusLost = 2048,
   FocusGained = 4096,
+  // A character typed, however the keyboard layout makes it (shift, AltGr, dead keys): keyCode
+  // holds its Unicode code point. The key presses that typed it arrive on their own as well, for
+  // shortcuts; text fields take their characters from these records alone.
+  TextEntry = 8192,
 };
 
 enum ModifierKeys : uint64_t {

@@ -16,20 +16,8 @@
 #include "core/SignalRegistry_t.h"
 #include "graphics/LATexture.h"
 #include "gui/Widget.h"
+#include "gui/WidgetMakerRegistry.h"
 #include "gui/WindowingSystem_t.h"
-#include "widgets/Button.h"
-#include "widgets/CheckBox.h"
-#include "widgets/ColorPicker.h"
-#include "widgets/DropDownMenu.h"
-#include "widgets/ImageButton.h"
-#include "widgets/ListWidget.h"
-#include "widgets/OrvelWindow.h"
-#include "widgets/ScrollBar.h"
-#include "widgets/TabbedWidget.h"
-#include "widgets/TextDisplay.h"
-#include "widgets/TextLabel.h"
-#include "widgets/Tooltip.h"
-#include "widgets/WindowBar.h"
 
 namespace {
 
@@ -77,84 +65,6 @@ bool checked(lua_CFunction function, lua_State* L) {
   return LuaInterface_t::getFunctionSignature(function).check(L);
 }
 
-// The widget types a script can create, each made from its parent (or none) and the text argument.
-// The concrete widgets of the widget library join this table as they are built.
-using WidgetMaker = std::function<Widget*(Widget* parent, const std::string& text)>;
-
-Widget* makeImageButton(Widget* parent, const std::string& text) {
-  LATexture* texture = nullptr;
-  if (!text.empty()) {
-    const long long number = std::strtoll(text.c_str(), nullptr, 10);
-    if (number > 0 && number <= 0xFFFFFFFFll) texture = LATexture::fromId(static_cast<uint32_t>(number));
-  }
-  return new ImageButton(parent, texture, nullptr);
-}
-
-Widget* makeScrollBar(Widget* parent, const std::string& text) {
-  int orientation = -1;
-  if (equalsIgnoringCaseAndSpace(text, "Horizontal")) orientation = HorizontalScrollBar;
-  if (equalsIgnoringCaseAndSpace(text, "Vertical")) orientation = VerticalScrollBar;
-  if (orientation < 0) {
-    errorPrinter.newLine()
-        << "Windowing System Lua Interface attempted to create non-horizontal/vertical scroll bar";
-    return nullptr;
-  }
-  // A scroll bar scrolls its parent: without one there is nothing to build it on.
-  if (parent == nullptr) {
-    errorPrinter.newLine()
-        << "Windowing System Lua Interface attempted to create a scroll bar without a parent widget";
-    return nullptr;
-  }
-  return new ScrollBar(parent, orientation);
-}
-
-Widget* makeOrvelWindow(Widget* parent, const std::string&) { return new OrvelWindow(parent); }
-
-Widget* makeWindowBar(Widget* parent, const std::string& text) {
-  if (parent == nullptr) {
-    errorPrinter.newLine()
-        << "Windowing System Lua Interface attempted to create a window bar without a window";
-    return nullptr;
-  }
-  int mask = 0;
-  if (text.find("CloseButton") != std::string::npos) mask |= CloseButton;
-  if (text.find("MinimizeButton") != std::string::npos) mask |= MinimizeButton;
-  if (text.find("MaximizeButton") != std::string::npos) mask |= MaximizeButton;
-  return new WindowBar(parent, mask);
-}
-
-const std::map<std::string, WidgetMaker>& widgetMakers() {
-  static const std::map<std::string, WidgetMaker> makers = {
-      {"Widget", [](Widget* parent, const std::string&) { return new Widget(parent); }},
-      {"TextDisplay", [](Widget* parent, const std::string& text) { return new TextDisplay(parent, text); }},
-      {"TextLabel",
-       [](Widget* parent, const std::string& text) -> Widget* {
-         // A label belongs to the widget it labels; a script naming none gets no label.
-         if (parent == nullptr) {
-           errorPrinter.newLine() << "createWidget(\"TextLabel\") needs the widget to label as its parent";
-           return nullptr;
-         }
-         return new TextLabel(parent, text, Above, Centered);
-       }},
-      {"ImageButton", makeImageButton},
-      {"ScrollBar", makeScrollBar},
-      {"OrvelWindow", makeOrvelWindow},
-      {"Window", makeOrvelWindow},
-      {"WindowBar", makeWindowBar},
-      {"Tooltip", [](Widget* parent, const std::string& text) { return new Tooltip(parent, text); }},
-      {"ColorPicker", [](Widget* parent, const std::string&) { return new ColorPicker(parent, 15.5f, 12); }},
-      {"Button", [](Widget* parent, const std::string& text) -> Widget* { return new Button(parent, text); }},
-      {"CheckBox",
-       [](Widget* parent, const std::string& text) -> Widget* { return new CheckBox(parent, text); }},
-      {"ListWidget", [](Widget* parent, const std::string&) -> Widget* { return new ListWidget(parent); }},
-      {"DropDownMenu",
-       [](Widget* parent, const std::string&) -> Widget* { return new DropDownMenu(parent); }},
-      {"TabbedWidget",
-       [](Widget* parent, const std::string&) -> Widget* { return new TabbedWidget(parent); }},
-  };
-  return makers;
-}
-
 int luaCreateWidget(lua_State* L);
 int luaCommand(lua_State* L);
 int luaConnect(lua_State* L);
@@ -178,11 +88,11 @@ int luaCreateWidget(lua_State* L) {
   const std::string text = count == 3 ? textOf(L, 3) : std::string();
 
   Widget* made = nullptr;
-  auto maker = widgetMakers().find(type);
-  if (maker == widgetMakers().end())
+  const WidgetMakerRegistry::Maker* maker = WidgetMakerRegistry::find(type);
+  if (maker == nullptr)
     errorPrinter.newLine() << "Cannot create widget of type \"" + type + "\", no such type exists";
   else
-    made = maker->second(parent, text);
+    made = (*maker)(parent, text);
   lua_pushnumber(L, made != nullptr ? static_cast<lua_Number>(made->id) : 0);
   return 1;
 }
@@ -245,9 +155,10 @@ int luaConnect(lua_State* L) {
     for (int reference : connection.argumentReferences) luaL_unref(L, LUA_REGISTRYINDEX, reference);
     return 0;
   }
+  connection.serial = windowingSystem->nextLuaConnectionSerial++;
   if (SignalRegistry_t* registry = getSignalRegistry()) {
     registry->connect(widget, signal.c_str(), windowingSystem, &WindowingSystem_t::callLuaFunction,
-                      connection.functionReference, connection.argumentReferences);
+                      connection.functionReference, connection.argumentReferences, connection.serial);
   }
   windowingSystem->luaConnections[widget].push_back(connection);
   return 0;
@@ -400,14 +311,15 @@ void WindowingSystem_t::registerLuaInterface() {
   luaInterface->registerFunction(luaGetMousedOverWidget, LuaFunctionSignature("getMousedOverWidget", 0, 0));
 }
 
-void WindowingSystem_t::callLuaFunction(int functionReference, std::vector<int> argumentReferences) {
+void WindowingSystem_t::callLuaFunction(int functionReference, std::vector<int> argumentReferences,
+                                        uint64_t serial) {
   if (luaInterface == nullptr) return;
   // A widget's references are released when it leaves the GUI, while its signals may still fire
-  // until it is deleted: a released reference may already stand for another value.
+  // until it is deleted: a released reference may already stand for another connection's value.
   bool live = false;
   for (const auto& entry : luaConnections)
     for (const LuaConnection& connection : entry.second)
-      if (connection.functionReference == functionReference) live = true;
+      if (connection.serial == serial) live = true;
   if (!live) return;
   lua_State* L = luaInterface->getState();
   const int top = lua_gettop(L);

@@ -177,6 +177,9 @@ void WindowingSystem_t::handleEvent(InputEvent& event) {
       registry->callSignal(this, event.kind == KeyPress ? "key pressed" : "key released", event);
       if (focusedEntity != nullptr) dispatchTo(focusedEntity, event);
       break;
+    case TextEntry:
+      if (focusedEntity != nullptr) dispatchTo(focusedEntity, event);
+      break;
     case MouseScroll:
       registry->callSignal(this, "mouse scrolled", InputEvent(event));
       if (mousedOverWidget != nullptr) dispatchTo(mousedOverWidget, event);

@@ -29,9 +29,12 @@ struct CursorEntry {
 };
 
 // A Lua function connected to a widget's signal, with its bound arguments: registry references.
+// The serial number names the connection alone: Lua reuses released reference numbers, so only
+// the serial tells a live connection from a dead one that happened to hold the same reference.
 struct LuaConnection {
   int functionReference = -2;
   std::vector<int> argumentReferences;
+  uint64_t serial = 0;
 };
 
 class WindowingSystem_t : public Principis {
@@ -45,6 +48,8 @@ class WindowingSystem_t : public Principis {
   std::set<Widget*> widgets;
   std::map<uint32_t, Widget*> widgetsById;
   std::map<Widget*, std::vector<LuaConnection>> luaConnections;
+  // The serial number of the next Lua connection; never reused.
+  uint64_t nextLuaConnectionSerial = 1;
   // Owned, kept for the whole run.
   ObserverCamera* camera = nullptr;
   double guiWidth = 1.0;
@@ -92,8 +97,9 @@ class WindowingSystem_t : public Principis {
   virtual void popCursor();
 
   // The target of every Lua connect: calls the Lua value with the extra arguments of the connect,
-  // in the order they were given (the references are kept last argument first).
-  void callLuaFunction(int functionReference, std::vector<int> argumentReferences);
+  // in the order they were given (the references are kept last argument first). Nothing runs
+  // once the connection of that serial number is gone.
+  void callLuaFunction(int functionReference, std::vector<int> argumentReferences, uint64_t serial);
   // Call the Lua function of that global name (or dotted path) with the value as its argument.
   void callLuaFunctionWithNumber(const std::string& name, double value);
   void callLuaFunctionWithText(const std::string& name, const std::string& text);

@@ -1,6 +1,7 @@
 # Sources of OrvelGUI/gui, listed one per line.
 target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Conflux_t.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WidgetMakerRegistry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DesktopShell.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Entity.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EventTranslator.cpp

@@ -8,6 +8,11 @@
 #include "widgets/GrayscaleSlider.h"
 #include "widgets/TextDisplay.h"
 
+namespace {
+// The least size, in GUI units, of the colour field and of the text column.
+const float kMinimumPart = 1.0f;
+}  // namespace
+
 ColorPicker::ColorPicker(Widget* parent, float width, float height) : OrvelWindow(parent) {
   display = new ColorPickerDisplay(this);
   slider = new GrayscaleSlider(this);
@@ -18,6 +23,9 @@ ColorPicker::ColorPicker(Widget* parent, float width, float height) : OrvelWindo
   if (showAlpha) alphaText = new TextDisplay(this, "");
   margin = 0.5f;
   sliderWidth = 1.2f;
+  // Resizing keeps room for a colour field and bar of at least one unit, and for the text beside.
+  minimumHeight = 3 * margin + sliderWidth + kMinimumPart;
+  minimumWidth = minimumHeight + kMinimumPart;
   setPersonalColor(0.7f, 0.7f, 0.7f, 1.0f);
   swatch->setTexture(nullptr);
   setDimensions(width, height, 1);
@@ -69,7 +77,8 @@ void ColorPicker::layout() {
   TextDisplay* lines[] = {redText, greenText, blueText, alphaText};
   for (int i = 0; i < 4; ++i) {
     if (lines[i] == nullptr) continue;
-    lines[i]->setDimensions(getWidth() - x, 1, 1);
+    // A width of zero or less would mean "the picker's width less that" and span the picker.
+    lines[i]->setDimensions(std::max(getWidth() - x, kMinimumPart), 1, 1);
     lines[i]->setPosition(x, (i + 1) * m + i, 0);
   }
 }

@@ -9,7 +9,8 @@
 
 class ConsolePrinter_t : public Printer_t {
  public:
-  ConsolePrinter_t() = default;
+  // Enrols for the echo the application switches on at start.
+  ConsolePrinter_t();
   ~ConsolePrinter_t() override;
 
   void output(const std::string& text) override;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/ConsoleSink.h"
+#include "core/Printer_t.h"
 #include "core/SignalRegistry_t.h"
 #include "gui/GuiResources.h"
 #include "gui/WindowingSystem_t.h"
@@ -15,10 +17,16 @@ namespace {
 
 // Text echoed by printers on any thread, waiting for the main thread. The flag says whether a
 // console exists to take it, so that other threads never read theConsole itself.
-struct EchoQueue {
+// It is also the printers' sink while a console exists.
+struct EchoQueue : ConsoleSink {
   std::mutex mutex;
   std::string pending;
   bool open = false;
+
+  void take(const std::string& text) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (open) pending += text;
+  }
 };
 
 EchoQueue& echoQueue() {
@@ -30,11 +38,7 @@ const int32_t kBackquote = 96;
 
 }  // namespace
 
-void writeToConsole(const std::string& text) {
-  EchoQueue& queue = echoQueue();
-  std::lock_guard<std::mutex> lock(queue.mutex);
-  if (queue.open) queue.pending += text;
-}
+void writeToConsole(const std::string& text) { echoQueue().take(text); }
 
 Console_t::Console_t() : Widget(nullptr) {
   theConsole = this;
@@ -44,6 +48,7 @@ Console_t::Console_t() : Widget(nullptr) {
     queue.open = true;
     queue.pending.clear();
   }
+  Printer_t::installConsoleSink(&echoQueue());
   ignoreFocus();
 
   const float screenWidth = windowingSystem != nullptr ? static_cast<float>(windowingSystem->guiWidth) : 1.0f;
@@ -90,6 +95,7 @@ Console_t::Console_t() : Widget(nullptr) {
 Console_t::~Console_t() {
   if (theConsole != this) return;
   theConsole = nullptr;
+  Printer_t::removeConsoleSink(&echoQueue());
   EchoQueue& queue = echoQueue();
   std::lock_guard<std::mutex> lock(queue.mutex);
   queue.open = false;

@@ -15,6 +15,8 @@ OpenGLWidget::~OpenGLWidget() = default;
 
 bool OpenGLWidget::isOpenGLWidget() { return true; }
 
+void OpenGLWidget::setInheritedColor(const Vertex<4, float>& color) { composedColor = color; }
+
 void OpenGLWidget::applyTransformation() {
   // The placement is row-major with the translation in elements 3, 7 and 11; OpenGL reads
   // column-major, so it is handed over transposed.

@@ -4,9 +4,10 @@
 #pragma once
 
 #include "geometry/Vertex.h"
+#include "gui/OpenGLDrawing.h"
 #include "gui/Widget.h"
 
-class OpenGLWidget : public Widget {
+class OpenGLWidget : public Widget, public OpenGLDrawing {
  public:
   // Clipping distances of the perspective form; unless both are above 0 the application's are used.
   float nearPlane = -1.0f;
@@ -25,6 +26,7 @@ class OpenGLWidget : public Widget {
   ~OpenGLWidget() override;
 
   bool isOpenGLWidget() override;
+  void setInheritedColor(const Vertex<4, float>& color) override;
 
   // Multiplies the modelview matrix by the widget's last composed placement, then moves the origin
   // to the widget's centre with y pointing up, in GUI units.

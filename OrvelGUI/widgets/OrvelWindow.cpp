@@ -1,5 +1,7 @@
 #include "widgets/OrvelWindow.h"
 
+#include <algorithm>
+
 #include "core/SignalRegistry_t.h"
 #include "gui/GuiResources.h"
 #include "widgets/ResizerCorner.h"
@@ -58,5 +60,7 @@ void OrvelWindow::setResizable(bool on) {
 }
 
 void OrvelWindow::resizeBy(float dx, float dy) {
-  setDimensions(getWidth() + dx, getHeight() + dy, getDepth());
+  const float width = std::max(getWidth() + dx, minimumWidth);
+  const float height = std::max(getHeight() + dy, minimumHeight);
+  setDimensions(width, height, getDepth());
 }

@@ -14,6 +14,10 @@ class OrvelWindow : public Widget {
   ScrollBar* horizontalScrollBar = nullptr;
   ScrollBar* verticalScrollBar = nullptr;
   ResizerCorner* resizer = nullptr;
+  // The smallest width and height resizeBy leaves: a size of zero or less would mean "the
+  // parent's size less that much" to the layout, and dialogs lay their parts out in what is left.
+  float minimumWidth = 1.0f;
+  float minimumHeight = 1.0f;
 
   // A null parent makes a top-level window. A new window is 5 x 5 x 5.
   explicit OrvelWindow(Widget* parent);
@@ -30,7 +34,7 @@ class OrvelWindow : public Widget {
   virtual void setScrollBars(bool vertical, bool horizontal);
   // true adds a resizer corner whose drags resize the window; false removes it.
   virtual void setResizable(bool on);
-  // No lower bound: the window may end with zero or negative dimensions.
+  // Never below the minimum size; the depth stays.
   virtual void resizeBy(float dx, float dy);
 
  private:

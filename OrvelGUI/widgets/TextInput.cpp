@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/SignalRegistry_t.h"
+#include "graphics/OrvelTypeface.h"
 #include "gui/GuiResources.h"
 
 namespace {
@@ -21,10 +22,9 @@ TextInput::TextInput(Widget* parent, const std::string& initialText) : TextDispl
 TextInput::~TextInput() = default;
 
 bool TextInput::keyPressed(InputEvent& event) {
+  // Characters come as typed text (textEntered), whatever keys the layout needs for them.
   const int32_t key = event.keyCode;
-  if (key >= 32 && key <= 126) {
-    appendText(std::string(1, static_cast<char>(key)));
-  } else if (key == 8 || key == 127) {
+  if (key == 8 || key == 127) {
     if (!text.empty()) setText(text.substr(0, text.size() - 1));
   } else if (key == TabKey) {
     if (hasTextStyle(MultiLine)) {
@@ -39,6 +39,15 @@ bool TextInput::keyPressed(InputEvent& event) {
       registry->callSignal(this, "text enter");
     }
   }
+  return true;
+}
+
+bool TextInput::textEntered(InputEvent& event) {
+  // The glyph sheet holds one glyph per character code in its range, stored as one byte; the
+  // control characters come as keys (Tab, Return) and the rest has no glyph.
+  if (event.keyCode >= OrvelTypeface::kFirstCode && event.keyCode <= OrvelTypeface::kLastCode &&
+      event.keyCode != 127)
+    appendText(std::string(1, static_cast<char>(static_cast<unsigned char>(event.keyCode))));
   return true;
 }
 

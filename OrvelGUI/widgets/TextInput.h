@@ -16,8 +16,11 @@ class TextInput : public TextDisplay {
   TextInput(Widget* parent, const std::string& text);
   ~TextInput() override;
 
-  // Consumes every key that reaches it, so none goes on to the window behind.
+  // Consumes every key that reaches it, so none goes on to the window behind. Backspace, Tab and
+  // Return edit or move on; characters arrive as typed text.
   bool keyPressed(InputEvent& event) override;
+  // Appends the typed character when the glyph sheet has it.
+  bool textEntered(InputEvent& event) override;
   // Undoes the focus tint.
   bool focusLost(InputEvent& event) override;
   // Tints the box bluish while the input holds the focus.

@@ -1,6 +1,7 @@
 # Sources of OrvelGUI/widgets, listed one per line.
 target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Console_t.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WidgetLibraryMakers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConsolePrinter_t.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OpenGLWidget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextDisplay.cpp

@@ -6,12 +6,17 @@
 #include <vector>
 
 #include "gui/Conflux_t.h"
+#include "widgets/WidgetLibraryMakers.h"
 
 template <class T>
 class SpecificConflux : public Conflux_t {
  public:
   SpecificConflux() = default;
 
-  // T is found through the registrations its bases make; the application keeps no pointer.
-  void init(std::vector<std::string> programArguments) override { new T(); }
+  // Scripts may create the widget library's widgets from here on. T is found through the
+  // registrations its bases make; the application keeps no pointer.
+  void init(std::vector<std::string> programArguments) override {
+    registerWidgetLibraryMakers();
+    new T();
+  }
 };

@@ -2,6 +2,7 @@
 
 #include "IoTestSupport.h"
 #include "core/LuaInterface_t.h"
+#include "geometry/Vertex.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "core/Principis.h"
 #include "core/Printer_t.h"
 #include "core/SignalRegistry_t.h"
+#include "geometry/Vertex.h"
 
 namespace {
 std::string stdoutOf(const std::function<void()>& body) {

@@ -7,6 +7,7 @@
 #include "core/Printer_t.h"
 #include "core/SignalRegistry_t.h"
 #include "gui/InputEvent.h"
+#include "geometry/Vertex.h"
 
 namespace {
 std::string stdoutOf(const std::function<void()>& body) {

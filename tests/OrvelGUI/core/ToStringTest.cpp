@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "core/OrvelToString.h"
+#include "geometry/Rect.h"
+#include "geometry/Vertex.h"
 
 using V2f = Vertex<2, float>;
 using V3f = Vertex<3, float>;

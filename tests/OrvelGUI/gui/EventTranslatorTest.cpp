@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -300,6 +301,57 @@ TEST(EventTranslatorBits, ModifierBitsIgnoreLocksAndAltGr) {
   EXPECT_EQ(EventTranslator::modifierBits(KMOD_LALT), 4u);
   EXPECT_EQ(EventTranslator::modifierBits(KMOD_RGUI), 8u);
   EXPECT_EQ(EventTranslator::modifierBits(KMOD_CAPS | KMOD_NUM | KMOD_MODE | KMOD_SCROLL), 0u);
+}
+
+SDL_Event typed(const char* utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
+  return e;
+}
+
+// Text typed on any layout: the text-input event names the characters, the key events the keys.
+TEST_F(EventTranslatorSequence, TypedTextBecomesOneTextEntryPerCharacter) {
+  feed(motion(0, 0, 0, 30, 100));
+  // AltGr+Q on a German layout: the key is q, the character "@".
+  ASSERT_EQ(feed(key(true, SDLK_q, KMOD_RALT)), 1);
+  EXPECT_EQ(records[0].kind, KeyPress);
+  EXPECT_EQ(records[0].keyCode, 'q') << "the key keeps its code for shortcuts";
+  ASSERT_EQ(feed(typed("@")), 1);
+  EXPECT_EQ(records[0].kind, TextEntry);
+  EXPECT_EQ(records[0].keyCode, '@');
+  EXPECT_EQ(records[0].x, 30);
+  EXPECT_EQ(records[0].y, 500);
+
+  // Several characters at once come two per call, then from takeTypedText.
+  ASSERT_EQ(feed(typed(u8"a\u00e9\u20ac")), 2);
+  EXPECT_EQ(records[0].keyCode, 'a');
+  EXPECT_EQ(records[1].keyCode, 0xE9);
+  ASSERT_TRUE(translator.hasTypedText());
+  ASSERT_EQ(translator.takeTypedText(records), 1);
+  EXPECT_EQ(records[0].kind, TextEntry);
+  EXPECT_EQ(records[0].keyCode, 0x20AC);
+  EXPECT_FALSE(translator.hasTypedText());
+  EXPECT_EQ(translator.takeTypedText(records), 0);
+  EXPECT_EQ(feed(typed("")), 0);
+}
+
+TEST(EventTranslatorText, DecodesUtf8AndSkipsMalformedSequences) {
+  struct {
+    const char* text;
+    std::vector<uint32_t> characters;
+  } cases[] = {
+      {"Az~", {'A', 'z', '~'}},
+      {u8"\u00e4\u00df", {0xE4, 0xDF}},
+      {u8"\u20ac", {0x20AC}},
+      {u8"\U0001F600", {0x1F600}},
+      {"\xC3", {}},                      // cut short
+      {"\x80x", {'x'}},                  // a stray continuation byte
+      {"\xC0\xAF", {}},                  // an overlong slash
+      {"\xED\xA0\x80", {}},              // a surrogate
+      {"\xC3" "a", {'a'}},               // a lead byte without its continuation
+  };
+  for (const auto& c : cases) EXPECT_EQ(EventTranslator::decodeUtf8(c.text), c.characters) << c.text;
 }
 
 }  // namespace

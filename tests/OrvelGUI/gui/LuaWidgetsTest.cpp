@@ -173,6 +173,27 @@ TEST_F(LuaWidgets, ConnectedFunctionsGetTheExtraArgumentsInOrder) {
   EXPECT_EQ(text("log"), "first,2,nil;again;") << "a released connection calls nothing";
 }
 
+TEST_F(LuaWidgets, ADyingWidgetsSignalDoesNotRunTheConnectionThatReusedItsReference) {
+  Widget* a = new Widget(nullptr);
+  Widget* b = new Widget(nullptr);
+  lua_pushnumber(L, a->id);
+  lua_setglobal(L, "a");
+  lua_pushnumber(L, b->id);
+  lua_setglobal(L, "b");
+  ASSERT_TRUE(run(R"(log = "" connect(a, "mouse pressed", function() log = log .. "a;" end))"));
+  const int reference = ws->luaConnections[a][0].functionReference;
+  // a leaves the GUI now but lives, and may still emit, until the next tick.
+  a->die();
+  ASSERT_TRUE(run(R"(connect(b, "mouse pressed", function() log = log .. "b;" end))"));
+  ASSERT_EQ(ws->luaConnections[b][0].functionReference, reference) << "Lua reuses the released number";
+
+  InputEvent press = eventAt(MousePress, 0.5f, 0.5f);
+  getSignalRegistry()->callSignal(a, "mouse pressed", press, static_cast<int>(a->id));
+  EXPECT_EQ(text("log"), "") << "the dying widget's signal runs nobody's function";
+  getSignalRegistry()->callSignal(b, "mouse pressed", press, static_cast<int>(b->id));
+  EXPECT_EQ(text("log"), "b;");
+}
+
 TEST_F(LuaWidgets, ConnectAndConnectToCommandRefuseMissingWidgets) {
   Widget* a = new Widget(nullptr);
   Widget* b = new Widget(nullptr);

@@ -85,6 +85,24 @@ TEST_F(WidgetBehaviour, ShowingDuringAFadeOutKeepsTheWidgetShown) {
   }
 }
 
+TEST_F(WidgetBehaviour, AFadeStoppedDuringTheFrameDoesNotTickAgainInThatFrame) {
+  Widget* w = new Widget(nullptr);
+  w->hide(true);
+  frames(19);
+  AnimationBase* fade = nullptr;
+  for (Entity* child : w->children)
+    if (auto* animation = dynamic_cast<AnimationBase*>(child)) fade = animation;
+  ASSERT_NE(fade, nullptr);
+  // An entity updated earlier in the frame shows the widget; the stopped fade is still in the
+  // frame's update pass and is updated after it, as the application's update does.
+  w->show(false);
+  fade->update(1);
+  EXPECT_TRUE(w->showing) << "the last tick of the stopped fade would have hidden it";
+  EXPECT_FLOAT_EQ(w->familyColor[3], 1.0f);
+  frames(2);
+  EXPECT_TRUE(w->showing);
+}
+
 TEST_F(WidgetBehaviour, HidingAgainDuringAFadeInEndsAtTheRestingAlpha) {
   Widget* w = new Widget(nullptr);
   w->setFamilyAlpha(0.6f);

@@ -36,8 +36,12 @@ class ConsoleTest : public TextFixture {
     InputEvent e = keyEvent(KeyPress, code);
     ws->handleEvent(e);
   }
+  // Characters as typed text.
   void type(const std::string& text) {
-    for (char c : text) key(c);
+    for (char c : text) {
+      InputEvent e = keyEvent(TextEntry, c);
+      ws->handleEvent(e);
+    }
   }
   Console_t* console = nullptr;
 };

@@ -12,9 +12,15 @@
 #include "../gui/BehaviourTestSupport.h"
 #include "../gui/GuiTestSupport.h"
 #include "core/LuaInterface_t.h"
+#include "widgets/WidgetLibraryMakers.h"
 
 class ControlsFixture : public GuiFixture {
  protected:
+  void SetUp() override {
+    GuiFixture::SetUp();
+    registerWidgetLibraryMakers();
+  }
+
   // Composes every widget, so that picking finds them where they are drawn.
   void compose() { compositor->composite(); }
 

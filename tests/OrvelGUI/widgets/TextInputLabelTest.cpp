@@ -1,10 +1,12 @@
-// Typing into a text input (appending, Backspace, Tab, Enter, focus tint) and placing text labels
+// Typing into a text input (typed text, Backspace, Tab, Enter, focus tint) and placing text labels
 // around the widget they label.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "TextTestSupport.h"
+#include "gui/EventTranslator.h"
 #include "widgets/TextInput.h"
 #include "widgets/TextLabel.h"
 
@@ -23,13 +25,17 @@ class TextInputTest : public TextFixture {
     e.modifiers = modifiers;
     target->dispatchEvent(e, true);
   }
+  void type(Entity* target, int32_t character) {
+    InputEvent e = keyEvent(TextEntry, character);
+    target->dispatchEvent(e, true);
+  }
 };
 
 TEST_F(TextInputTest, TypingAppendsAndBackspaceRemovesTheLastCharacter) {
   TextInput* in = input(nullptr);
   SignalCounter changed(in, "text changed");
-  press(in, 'h');
-  press(in, 'i');
+  type(in, 'h');
+  type(in, 'i');
   press(in, 8);
   EXPECT_EQ(in->getText(), "h");
   EXPECT_EQ(changed.emissions, 3);
@@ -42,6 +48,40 @@ TEST_F(TextInputTest, TypingAppendsAndBackspaceRemovesTheLastCharacter) {
   press(in, ShiftKey);
   EXPECT_EQ(in->getText(), "");
   EXPECT_EQ(changed.emissions, 4);
+}
+
+TEST_F(TextInputTest, CharactersComeFromTypedTextOnceAndOnlyWhenTheGlyphSheetHasThem) {
+  TextInput* in = input(nullptr);
+  // AltGr+Q on a German layout: the key press carries the key, the typed text the character.
+  press(in, 'q', AlternateModifier);
+  type(in, '@');
+  EXPECT_EQ(in->getText(), "@") << "the key press types nothing of its own";
+  for (int32_t character : {0xE4, 0x20AC, 0x1F600, 7, 127}) type(in, character);
+  EXPECT_EQ(in->getText(), "@") << "characters without a glyph, and control characters, are skipped";
+  type(in, '~');
+  EXPECT_EQ(in->getText(), "@~");
+}
+
+TEST_F(TextInputTest, TypedTextFromSdlReachesTheFocusedInputOnce) {
+  TextInput* in = input(nullptr);
+  ws->giveFocusTo(in);
+  EventTranslator translator;
+  translator.setWindowHeight(kHeight);
+  auto deliver = [&](const SDL_Event& event) {
+    InputEvent records[2];
+    for (int i = 0, n = translator.translate(event, records); i < n; ++i) ws->handleEvent(records[i]);
+  };
+  SDL_Event key{};
+  key.type = SDL_KEYDOWN;
+  key.key.keysym.sym = SDLK_2;
+  key.key.keysym.mod = KMOD_LSHIFT;
+  SDL_Event text{};
+  text.type = SDL_TEXTINPUT;
+  // Shift+2 types a quotation mark on a German layout, not the US "@".
+  std::snprintf(text.text.text, sizeof text.text.text, "%s", "\"");
+  deliver(key);
+  deliver(text);
+  EXPECT_EQ(in->getText(), "\"");
 }
 
 TEST_F(TextInputTest, EnterReportsInOneLineAndTypesALineFeedInMany) {

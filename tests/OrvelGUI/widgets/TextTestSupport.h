@@ -12,11 +12,13 @@
 #include "graphics/OrvelTypeface.h"
 #include "graphics/TextureBlock.h"
 #include "widgets/TextDisplay.h"
+#include "widgets/WidgetLibraryMakers.h"
 
 class TextFixture : public GuiFixture {
  protected:
   void SetUp() override {
     GuiFixture::SetUp();
+    registerWidgetLibraryMakers();
     for (int code = 33; code <= OrvelTypeface::kLastCode; ++code) {
       GlyphRect& metric = face.glyphMetrics[code - 32];
       metric.width = 0.1f;

@@ -173,6 +173,25 @@ TEST_F(RichTextTest, AScrollBarComesAndGoesWithTheTextsHeight) {
 
 class ColorPickerWindowTest : public TextFixture {};
 
+TEST_F(ColorPickerWindowTest, ShrinkingByTheCornerKeepsEveryPartOnThePicker) {
+  ColorPicker* picker = new ColorPicker(nullptr, 15.5f, 12);
+  struct Case {
+    float dx, dy;
+  };
+  // Far up and left, then tall and narrow, then back to a plain size.
+  for (const Case& c : {Case{-100, -100}, Case{0, 30}, Case{10, -20}}) {
+    picker->resizeBy(c.dx, c.dy);
+    EXPECT_GT(picker->getStoredWidth(), 0) << c.dx << "," << c.dy;
+    EXPECT_GT(picker->getStoredHeight(), 0);
+    EXPECT_GT(picker->display->getStoredWidth(), 0);
+    EXPECT_GT(picker->slider->getStoredHeight(), 0);
+    for (TextDisplay* line : {picker->redText, picker->greenText, picker->blueText}) {
+      EXPECT_GT(line->getStoredWidth(), 0) << "a line never spans the picker from its left edge";
+      EXPECT_LE(line->getX() + line->getWidth(), picker->getWidth() + 1.0f + 1e-4f);
+    }
+  }
+}
+
 TEST_F(ColorPickerWindowTest, LaysOutItsPartsAndReportsTheMixedColour) {
   ColorPicker* picker = new ColorPicker(nullptr, 15.5f, 12);
   EXPECT_NEAR(picker->display->getWidth(), 9.3f, 1e-4);

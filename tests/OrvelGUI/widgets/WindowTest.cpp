@@ -79,9 +79,14 @@ TEST_F(Windows, TheResizerCornerResizesByTheMouseMovementInGuiUnits) {
   EXPECT_FLOAT_EQ(window->getDepth(), 5);
   release(x, y);
 
-  // No lower bound.
-  window->resizeBy(-10, 0);
-  EXPECT_LT(window->getWidth(), 0);
+  // Never below the minimum size: zero or less would mean "the parent's size less that".
+  window->resizeBy(-10, -30);
+  EXPECT_FLOAT_EQ(window->getWidth(), window->minimumWidth);
+  EXPECT_FLOAT_EQ(window->getHeight(), window->minimumHeight);
+  EXPECT_GT(window->minimumWidth, 0);
+  EXPECT_GT(window->minimumHeight, 0);
+  window->resizeBy(2, 0);
+  EXPECT_FLOAT_EQ(window->getWidth(), window->minimumWidth + 2) << "growing again starts from there";
 
   window->setResizable(false);
   EXPECT_EQ(window->resizer, nullptr);

@@ -1,0 +1,3 @@
+#include "graphics/LibraryHost.h"
+
+LibraryHost libraryHost;
