@@ -80,39 +80,41 @@ void Menu::buildTransition() {
   const float low = std::min(h0, 2.0f);
   SignalRegistry_t* registry = getSignalRegistry();
 
+  // The members have no parent: hiding or showing a widget stops every child animation of its
+  // alpha. The transition, a child of the menu, takes them along when it dies.
   foldTransition = new Transition(this);
   foldTransition->deleteWhenDone = false;
   foldTransition->killMembersOnDie = true;
 
-  heightAnimation = new Animation<float>(&dimensions[1], this);
+  heightAnimation = new Animation<float>(&dimensions[1]);
   heightAnimation->addKeyFrame(low, 0);
   heightAnimation->addKeyFrame(low, kHalfFold);
   heightAnimation->addKeyFrame(h0, kFullFold);
   heightAnimation->enablePreCondition(h0);
   relayOnTick(heightAnimation, this, "dimensions changed");
 
-  auto* shown = new Animation<bool>(&showing, this);
+  auto* shown = new Animation<bool>(&showing);
   shown->addKeyFrame(true, 0);
   shown->addKeyFrame(true, kHalfFold);
   shown->addKeyFrame(true, kFullFold);
   shown->enablePreCondition(false);
   registry->connect(shown, "tick", this, &recompose);
 
-  alphaAnimation = new Animation<float>(&familyColor[3], this);
+  alphaAnimation = new Animation<float>(&familyColor[3]);
   alphaAnimation->addKeyFrame(0.0f, 0);
   alphaAnimation->addKeyFrame(alpha, kHalfFold);
   alphaAnimation->addKeyFrame(alpha, kFullFold);
   alphaAnimation->enablePreCondition(alpha);
   relayOnTick(alphaAnimation, this, "family color changed");
 
-  auto* rotation = new Animation<float>(&rotations[1], this);
+  auto* rotation = new Animation<float>(&rotations[1]);
   rotation->addKeyFrame(-90.0f, 0);
   rotation->addKeyFrame(0.0f, kHalfFold);
   rotation->addKeyFrame(0.0f, kFullFold);
   rotation->enablePreCondition(0.0f);
   relayOnTick(rotation, this, "rotation changed");
 
-  widthAnimation = new Animation<float>(&dimensions[0], this);
+  widthAnimation = new Animation<float>(&dimensions[0]);
   widthAnimation->addKeyFrame(w0, 0);
   widthAnimation->addKeyFrame(w0, kHalfFold);
   widthAnimation->addKeyFrame(w0, kFullFold);

@@ -97,27 +97,29 @@ void SideMenu::buildTransition() {
   const float width = getWidth();
   const float alpha = familyColor[3];
 
+  // The members have no parent: hiding or showing a widget stops every child animation of its
+  // alpha. The transition, a child of the menu, takes them along when it dies.
   foldTransition = new Transition(this);
   foldTransition->deleteWhenDone = false;
 
-  shownAnimation = new Animation<bool>(&showing, this);
+  shownAnimation = new Animation<bool>(&showing);
   shownAnimation->addKeyFrame(true, 0);
   shownAnimation->addKeyFrame(true, kFoldFrames);
   shownAnimation->enablePreCondition(false);
   getSignalRegistry()->connect(shownAnimation, "tick", this, &recompose);
 
-  widthAnimation = new Animation<float>(&dimensions[0], this);
+  widthAnimation = new Animation<float>(&dimensions[0]);
   widthAnimation->addKeyFrame(0.0f, 0);
   widthAnimation->addKeyFrame(width, kFoldFrames);
   widthAnimation->enablePreCondition(width);
   relayOnTick(widthAnimation, this, "dimensions changed");
 
-  rotationAnimation = new Animation<float>(&rotations[1], this);
+  rotationAnimation = new Animation<float>(&rotations[1]);
   rotationAnimation->addKeyFrame(89.0f, 0);
   rotationAnimation->addKeyFrame(0.0f, kFoldFrames);
   relayOnTick(rotationAnimation, this, "rotation changed");
 
-  alphaAnimation = new Animation<float>(&familyColor[3], this);
+  alphaAnimation = new Animation<float>(&familyColor[3]);
   alphaAnimation->addKeyFrame(0.0f, 0);
   alphaAnimation->addKeyFrame(alpha, kFoldFrames / 2);
   alphaAnimation->addKeyFrame(alpha, kFoldFrames);
@@ -211,11 +213,11 @@ void SideMenu::itemMousedOver(int index, bool entered) {
     if (!entered) return;
     auto* transition = new Transition(item);
     transition->deleteWhenDone = false;
-    auto* lift = new Animation<float>(&item->position[2], item);
+    auto* lift = new Animation<float>(&item->position[2]);
     lift->addKeyFrame(item->position[2], 0);
     lift->addKeyFrame(item->position[2] + 1, kRaiseFrames);
     relayOnTick(lift, item, "position changed");
-    auto* brighten = new Animation<float>(&item->personalColor[3], item);
+    auto* brighten = new Animation<float>(&item->personalColor[3]);
     brighten->addKeyFrame(item->personalColor[3], 0);
     brighten->addKeyFrame(1.1f, kRaiseFrames);
     brighten->enablePreCondition(item->personalColor[3]);
