@@ -131,6 +131,14 @@ void SideMenu::buildTransition() {
     member->deleteWhenDone = false;
     foldTransition->addAnimation(member);
   }
+  // The menu is shown from construction: the fold stands at its unfolded end, so that a first
+  // fold runs the whole way back instead of ending at once.
+  shownAnimation->time = kFoldFrames;
+  widthAnimation->time = kFoldFrames;
+  rotationAnimation->time = kFoldFrames;
+  alphaAnimation->time = kFoldFrames;
+  for (AnimationBase* member : foldTransition->members) member->ended = true;
+  foldTransition->ended = true;
 }
 
 void SideMenu::refreshFoldAnimation() {
