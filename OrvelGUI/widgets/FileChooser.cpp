@@ -127,8 +127,15 @@ void FileChooser::listDirectory() {
 }
 
 void FileChooser::goUp() {
-  const std::string candidate = appended(currentFolder, "..");
-  if (!isFolder(candidate)) return;
+  std::string candidate = appended(currentFolder, "..");
+  if (!isFolder(candidate)) {
+    // From a folder that is missing or cannot be searched, ".." cannot be resolved through it:
+    // its parent by name keeps the dialog usable.
+    fs::path named = fs::path(currentFolder).lexically_normal();
+    if (named.filename().empty()) named = named.parent_path();
+    candidate = named.parent_path().string();
+    if (candidate.empty() || !isFolder(candidate)) return;
+  }
   currentFolder = candidate;
   listDirectory();
 }
