@@ -21,10 +21,13 @@
 #include "widgets/CheckBox.h"
 #include "widgets/ColorPicker.h"
 #include "widgets/DropDownMenu.h"
+#include "widgets/FileChooser.h"
 #include "widgets/ImageButton.h"
 #include "widgets/ListWidget.h"
+#include "widgets/Menu.h"
 #include "widgets/OrvelWindow.h"
 #include "widgets/ScrollBar.h"
+#include "widgets/SideMenu.h"
 #include "widgets/TabbedWidget.h"
 #include "widgets/TextDisplay.h"
 #include "widgets/TextLabel.h"
@@ -151,6 +154,11 @@ const std::map<std::string, WidgetMaker>& widgetMakers() {
        [](Widget* parent, const std::string&) -> Widget* { return new DropDownMenu(parent); }},
       {"TabbedWidget",
        [](Widget* parent, const std::string&) -> Widget* { return new TabbedWidget(parent); }},
+      {"Menu", [](Widget* parent, const std::string& text) -> Widget* { return new Menu(parent, text); }},
+      {"SideMenu", [](Widget* parent, const std::string&) -> Widget* { return new SideMenu(parent); }},
+      // A top-level dialog whatever the parent; without a folder it opens the working folder.
+      {"FileChooser",
+       [](Widget*, const std::string& text) -> Widget* { return new FileChooser(text.empty() ? "." : text); }},
   };
   return makers;
 }
