@@ -47,7 +47,10 @@ class FileChoosers : public TextControlsFixture {
     for (const char* name : {"b.txt", ".hidden", "a/Picture.PNG", "a/notes.txt"}) std::ofstream(folder + "/" + name) << "x";
     fs::create_directories(root + "/x/z");
   }
+  // Every top-level widget dies and takes its kept animations along; the base deletes them.
   void TearDown() override {
+    for (Widget* w : std::set<Widget*>(ws->widgets))
+      if (w->parent == nullptr) w->die();
     TextControlsFixture::TearDown();
     std::error_code ignored;
     fs::permissions(root + "/locked", fs::perms::owner_all, ignored);
@@ -150,8 +153,9 @@ TEST_F(FileChoosers, SelectAndEnterChooseAPathAndCancelAndEscapeEndTheDialog) {
     EXPECT_EQ(log.paths, std::vector<std::string>{c.path}) << (c.selected ? c.selected : "(none)");
     EXPECT_TRUE(closing(dialog));
     EXPECT_EQ(log.endings, 0);
+    const uint32_t id = dialog->id;
     frames(40);
-    EXPECT_EQ(ws->getWidget(dialog->id), nullptr) << "the closed dialog is gone";
+    EXPECT_EQ(ws->getWidget(id), nullptr) << "the closed dialog is gone";
   }
 
   auto* dialog = new FileChooser(folder);
@@ -163,8 +167,9 @@ TEST_F(FileChoosers, SelectAndEnterChooseAPathAndCancelAndEscapeEndTheDialog) {
   dialog->cancel();
   EXPECT_EQ(log.endings, 1);
   EXPECT_TRUE(closing(dialog));
+  const uint32_t id = dialog->id;
   frames(40);
-  EXPECT_EQ(ws->getWidget(dialog->id), nullptr) << "the closed dialog is gone";
+  EXPECT_EQ(ws->getWidget(id), nullptr) << "the closed dialog is gone";
 }
 
 TEST_F(FileChoosers, TypedLettersSelectTheFirstMatchAndEscapeClearsTheSearchFirst) {

@@ -39,6 +39,9 @@ class FoldingWidgetsGL : public GLTest {
   }
   void TearDown() override {
     if (ws != nullptr) {
+      // Every top-level widget dies and takes its kept animations along.
+      for (Widget* w : std::set<Widget*>(ws->widgets))
+        if (w->parent == nullptr) w->die();
       for (Entity* e : std::set<Entity*>(app->pendingDeletions)) {
         ws->forgetEntity(e);
         delete e;

@@ -19,7 +19,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using FoldingWidgetsLua = TextControlsFixture;
+class FoldingWidgetsLua : public TextControlsFixture {
+ protected:
+  // Every top-level widget dies and takes its kept animations along; the base deletes them.
+  void TearDown() override {
+    for (Widget* w : std::set<Widget*>(ws->widgets))
+      if (w->parent == nullptr) w->die();
+    TextControlsFixture::TearDown();
+  }
+};
 
 TEST_F(FoldingWidgetsLua, ScriptsMakeMenusWithTheirTitlesAndFillSideMenusByCommand) {
   ASSERT_TRUE(lua(R"(

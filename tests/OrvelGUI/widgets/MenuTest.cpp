@@ -21,6 +21,12 @@ class Menus : public TextControlsFixture {
     menu = new Menu(nullptr, "Main");
     menu->setPosition(12, 2, 0);
   }
+  // Every top-level widget dies and takes its kept animations along; the base deletes them.
+  void TearDown() override {
+    for (Widget* w : std::set<Widget*>(ws->widgets))
+      if (w->parent == nullptr) w->die();
+    TextControlsFixture::TearDown();
+  }
   // The centre of an entry in GUI coordinates.
   V3f centreOf(Widget* entry) {
     return V3f(menu->getX() + entry->getX() + entry->getWidth() / 2,

@@ -18,6 +18,12 @@ class SideMenus : public TextControlsFixture {
     side = new SideMenu(nullptr);
     side->setPosition(2, 2, 0);
   }
+  // Every top-level widget dies and takes its kept animations along; the base deletes them.
+  void TearDown() override {
+    for (Widget* w : std::set<Widget*>(ws->widgets))
+      if (w->parent == nullptr) w->die();
+    TextControlsFixture::TearDown();
+  }
   // The centre of a child of the menu, or of a widget in the strip, in GUI coordinates.
   V3f centreOf(Widget* w) {
     compose();
