@@ -11,10 +11,13 @@
 #include "widgets/CheckBox.h"
 #include "widgets/ColorPicker.h"
 #include "widgets/DropDownMenu.h"
+#include "widgets/FileChooser.h"
 #include "widgets/ImageButton.h"
 #include "widgets/ListWidget.h"
+#include "widgets/Menu.h"
 #include "widgets/OrvelWindow.h"
 #include "widgets/ScrollBar.h"
+#include "widgets/SideMenu.h"
 #include "widgets/TabbedWidget.h"
 #include "widgets/TextDisplay.h"
 #include "widgets/TextInput.h"
@@ -77,6 +80,10 @@ Widget* makeWindowBar(Widget* parent, const std::string& text) {
   return new WindowBar(parent, mask);
 }
 
+// A file chooser is a top-level dialog whatever the parent; without a folder it opens the working
+// folder.
+Widget* makeFileChooser(Widget*, const std::string& text) { return new FileChooser(text.empty() ? "." : text); }
+
 Widget* makeTextLabel(Widget* parent, const std::string& text) {
   // A label belongs to the widget it labels; a script naming none gets no label.
   if (parent == nullptr) {
@@ -105,4 +112,7 @@ void registerWidgetLibraryMakers() {
   WidgetMakerRegistry::add("TextLabel", makeTextLabel);
   WidgetMakerRegistry::add("TabbedWidget", madeInParent<TabbedWidget>);
   WidgetMakerRegistry::add("Tooltip", madeWithText<Tooltip>);
+  WidgetMakerRegistry::add("Menu", madeWithText<Menu>);
+  WidgetMakerRegistry::add("SideMenu", madeInParent<SideMenu>);
+  WidgetMakerRegistry::add("FileChooser", makeFileChooser);
 }

@@ -28,4 +28,7 @@ target_sources(OrvelGUI PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/TabbedWidget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DropDownMenuItem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DropDownMenu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Menu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SideMenu.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FileChooser.cpp
 )
