@@ -1,5 +1,6 @@
 #include "world/PerlinNoise.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -110,6 +111,96 @@ void PerlinNoise::octaveFactors3(float* amplitudes, float* multipliers, int coun
     a *= persistence;
     m *= octaveStep;
   }
+}
+
+// Within one lattice cell a sample is multilinear in its coordinates, so over a box its extremes
+// lie on the corners of the box cut at every lattice plane crossing it; there the sample is
+// evaluated as sample3 evaluates it. Past a few planes the lattice values themselves bound it
+// (every sample of a cell is a blend of its corners), at less cost and a little less tightness.
+bool PerlinNoise::sample3Bounds(const float lo[3], const float hi[3], uint64_t w, float& low,
+                                float& high) const {
+  // Ranges that keep every cut a float that truncates exactly.
+  const float limit = 4194304.0f;
+  float cuts[3][6];
+  int counts[3];
+  uint64_t first[3], spans[3];
+  for (int i = 0; i < 3; ++i) {
+    if (!(lo[i] >= 0.0f && hi[i] >= lo[i] && hi[i] < limit)) return false;
+    first[i] = uint64_t(lo[i]);
+    spans[i] = uint64_t(hi[i]) - first[i];
+    if (spans[i] > 16) return false;
+  }
+  const float* t = table_.get();
+  if (!t) return false;
+  const float* s = t + w * strideW;
+  const uint64_t masks[3] = {maskX, maskY, maskZ};
+  const uint64_t strides[3] = {1, sizeX, strideZ};
+  if (spans[0] <= 3 && spans[1] <= 3 && spans[2] <= 3 && spans[0] + spans[1] + spans[2] <= 4) {
+    for (int i = 0; i < 3; ++i) {
+      int n = 0;
+      cuts[i][n++] = lo[i];
+      for (uint64_t c = first[i] + 1; float(c) < hi[i]; ++c) cuts[i][n++] = float(c);
+      if (hi[i] > lo[i]) cuts[i][n++] = hi[i];
+      counts[i] = n;
+    }
+    Axis axes[3][6];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < counts[i]; ++j) axes[i][j] = axis(cuts[i][j], masks[i], strides[i]);
+    float mn = trilinear(s, axes[0][0], axes[1][0], axes[2][0]), mx = mn;
+    for (int a = 0; a < counts[0]; ++a)
+      for (int b = 0; b < counts[1]; ++b)
+        for (int c = 0; c < counts[2]; ++c) {
+          const float v = trilinear(s, axes[0][a], axes[1][b], axes[2][c]);
+          mn = std::min(mn, v);
+          mx = std::max(mx, v);
+        }
+    low = mn;
+    high = mx;
+    return true;
+  }
+  float mn = s[(first[0] & maskX) + (first[1] & maskY) * sizeX + (first[2] & maskZ) * strideZ], mx = mn;
+  for (uint64_t a = first[0]; a <= first[0] + spans[0] + 1; ++a)
+    for (uint64_t b = first[1]; b <= first[1] + spans[1] + 1; ++b) {
+      const float* row = s + (a & maskX) + (b & maskY) * sizeX;
+      for (uint64_t c = first[2]; c <= first[2] + spans[2] + 1; ++c) {
+        const float v = row[(c & maskZ) * strideZ];
+        mn = std::min(mn, v);
+        mx = std::max(mx, v);
+      }
+    }
+  low = mn;
+  high = mx;
+  return true;
+}
+
+bool PerlinNoise::octaveNoise3Bounds(const float lo[3], const float hi[3], float& low, float& high) const {
+  const float frequencies[3] = {frequencyX, frequencyY, frequencyZ};
+  double sumLow = 0.0, sumHigh = 0.0, weight = 0.0;
+  float a = persistence * amplitude, m = 1.01f;
+  for (int32_t k = 0; k < octaves; ++k) {
+    // Scaling is monotonic in float, so the box's scaled ends hold every scaled point.
+    float l[3], h[3];
+    for (int i = 0; i < 3; ++i) {
+      const float p = (lo[i] * frequencies[i]) * m, q = (hi[i] * frequencies[i]) * m;
+      l[i] = std::min(p, q);
+      h[i] = std::max(p, q);
+    }
+    float sl, sh;
+    if (!sample3Bounds(l, h, uint64_t(k), sl, sh)) return false;
+    // Rounding in a sample strays a few units in the last place of its corner values beyond
+    // their blend; a slack of a thousandth of the values' size covers it and the sum many times.
+    const double size = std::max(std::fabs(double(sl)), std::fabs(double(sh))) + 1.0;
+    sumLow += a >= 0.0f ? double(a) * sl : double(a) * sh;
+    sumHigh += a >= 0.0f ? double(a) * sh : double(a) * sl;
+    weight += std::fabs(double(a)) * size;
+    a *= persistence;
+    m *= octaveStep;
+  }
+  const double slack = 1e-4 * weight + 1e-6;
+  low = float(sumLow - slack);
+  high = float(sumHigh + slack);
+  if (!(std::isfinite(low) && std::isfinite(high))) return false;
+  return true;
 }
 
 float PerlinNoise::sample2(float x, float y, uint64_t layer) const {
