@@ -1,6 +1,7 @@
 #include "world/IslandFill.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "world/StandardGenerator.h"
@@ -50,18 +51,19 @@ float IslandFill::OctaveSum3::sum(const PerlinNoise::Axis* x, const PerlinNoise:
 }
 
 IslandFill::IslandFill(const PerlinNoise& densityNoise, const PerlinNoise& warpNoise,
-                       const PerlinNoise& caveNoise, const IslandShape& shape, Chunk* c)
-    : warp(warpNoise), island(shape), chunk(c), ox(c->x), oy(c->y), oz(c->z) {
-  density.prepare(densityNoise);
-  cave.prepare(caveNoise);
-}
+                       const PerlinNoise& caveNoise)
+    : densityNoise(densityNoise), warp(warpNoise), caveNoise(caveNoise) {}
 
-bool IslandFill::run() {
-  const float inverseRadius2 = 1.0f / (island.radius * island.radius);
-  const float inverseHeight = 1.0f / island.height;
+bool IslandFill::fill(const IslandShape& shape, Chunk* c) {
+  chunk = c;
+  ox = c->x;
+  oy = c->y;
+  oz = c->z;
+  const float inverseRadius2 = 1.0f / (shape.radius * shape.radius);
+  const float inverseHeight = 1.0f / shape.height;
   bool anyLayer = false, anyColumn = false;
   for (int lz = 0; lz < 32; ++lz) {
-    const float v = 0.5f + float((oz + lz) - island.centreZ) * inverseHeight;
+    const float v = 0.5f + float((oz + lz) - shape.centreZ) * inverseHeight;
     layerUsed[lz] = !(v < 0.0f || v > 1.0f);
     vertical[lz] = v > 0.5f ? -0.8f * (v - 0.5f) : -1.8f * (0.5f - v);
     anyLayer |= layerUsed[lz];
@@ -69,7 +71,7 @@ bool IslandFill::run() {
   if (!anyLayer) return false;
   for (int lx = 0; lx < 16; ++lx)
     for (int ly = 0; ly < 16; ++ly) {
-      const int64_t dx = ox + lx - island.centreX, dy = oy + ly - island.centreY;
+      const int64_t dx = ox + lx - shape.centreX, dy = oy + ly - shape.centreY;
       const float q = float(dx * dx + dy * dy) * inverseRadius2;
       const int column = columnIndex(lx, ly);
       columnUsed[column] = !(q > 1.0f);
@@ -85,18 +87,28 @@ bool IslandFill::run() {
 }
 
 void IslandFill::prepare() {
-  work.reset(new Scratch);
-  std::memset(work->outcome, Open, sizeof(work->outcome));
-  std::memset(work->densityXReady, 0, sizeof(work->densityXReady));
+  density.prepare(densityNoise);
+  cave.prepare(caveNoise);
+  const size_t dk = size_t(density.octaves), ck = size_t(cave.octaves);
+  caveX.resize(16 * ck);
+  caveY.resize(16 * ck);
+  caveZ.resize(32 * ck);
+  densityX.resize(256 * dk);
+  densityY.resize(512 * dk);
+  densityZ.resize(512 * dk);
+  std::memset(outcome, Open, sizeof(outcome));
+  std::memset(densityXReady, 0, sizeof(densityXReady));
+  std::memset(densityYReady, 0, sizeof(densityYReady));
+  std::memset(densityZReady, 0, sizeof(densityZReady));
   for (int i = 0; i < 16; ++i) {
     shiftOfX[i] = 20.0f * warp.octaveNoise1(float(ox + i));
     shiftOfY[i] = 20.0f * warp.octaveNoise1(float(oy + i));
-    cave.axesX(float(ox + i), work->caveX[i]);
-    cave.axesY(float(oy + i), work->caveY[i]);
+    cave.axesX(float(ox + i), &caveX[i * ck]);
+    cave.axesY(float(oy + i), &caveY[i * ck]);
   }
   for (int i = 0; i < 32; ++i) {
     shiftOfZ[i] = 20.0f * warp.octaveNoise1(float(oz + i));
-    cave.axesZ(float(oz + i), work->caveZ[i]);
+    cave.axesZ(float(oz + i), &caveZ[i * ck]);
   }
 }
 
@@ -113,6 +125,23 @@ bool IslandFill::halve(const Box& b, Box& first, Box& second) const {
     return false;
   }
   return true;
+}
+
+void IslandFill::TermPlan::make(int octaves, const double* low, const double* high) {
+  count = octaves;
+  double extra = 1e-7;
+  for (int k = 0; k < octaves; ++k) {
+    order[k] = k;
+    extra += 1e-5 * std::max(std::fabs(low[k]), std::fabs(high[k]));
+  }
+  std::sort(order, order + octaves,
+            [&](int a, int b) { return high[a] - low[a] > high[b] - low[b] || (high[a] - low[a] == high[b] - low[b] && a < b); });
+  restLow[octaves] = -extra;
+  restHigh[octaves] = extra;
+  for (int i = octaves - 1; i >= 0; --i) {
+    restLow[i] = restLow[i + 1] + low[order[i]];
+    restHigh[i] = restHigh[i + 1] + high[order[i]];
+  }
 }
 
 // A block's e is (vertical + d) + radial in float. Rounding never reverses an order, so e is
@@ -147,16 +176,21 @@ void IslandFill::settleDensity(const Box& b) {
   const float hi[3] = {float(ox + b.x1 - 1) + *std::max_element(shiftOfY + b.y0, shiftOfY + b.y1),
                        float(oy + b.y1 - 1) + *std::max_element(shiftOfZ + b.z0, shiftOfZ + b.z1),
                        float(oz + b.z1 - 1) + *std::max_element(shiftOfX + b.x0, shiftOfX + b.x1)};
-  float dLow, dHigh;
-  const bool bounded = density.noise->octaveNoise3Bounds(lo, hi, dLow, dHigh);
+  double termLow[PerlinNoise::maxOctaves], termHigh[PerlinNoise::maxOctaves];
+  const bool bounded = densityNoise.octaveTermBounds3(lo, hi, termLow, termHigh);
+  TermPlan plan;
+  float dLow = 0, dHigh = 0;
   if (bounded) {
+    plan.make(density.octaves, termLow, termHigh);
+    dLow = float(plan.restLow[0]);
+    dHigh = float(plan.restHigh[0]);
     if (!(double((vHigh + dHigh) + rHigh) > -0.05)) return;
     if ((vLow + dLow) + rLow > 0.0f) {
       for (int lx = b.x0; lx < b.x1; ++lx)
         for (int ly = b.y0; ly < b.y1; ++ly) {
           if (!columnUsed[columnIndex(lx, ly)]) continue;
           for (int lz = b.z0; lz < b.z1; ++lz)
-            if (layerUsed[lz]) work->outcome[localIndex(lx, ly, lz)] = Solid;
+            if (layerUsed[lz]) outcome[localIndex(lx, ly, lz)] = Solid;
         }
       settleCaves(b);
       return;
@@ -183,25 +217,54 @@ void IslandFill::settleDensity(const Box& b) {
         else if (bounded && (v + dLow) + r > 0.0f)
           o = Solid;
         else
-          o = exactOutcome(lx, ly, lz);
-        work->outcome[localIndex(lx, ly, lz)] = o;
+          o = densityOutcome(lx, ly, lz, bounded ? &plan : nullptr);
+        outcome[localIndex(lx, ly, lz)] = o;
       }
     }
   settleCaves(b);
 }
 
-IslandFill::Outcome IslandFill::exactOutcome(int lx, int ly, int lz) {
+// Works the octaves out in the plan's order and stops when the bounds of the rest settle the
+// outcome; a block that needs them all has its sum added up in octave order, as octaveNoise3
+// adds it.
+IslandFill::Outcome IslandFill::densityOutcome(int lx, int ly, int lz, const TermPlan* plan) {
+  const size_t n = size_t(density.octaves);
   const int column = columnIndex(lx, ly);
-  PerlinNoise::Axis* ax = work->densityX[column];
-  if (!work->densityXReady[column]) {
+  PerlinNoise::Axis* ax = &densityX[column * n];
+  if (!densityXReady[column]) {
     density.axesX(float(ox + lx) + shiftOfY[ly], ax);
-    work->densityXReady[column] = true;
+    densityXReady[column] = true;
   }
-  PerlinNoise::Axis ay[PerlinNoise::maxOctaves], az[PerlinNoise::maxOctaves];
-  density.axesY(float(oy + ly) + shiftOfZ[lz], ay);
-  density.axesZ(float(oz + lz) + shiftOfX[lx], az);
-  const float d = density.sum(ax, ay, az);
-  const float e = (vertical[lz] + d) + radial[column];
+  PerlinNoise::Axis* ay = &densityY[(ly * 32 + lz) * n];
+  if (!densityYReady[ly * 32 + lz]) {
+    density.axesY(float(oy + ly) + shiftOfZ[lz], ay);
+    densityYReady[ly * 32 + lz] = true;
+  }
+  PerlinNoise::Axis* az = &densityZ[(lx * 32 + lz) * n];
+  if (!densityZReady[lx * 32 + lz]) {
+    density.axesZ(float(oz + lz) + shiftOfX[lx], az);
+    densityZReady[lx * 32 + lz] = true;
+  }
+  const float v = vertical[lz], r = radial[column];
+  float d;
+  if (plan) {
+    const float* t = densityNoise.table();
+    float terms[PerlinNoise::maxOctaves];
+    double known = 0.0;
+    for (int i = 0; i < plan->count; ++i) {
+      const int k = plan->order[i];
+      terms[k] = PerlinNoise::trilinear(t + uint64_t(k) * densityNoise.strideW, ax[k], ay[k], az[k]);
+      known += double(density.amplitudes[k]) * double(terms[k]);
+      if (i + 1 == plan->count) break;
+      if (!(double((v + float(known + plan->restHigh[i + 1])) + r) > -0.05)) return Open;
+      if ((v + float(known + plan->restLow[i + 1])) + r > 0.0f) return Solid;
+    }
+    d = 0.0f;
+    for (int k = 0; k < plan->count; ++k) d += density.amplitudes[k] * terms[k];
+  } else {
+    d = density.sum(ax, ay, az);
+  }
+  const float e = (v + d) + r;
   if (e > 0.0f) return Solid;
   if (double(e) > -0.05) return Shell;
   return Open;
@@ -215,7 +278,7 @@ void IslandFill::settleCaves(const Box& b) {
   bool anyFilled = false;
   for (int lx = b.x0; lx < b.x1 && !anyFilled; ++lx)
     for (int ly = b.y0; ly < b.y1 && !anyFilled; ++ly) {
-      const uint8_t* cells = work->outcome + localIndex(lx, ly, 0);
+      const uint8_t* cells = outcome + localIndex(lx, ly, 0);
       for (int lz = b.z0; lz < b.z1; ++lz)
         if (cells[lz] != Open) {
           anyFilled = true;
@@ -226,14 +289,16 @@ void IslandFill::settleCaves(const Box& b) {
 
   const float lo[3] = {float(ox + b.x0), float(oy + b.y0), float(oz + b.z0)};
   const float hi[3] = {float(ox + b.x1 - 1), float(oy + b.y1 - 1), float(oz + b.z1 - 1)};
-  float cLow, cHigh;
-  const bool bounded = cave.noise->octaveNoise3Bounds(lo, hi, cLow, cHigh);
+  double termLow[PerlinNoise::maxOctaves], termHigh[PerlinNoise::maxOctaves];
+  const bool bounded = caveNoise.octaveTermBounds3(lo, hi, termLow, termHigh);
+  TermPlan plan;
   if (bounded) {
-    if (cHigh < caveThreshold) return;
-    if (cLow >= caveThreshold) {
+    plan.make(cave.octaves, termLow, termHigh);
+    if (float(plan.restHigh[0]) < caveThreshold) return;
+    if (float(plan.restLow[0]) >= caveThreshold) {
       for (int lx = b.x0; lx < b.x1; ++lx)
         for (int ly = b.y0; ly < b.y1; ++ly)
-          std::memset(work->outcome + localIndex(lx, ly, b.z0), Open, size_t(b.z1 - b.z0));
+          std::memset(outcome + localIndex(lx, ly, b.z0), Open, size_t(b.z1 - b.z0));
       return;
     }
     Box first, second;
@@ -246,27 +311,56 @@ void IslandFill::settleCaves(const Box& b) {
   for (int lx = b.x0; lx < b.x1; ++lx)
     for (int ly = b.y0; ly < b.y1; ++ly)
       for (int lz = b.z0; lz < b.z1; ++lz) {
-        uint8_t& o = work->outcome[localIndex(lx, ly, lz)];
-        if (o != Open && cave.sum(work->caveX[lx], work->caveY[ly], work->caveZ[lz]) >= caveThreshold) o = Open;
+        uint8_t& o = outcome[localIndex(lx, ly, lz)];
+        if (o != Open && isCave(lx, ly, lz, bounded ? &plan : nullptr)) o = Open;
       }
+}
+
+bool IslandFill::isCave(int lx, int ly, int lz, const TermPlan* plan) const {
+  const size_t n = size_t(cave.octaves);
+  const PerlinNoise::Axis *ax = &caveX[lx * n], *ay = &caveY[ly * n], *az = &caveZ[lz * n];
+  if (!plan) return cave.sum(ax, ay, az) >= caveThreshold;
+  const float* t = caveNoise.table();
+  float terms[PerlinNoise::maxOctaves];
+  double known = 0.0;
+  for (int i = 0; i < plan->count; ++i) {
+    const int k = plan->order[i];
+    terms[k] = PerlinNoise::trilinear(t + uint64_t(k) * caveNoise.strideW, ax[k], ay[k], az[k]);
+    known += double(cave.amplitudes[k]) * double(terms[k]);
+    if (i + 1 == plan->count) break;
+    if (float(known + plan->restLow[i + 1]) >= caveThreshold) return true;
+    if (float(known + plan->restHigh[i + 1]) < caveThreshold) return false;
+  }
+  float c = 0.0f;
+  for (int k = 0; k < plan->count; ++k) c += cave.amplitudes[k] * terms[k];
+  return c >= caveThreshold;
 }
 
 // Top down through each column, so that the first skin block met in a column is its grass.
 void IslandFill::write() {
+  uint8_t* blocks = nullptr;
+  int8_t* sourceLight = nullptr;
   for (int lx = 0; lx < 16; ++lx)
     for (int ly = 0; ly < 16; ++ly) {
       const int column = columnIndex(lx, ly);
       if (!columnUsed[column]) continue;
+      const uint8_t* cells = outcome + localIndex(lx, ly, 0);
+      uint64_t words[4];
+      std::memcpy(words, cells, sizeof(words));
+      if ((words[0] | words[1] | words[2] | words[3]) == 0) continue;
       for (int lz = 31; lz >= 0; --lz) {
-        const int index = localIndex(lx, ly, lz);
-        const uint8_t o = work->outcome[index];
+        const uint8_t o = cells[lz];
         if (o == Open) continue;
-        uint8_t type = Stone;
-        if (o == Shell) type = uint8_t(chunk->columnTop[column]) == 255 ? Grass : Dirt;
-        chunk->ensureBlocks()[index] = type;
+        if (!blocks) {
+          blocks = chunk->ensureBlocks();
+          sourceLight = chunk->ensureSourceLight();
+        }
+        const bool first = uint8_t(chunk->columnTop[column]) == 255;
+        const int index = localIndex(lx, ly, lz);
+        blocks[index] = o == Solid ? Stone : first ? Grass : Dirt;
         chunk->skyLight[index] = -1;
-        chunk->ensureSourceLight()[index] = -1;
-        if (uint8_t(chunk->columnTop[column]) == 255) chunk->columnTop[column] = int8_t(lz);
+        sourceLight[index] = -1;
+        if (first) chunk->columnTop[column] = int8_t(lz);
         chunk->columnBottom[column] = int8_t(lz);
       }
     }

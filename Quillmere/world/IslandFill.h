@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <vector>
 
 #include "world/Chunk.h"
 #include "world/PerlinNoise.h"
@@ -18,11 +18,11 @@ struct IslandShape;
 
 class IslandFill {
  public:
-  IslandFill(const PerlinNoise& density, const PerlinNoise& warp, const PerlinNoise& cave,
-             const IslandShape& island, Chunk* chunk);
+  // Reads the three noise objects' parameters afresh at every fill.
+  IslandFill(const PerlinNoise& density, const PerlinNoise& warp, const PerlinNoise& cave);
 
-  // Fills the chunk; false when it placed no block.
-  bool run();
+  // Fills the chunk with the land of the island; false when it placed no block.
+  bool fill(const IslandShape& island, Chunk* chunk);
 
   // The octave factors and per-octave axes of one octaveNoise3 evaluation, so that axes shared
   // by a whole column or layer are worked out once. Sums come out exactly as octaveNoise3's.
@@ -46,19 +46,30 @@ class IslandFill {
     int volume() const { return (x1 - x0) * (y1 - y0) * (z1 - z0); }
   };
   enum Outcome : uint8_t { Open = 0, Solid = 1, Shell = 2 };
+  // The order in which a block's octaves are worked out (the widest bounds over its box first)
+  // and the bounds of the octave terms still left after each step, so that a block's sum stops
+  // as soon as the rest cannot change its outcome.
+  struct TermPlan {
+    int count = 0;
+    int order[PerlinNoise::maxOctaves];
+    double restLow[PerlinNoise::maxOctaves + 1], restHigh[PerlinNoise::maxOctaves + 1];
+    void make(int octaves, const double* low, const double* high);
+  };
 
   void prepare();
   bool halve(const Box& b, Box& first, Box& second) const;
   void settleDensity(const Box& b);
   void settleCaves(const Box& b);
-  Outcome exactOutcome(int lx, int ly, int lz);
+  Outcome densityOutcome(int lx, int ly, int lz, const TermPlan* plan);
+  bool isCave(int lx, int ly, int lz, const TermPlan* plan) const;
   void write();
 
+  const PerlinNoise& densityNoise;
   const PerlinNoise& warp;
+  const PerlinNoise& caveNoise;
   OctaveSum3 density, cave;
-  const IslandShape& island;
-  Chunk* chunk;
-  int64_t ox, oy, oz;
+  Chunk* chunk = nullptr;
+  int64_t ox = 0, oy = 0, oz = 0;
 
   // Per layer (local z), column (column index) and axis, as the plain rule computes them.
   bool layerUsed[32];
@@ -67,16 +78,12 @@ class IslandFill {
   float radial[256];
   // 20 times the warp of each local x, y and z: the shifts of z', x' and y' respectively.
   float shiftOfX[16], shiftOfY[16], shiftOfZ[32];
-  // The larger working arrays, on the heap and only for chunks that reach into the island.
-  struct Scratch {
-    PerlinNoise::Axis caveX[16][PerlinNoise::maxOctaves];
-    PerlinNoise::Axis caveY[16][PerlinNoise::maxOctaves];
-    PerlinNoise::Axis caveZ[32][PerlinNoise::maxOctaves];
-    PerlinNoise::Axis densityX[256][PerlinNoise::maxOctaves];
-    bool densityXReady[256];
-    uint8_t outcome[chunkCells];
-  };
-  std::unique_ptr<Scratch> work;
+  // Per-octave axes, octave fastest: cave axes of each local x, y and z; density axes of x'
+  // (per column), y' (per local y and z) and z' (per local x and z), these three worked out
+  // when first needed. Kept from chunk to chunk to spare the allocation.
+  std::vector<PerlinNoise::Axis> caveX, caveY, caveZ, densityX, densityY, densityZ;
+  bool densityXReady[256], densityYReady[512], densityZReady[512];
+  uint8_t outcome[chunkCells];
 };
 
 }  // namespace Quillmere

@@ -94,6 +94,9 @@ class PerlinNoise {
   // bounds, where the box is too large to bound cheaply or reaches negative lattice coordinates
   // (where samples extrapolate past their neighbours).
   bool octaveNoise3Bounds(const float lo[3], const float hi[3], float& low, float& high) const;
+  // The same for each octave's term (its amplitude times its sample), octaves 0 .. octaves - 1:
+  // any float sum of some of the terms lies within the sum of their bounds.
+  bool octaveTermBounds3(const float lo[3], const float hi[3], double* low, double* high) const;
   // The same for one trilinear sample of slice w, in lattice coordinates already scaled.
   bool sample3Bounds(const float lo[3], const float hi[3], uint64_t w, float& low, float& high) const;
 

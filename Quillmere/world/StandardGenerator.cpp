@@ -8,7 +8,9 @@
 namespace Quillmere {
 
 StandardGenerator::StandardGenerator(PerlinNoise& density, const PerlinNoise& warp, const PerlinNoise& cave)
-    : densityNoise(density), warpNoise(warp), caveNoise(cave) {}
+    : densityNoise(density), warpNoise(warp), caveNoise(cave), fill(new IslandFill(densityNoise, warpNoise, caveNoise)) {}
+
+StandardGenerator::~StandardGenerator() = default;
 
 Coord3 StandardGenerator::macroChunkOfStartPoint() { return blockToMacroChunk(blockOfStartPoint()); }
 
@@ -55,8 +57,7 @@ IslandShape StandardGenerator::islandOf(Coord3 m) const {
 void StandardGenerator::generate(Chunk* chunk) {
   setNoiseParameters();
   const IslandShape island = islandOf(blockToMacroChunk({chunk->x, chunk->y, chunk->z}));
-  IslandFill fill(densityNoise, warpNoise, caveNoise, island, chunk);
-  if (!fill.run()) chunk->flags |= ChunkFlags::GeneratedEmpty;
+  if (!fill->fill(island, chunk)) chunk->flags |= ChunkFlags::GeneratedEmpty;
 }
 
 }  // namespace Quillmere
