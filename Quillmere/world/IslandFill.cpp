@@ -15,7 +15,7 @@ constexpr float caveThreshold = 0.35f;
 // Boxes are halved while larger than this; below it the bounds rarely settle more cells than
 // they cost, and the remaining cells are worked out one by one.
 constexpr int smallestDensityBox = 64;
-constexpr int smallestCaveBox = 64;
+constexpr int smallestCaveBox = 128;
 
 }  // namespace
 
@@ -195,12 +195,13 @@ void IslandFill::settleDensity(const Box& b) {
       settleCaves(b);
       return;
     }
-    Box first, second;
-    if (b.volume() > smallestDensityBox && halve(b, first, second)) {
-      settleDensity(first);
-      settleDensity(second);
-      return;
-    }
+  }
+  // Halves are bounded more tightly; a box too large to bound at all may be bounded in halves.
+  Box first, second;
+  if (b.volume() > smallestDensityBox && halve(b, first, second)) {
+    settleDensity(first);
+    settleDensity(second);
+    return;
   }
 
   for (int lx = b.x0; lx < b.x1; ++lx)
@@ -301,12 +302,12 @@ void IslandFill::settleCaves(const Box& b) {
           std::memset(outcome + localIndex(lx, ly, b.z0), Open, size_t(b.z1 - b.z0));
       return;
     }
-    Box first, second;
-    if (b.volume() > smallestCaveBox && halve(b, first, second)) {
-      settleCaves(first);
-      settleCaves(second);
-      return;
-    }
+  }
+  Box first, second;
+  if (b.volume() > smallestCaveBox && halve(b, first, second)) {
+    settleCaves(first);
+    settleCaves(second);
+    return;
   }
   for (int lx = b.x0; lx < b.x1; ++lx)
     for (int ly = b.y0; ly < b.y1; ++ly)
