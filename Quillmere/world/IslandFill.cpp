@@ -32,7 +32,8 @@ void IslandFill::OctaveSum3::axesX(float c, PerlinNoise::Axis* out) const {
 
 void IslandFill::OctaveSum3::axesY(float c, PerlinNoise::Axis* out) const {
   const float s = c * noise->frequencyY;
-  for (int k = 0; k < octaves; ++k) out[k] = PerlinNoise::axis(s * multipliers[k], noise->maskY, noise->sizeX);
+  for (int k = 0; k < octaves; ++k)
+    out[k] = PerlinNoise::axis(s * multipliers[k], noise->maskY, noise->sizeX);
 }
 
 void IslandFill::OctaveSum3::axesZ(float c, PerlinNoise::Axis* out) const {
@@ -103,12 +104,12 @@ void IslandFill::prepare() {
   for (int i = 0; i < 16; ++i) {
     shiftOfX[i] = 20.0f * warp.octaveNoise1(float(ox + i));
     shiftOfY[i] = 20.0f * warp.octaveNoise1(float(oy + i));
-    cave.axesX(float(ox + i), &caveX[i * ck]);
-    cave.axesY(float(oy + i), &caveY[i * ck]);
+    cave.axesX(float(ox + i), caveX.data() + i * ck);
+    cave.axesY(float(oy + i), caveY.data() + i * ck);
   }
   for (int i = 0; i < 32; ++i) {
     shiftOfZ[i] = 20.0f * warp.octaveNoise1(float(oz + i));
-    cave.axesZ(float(oz + i), &caveZ[i * ck]);
+    cave.axesZ(float(oz + i), caveZ.data() + i * ck);
   }
 }
 
@@ -134,8 +135,9 @@ void IslandFill::TermPlan::make(int octaves, const double* low, const double* hi
     order[k] = k;
     extra += 1e-5 * std::max(std::fabs(low[k]), std::fabs(high[k]));
   }
-  std::sort(order, order + octaves,
-            [&](int a, int b) { return high[a] - low[a] > high[b] - low[b] || (high[a] - low[a] == high[b] - low[b] && a < b); });
+  std::sort(order, order + octaves, [&](int a, int b) {
+    return high[a] - low[a] > high[b] - low[b] || (high[a] - low[a] == high[b] - low[b] && a < b);
+  });
   restLow[octaves] = -extra;
   restHigh[octaves] = extra;
   for (int i = octaves - 1; i >= 0; --i) {
@@ -231,17 +233,17 @@ void IslandFill::settleDensity(const Box& b) {
 IslandFill::Outcome IslandFill::densityOutcome(int lx, int ly, int lz, const TermPlan* plan) {
   const size_t n = size_t(density.octaves);
   const int column = columnIndex(lx, ly);
-  PerlinNoise::Axis* ax = &densityX[column * n];
+  PerlinNoise::Axis* ax = densityX.data() + column * n;
   if (!densityXReady[column]) {
     density.axesX(float(ox + lx) + shiftOfY[ly], ax);
     densityXReady[column] = true;
   }
-  PerlinNoise::Axis* ay = &densityY[(ly * 32 + lz) * n];
+  PerlinNoise::Axis* ay = densityY.data() + (ly * 32 + lz) * n;
   if (!densityYReady[ly * 32 + lz]) {
     density.axesY(float(oy + ly) + shiftOfZ[lz], ay);
     densityYReady[ly * 32 + lz] = true;
   }
-  PerlinNoise::Axis* az = &densityZ[(lx * 32 + lz) * n];
+  PerlinNoise::Axis* az = densityZ.data() + (lx * 32 + lz) * n;
   if (!densityZReady[lx * 32 + lz]) {
     density.axesZ(float(oz + lz) + shiftOfX[lx], az);
     densityZReady[lx * 32 + lz] = true;
@@ -319,7 +321,8 @@ void IslandFill::settleCaves(const Box& b) {
 
 bool IslandFill::isCave(int lx, int ly, int lz, const TermPlan* plan) const {
   const size_t n = size_t(cave.octaves);
-  const PerlinNoise::Axis *ax = &caveX[lx * n], *ay = &caveY[ly * n], *az = &caveZ[lz * n];
+  const PerlinNoise::Axis *ax = caveX.data() + lx * n, *ay = caveY.data() + ly * n,
+                          *az = caveZ.data() + lz * n;
   if (!plan) return cave.sum(ax, ay, az) >= caveThreshold;
   const float* t = caveNoise.table();
   float terms[PerlinNoise::maxOctaves];

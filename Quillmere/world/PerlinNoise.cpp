@@ -161,7 +161,8 @@ bool PerlinNoise::sample3Bounds(const float lo[3], const float hi[3], uint64_t w
     for (int j = 0; j < nz; ++j) rowZ[j] = ((first[2] + uint64_t(j)) & maskZ) * strideZ;
     float alongX[maxCuts][maxCuts][maxCuts];  // [x cut][lattice y][lattice z]
     for (int a = 0; a < counts[0]; ++a) {
-      const uint64_t x0 = (first[0] + uint64_t(cells[0][a])) & maskX, x1 = (first[0] + uint64_t(cells[0][a]) + 1) & maskX;
+      const uint64_t x0 = (first[0] + uint64_t(cells[0][a])) & maskX,
+                     x1 = (first[0] + uint64_t(cells[0][a]) + 1) & maskX;
       const float f = fractions[0][a];
       for (int j = 0; j < ny; ++j)
         for (int l = 0; l < nz; ++l) {

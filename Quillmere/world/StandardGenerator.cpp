@@ -8,7 +8,10 @@
 namespace Quillmere {
 
 StandardGenerator::StandardGenerator(PerlinNoise& density, const PerlinNoise& warp, const PerlinNoise& cave)
-    : densityNoise(density), warpNoise(warp), caveNoise(cave), fill(new IslandFill(densityNoise, warpNoise, caveNoise)) {}
+    : densityNoise(density),
+      warpNoise(warp),
+      caveNoise(cave),
+      fill(new IslandFill(densityNoise, warpNoise, caveNoise)) {}
 
 StandardGenerator::~StandardGenerator() = default;
 

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "BenchWorld.h"
@@ -13,9 +14,8 @@ namespace {
 void reportPerVoxel(benchmark::State& state, size_t chunksPerIteration) {
   const double voxels = double(chunksPerIteration) * double(chunkCells);
   state.counters["chunks"] = double(chunksPerIteration);
-  state.counters["ns_per_voxel"] =
-      benchmark::Counter(voxels * double(state.iterations()) / 1e9,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_voxel"] = benchmark::Counter(
+      voxels * double(state.iterations()) / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void generateAll(OperariusTalpinis& worker, const std::vector<Coord3>& coords) {

@@ -133,7 +133,8 @@ TEST(Terrain, GeneratorMatchesThePlainComputationOverWholeIslands) {
   int filled = 0, emptyInRange = 0, compared = 0;
   for (int64_t seed : {2, 5, 77, 31337}) {
     Terrain t(seed);
-    const Coord3 macros[] = {StandardGenerator::macroChunkOfStartPoint(), {20001, 19999, 10000}, {-1, -1, -1}};
+    const Coord3 macros[] = {
+        StandardGenerator::macroChunkOfStartPoint(), {20001, 19999, 10000}, {-1, -1, -1}};
     for (const Coord3& m : macros) {
       const IslandShape s = t.generator.islandOf(m);
       const int64_t reach = int64_t(s.radius) + 1;
