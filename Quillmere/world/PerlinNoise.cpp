@@ -170,8 +170,7 @@ bool PerlinNoise::sample3Bounds(const float lo[3], const float hi[3], uint64_t w
           alongX[a][j][l] = lerp(p[x0], p[x1], f);
         }
     }
-    float mn = 0, mx = 0;
-    bool any = false;
+    float mn = INFINITY, mx = -INFINITY;
     for (int a = 0; a < counts[0]; ++a)
       for (int b = 0; b < counts[1]; ++b) {
         const int j = cells[1][b];
@@ -181,9 +180,8 @@ bool PerlinNoise::sample3Bounds(const float lo[3], const float hi[3], uint64_t w
         for (int c = 0; c < counts[2]; ++c) {
           const int l = cells[2][c];
           const float v = lerp(alongY[l], alongY[l + 1], fractions[2][c]);
-          mn = any ? std::min(mn, v) : v;
-          mx = any ? std::max(mx, v) : v;
-          any = true;
+          mn = std::min(mn, v);
+          mx = std::max(mx, v);
         }
       }
     low = mn;
