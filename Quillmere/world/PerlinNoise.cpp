@@ -1,5 +1,6 @@
 #include "world/PerlinNoise.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -39,6 +40,8 @@ class MinimalStandardGenerator {
 };
 
 const float octaveStep = 2.0135f;
+// Boxes crossing at most this many lattice planes in all are bounded by their cut corners.
+constexpr int gridSpans = 4;
 
 }  // namespace
 
@@ -110,6 +113,135 @@ void PerlinNoise::octaveFactors3(float* amplitudes, float* multipliers, int coun
     a *= persistence;
     m *= octaveStep;
   }
+}
+
+// Within one lattice cell a sample is multilinear in its coordinates, so over a box its extremes
+// lie on the corners of the box cut at every lattice plane crossing it. The sample is worked
+// out at all those corners at once, one axis after the other as sample3 interpolates: along x
+// at every lattice row the box touches, then along y, then z. Past a few planes the lattice
+// values themselves bound it (every sample of a cell is a blend of its corners), at less cost
+// and a little less tightness.
+bool PerlinNoise::sample3Bounds(const float lo[3], const float hi[3], uint64_t w, float& low,
+                                float& high) const {
+  // Ranges that keep every cut a float that truncates exactly.
+  const float limit = 4194304.0f;
+  constexpr int maxCuts = 6;
+  uint64_t first[3], spans[3];
+  for (int i = 0; i < 3; ++i) {
+    if (!(lo[i] >= 0.0f && hi[i] >= lo[i] && hi[i] < limit)) return false;
+    first[i] = uint64_t(lo[i]);
+    spans[i] = uint64_t(hi[i]) - first[i];
+    if (spans[i] > 16) return false;
+  }
+  const float* t = table_.get();
+  if (!t) return false;
+  const float* s = t + w * strideW;
+  if (spans[0] + 2 <= maxCuts && spans[1] + 2 <= maxCuts && spans[2] + 2 <= maxCuts &&
+      spans[0] + spans[1] + spans[2] <= uint64_t(gridSpans)) {
+    // The cuts of each axis: the box's ends and the lattice planes between them, each with the
+    // cell it lies in (relative to the first) and its fraction in that cell.
+    int cells[3][maxCuts], counts[3];
+    float fractions[3][maxCuts];
+    for (int i = 0; i < 3; ++i) {
+      int n = 0;
+      const auto add = [&](float c) {
+        const uint64_t whole = uint64_t(c);
+        cells[i][n] = int(whole - first[i]);
+        fractions[i][n] = c - float(whole);
+        ++n;
+      };
+      add(lo[i]);
+      for (uint64_t c = first[i] + 1; float(c) < hi[i]; ++c) add(float(c));
+      if (hi[i] > lo[i]) add(hi[i]);
+      counts[i] = n;
+    }
+    const int ny = int(spans[1]) + 2, nz = int(spans[2]) + 2;
+    uint64_t rowY[maxCuts], rowZ[maxCuts];
+    for (int j = 0; j < ny; ++j) rowY[j] = ((first[1] + uint64_t(j)) & maskY) * sizeX;
+    for (int j = 0; j < nz; ++j) rowZ[j] = ((first[2] + uint64_t(j)) & maskZ) * strideZ;
+    float alongX[maxCuts][maxCuts][maxCuts];  // [x cut][lattice y][lattice z]
+    for (int a = 0; a < counts[0]; ++a) {
+      const uint64_t x0 = (first[0] + uint64_t(cells[0][a])) & maskX,
+                     x1 = (first[0] + uint64_t(cells[0][a]) + 1) & maskX;
+      const float f = fractions[0][a];
+      for (int j = 0; j < ny; ++j)
+        for (int l = 0; l < nz; ++l) {
+          const float* p = s + rowY[j] + rowZ[l];
+          alongX[a][j][l] = lerp(p[x0], p[x1], f);
+        }
+    }
+    float mn = INFINITY, mx = -INFINITY;
+    for (int a = 0; a < counts[0]; ++a)
+      for (int b = 0; b < counts[1]; ++b) {
+        const int j = cells[1][b];
+        const float fy = fractions[1][b];
+        float alongY[maxCuts];
+        for (int l = 0; l < nz; ++l) alongY[l] = lerp(alongX[a][j][l], alongX[a][j + 1][l], fy);
+        for (int c = 0; c < counts[2]; ++c) {
+          const int l = cells[2][c];
+          const float v = lerp(alongY[l], alongY[l + 1], fractions[2][c]);
+          mn = std::min(mn, v);
+          mx = std::max(mx, v);
+        }
+      }
+    low = mn;
+    high = mx;
+    return true;
+  }
+  float mn = s[(first[0] & maskX) + (first[1] & maskY) * sizeX + (first[2] & maskZ) * strideZ], mx = mn;
+  for (uint64_t a = first[0]; a <= first[0] + spans[0] + 1; ++a)
+    for (uint64_t b = first[1]; b <= first[1] + spans[1] + 1; ++b) {
+      const float* row = s + (a & maskX) + (b & maskY) * sizeX;
+      for (uint64_t c = first[2]; c <= first[2] + spans[2] + 1; ++c) {
+        const float v = row[(c & maskZ) * strideZ];
+        mn = std::min(mn, v);
+        mx = std::max(mx, v);
+      }
+    }
+  low = mn;
+  high = mx;
+  return true;
+}
+
+bool PerlinNoise::octaveTermBounds3(const float lo[3], const float hi[3], double* low, double* high) const {
+  if (octaves > maxOctaves) return false;
+  const float frequencies[3] = {frequencyX, frequencyY, frequencyZ};
+  float a = persistence * amplitude, m = 1.01f;
+  for (int32_t k = 0; k < octaves; ++k) {
+    // Scaling is monotonic in float, so the box's scaled ends hold every scaled point.
+    float l[3], h[3];
+    for (int i = 0; i < 3; ++i) {
+      const float p = (lo[i] * frequencies[i]) * m, q = (hi[i] * frequencies[i]) * m;
+      l[i] = std::min(p, q);
+      h[i] = std::max(p, q);
+    }
+    float sl, sh;
+    if (!sample3Bounds(l, h, uint64_t(k), sl, sh)) return false;
+    // Rounding in a sample strays a few units in the last place of its corner values beyond
+    // their blend, and the float sum of the terms a few more; a slack of a ten-thousandth of
+    // the term's size covers both many times.
+    const double size = std::fabs(double(a)) * (std::max(std::fabs(double(sl)), std::fabs(double(sh))) + 1.0);
+    const double slack = 1e-4 * size + 1e-9;
+    low[k] = (a >= 0.0f ? double(a) * sl : double(a) * sh) - slack;
+    high[k] = (a >= 0.0f ? double(a) * sh : double(a) * sl) + slack;
+    if (!(std::isfinite(low[k]) && std::isfinite(high[k]))) return false;
+    a *= persistence;
+    m *= octaveStep;
+  }
+  return true;
+}
+
+bool PerlinNoise::octaveNoise3Bounds(const float lo[3], const float hi[3], float& low, float& high) const {
+  double termLow[maxOctaves], termHigh[maxOctaves];
+  if (!octaveTermBounds3(lo, hi, termLow, termHigh)) return false;
+  double sumLow = 0.0, sumHigh = 0.0;
+  for (int32_t k = 0; k < octaves; ++k) {
+    sumLow += termLow[k];
+    sumHigh += termHigh[k];
+  }
+  low = float(sumLow);
+  high = float(sumHigh);
+  return std::isfinite(low) && std::isfinite(high);
 }
 
 float PerlinNoise::sample2(float x, float y, uint64_t layer) const {

@@ -89,6 +89,17 @@ class PerlinNoise {
   // The amplitude and coordinate multiplier of each octave of octaveNoise3, as it computes them.
   void octaveFactors3(float* amplitudes, float* multipliers, int count) const;
 
+  // Bounds that octaveNoise3 keeps to at every point of the box from lo to hi (coordinates as
+  // octaveNoise3 takes them): low <= octaveNoise3(p) <= high, rounding included. False, with no
+  // bounds, where the box is too large to bound cheaply or reaches negative lattice coordinates
+  // (where samples extrapolate past their neighbours).
+  bool octaveNoise3Bounds(const float lo[3], const float hi[3], float& low, float& high) const;
+  // The same for each octave's term (its amplitude times its sample), octaves 0 .. octaves - 1:
+  // any float sum of some of the terms lies within the sum of their bounds.
+  bool octaveTermBounds3(const float lo[3], const float hi[3], double* low, double* high) const;
+  // The same for one trilinear sample of slice w, in lattice coordinates already scaled.
+  bool sample3Bounds(const float lo[3], const float hi[3], uint64_t w, float& low, float& high) const;
+
  private:
   void fill(int64_t seed, bool unit);
   void updateStrides();

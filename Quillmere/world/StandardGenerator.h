@@ -4,12 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "world/Chunk.h"
 #include "world/IslandGenerator.h"
 #include "world/PerlinNoise.h"
 
 namespace Quillmere {
+
+class IslandFill;
 
 // Size, height and centre of the island of one macro-chunk.
 struct IslandShape {
@@ -23,6 +26,7 @@ class StandardGenerator : public IslandGenerator {
   // The density noise is shared with the worker's tree pass; the other two are copies that
   // share their tables with the worker's objects.
   StandardGenerator(PerlinNoise& density, const PerlinNoise& warp, const PerlinNoise& cave);
+  ~StandardGenerator() override;
 
   void generate(Chunk* chunk) override;
 
@@ -35,6 +39,8 @@ class StandardGenerator : public IslandGenerator {
   PerlinNoise& densityNoise;
   PerlinNoise warpNoise;
   PerlinNoise caveNoise;
+  // The working state of a fill, kept from chunk to chunk.
+  std::unique_ptr<IslandFill> fill;
 };
 
 }  // namespace Quillmere

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "world/PerlinNoise.h"
 
@@ -132,4 +134,59 @@ TEST(PerlinNoise, LatticeIndexTruncatesAndWraps) {
   EXPECT_EQ(PerlinNoise::latticeIndex(-1.5f), ~uint64_t(0));
   EXPECT_EQ(PerlinNoise::latticeIndex(5120136.0f), 5120136u);
   EXPECT_EQ(PerlinNoise::latticeIndex(1.5e19f) >> 63, 1u);
+}
+
+// The bounds over a box hold every octave sum inside it, for boxes within one lattice cell,
+// across a few cells and across many (where the lattice values bound it), and are tight
+// around a single point; boxes reaching negative lattice coordinates are not bounded.
+TEST(PerlinNoise, OctaveSumBoundsHoldEveryPointOfTheBox) {
+  struct Setting {
+    float frequency, persistence, amplitude;
+    int octaves;
+    bool unit;
+    float base, largest;
+  } settings[] = {{0.006f, 0.65f, 1.0f, 5, false, 5120000.0f, 60.0f},
+                  {0.03f, 0.65f, 1.0f, 4, false, 5120000.0f, 60.0f},
+                  {0.2f, -0.5f, 3.0f, 3, true, 1000.0f, 16.0f}};
+  std::mt19937 random(7);
+  for (const Setting& s : settings) {
+    PerlinNoise n = sized(64, 64, 64, 8);
+    if (s.unit)
+      n.randomizeUnit(11);
+    else
+      n.randomize(11);
+    n.frequencyX = n.frequencyY = n.frequencyZ = s.frequency;
+    n.persistence = s.persistence;
+    n.amplitude = s.amplitude;
+    n.octaves = s.octaves;
+    for (int trial = 0; trial < 300; ++trial) {
+      float lo[3], hi[3];
+      const float size = trial % 3 == 0 ? 2.0f : trial % 3 == 1 ? 8.0f : s.largest;
+      for (int i = 0; i < 3; ++i) {
+        lo[i] = s.base + float(random() % 4096) + float(random() % 4) * 0.25f;
+        hi[i] = lo[i] + float(random() % int(size));
+      }
+      float low, high;
+      ASSERT_TRUE(n.octaveNoise3Bounds(lo, hi, low, high));
+      std::uniform_real_distribution<float> u(0.0f, 1.0f);
+      for (int p = 0; p < 200; ++p) {
+        float c[3];
+        for (int i = 0; i < 3; ++i) {
+          const int pick = int(random() % 4);
+          c[i] = pick == 0 ? lo[i] : pick == 1 ? hi[i] : std::min(hi[i], lo[i] + (hi[i] - lo[i]) * u(random));
+        }
+        const float v = n.octaveNoise3(c[0], c[1], c[2]);
+        ASSERT_LE(low, v);
+        ASSERT_GE(high, v);
+      }
+    }
+    const float point[3] = {s.base + 136.5f, s.base + 136.25f, s.base + 272.0f};
+    float low, high;
+    ASSERT_TRUE(n.octaveNoise3Bounds(point, point, low, high));
+    EXPECT_LT(high - low, 0.01f);
+    EXPECT_LE(low, n.octaveNoise3(point[0], point[1], point[2]));
+    EXPECT_GE(high, n.octaveNoise3(point[0], point[1], point[2]));
+    const float below[3] = {-3.0f, 10.0f, 10.0f}, above[3] = {5.0f, 12.0f, 12.0f};
+    EXPECT_FALSE(n.octaveNoise3Bounds(below, above, low, high));
+  }
 }

@@ -125,6 +125,46 @@ TEST(Terrain, GeneratorMatchesThePlainComputationBlockForBlock) {
   EXPECT_TRUE(t.make(east.centreX >> 4, east.centreY >> 4, eastCz)->blocks);
 }
 
+// Whole rows of chunks through islands of several seeds, from beyond one rim to beyond the
+// other and from below the bottom to above the top: cores, rims, caves, tops and bottoms of
+// chunks, chunks that come out empty inside an island's range and chunks wholly outside it,
+// and an island below zero, where lattice coordinates turn negative.
+TEST(Terrain, GeneratorMatchesThePlainComputationOverWholeIslands) {
+  int filled = 0, emptyInRange = 0, compared = 0;
+  for (int64_t seed : {2, 5, 77, 31337}) {
+    Terrain t(seed);
+    const Coord3 macros[] = {
+        StandardGenerator::macroChunkOfStartPoint(), {20001, 19999, 10000}, {-1, -1, -1}};
+    for (const Coord3& m : macros) {
+      const IslandShape s = t.generator.islandOf(m);
+      const int64_t reach = int64_t(s.radius) + 1;
+      const int64_t zLow = (s.centreZ - int64_t(s.height * 0.5f)) >> 5;
+      const int64_t zHigh = (s.centreZ + int64_t(s.height * 0.5f)) >> 5;
+      // Seeds other than the first take every third layer, to keep the test quick.
+      const int64_t zStep = seed == 2 ? 1 : 3;
+      for (int64_t cx = ((s.centreX - reach) >> 4) - 1; cx <= ((s.centreX + reach) >> 4) + 1; ++cx) {
+        // The row wanders in y so that it crosses the rim at several angles.
+        const int64_t cy = (s.centreY >> 4) + (cx % 5) - 2;
+        for (int64_t cz = zLow - 1; cz <= zHigh + 1; cz += zStep) {
+          auto fast = t.make(cx, cy, cz);
+          Chunk plain(cx, cy, cz);
+          plainGenerate(&plain, t.density, t.warp, t.cave,
+                        t.generator.islandOf(blockToMacroChunk({cx * 16, cy * 16, cz * 32})));
+          ASSERT_TRUE(WorldFixtures::sameChunk(*fast, plain)) << seed << ": " << cx << " " << cy << " " << cz;
+          ++compared;
+          if (fast->blocks)
+            ++filled;
+          else if (cz >= zLow && cz <= zHigh)
+            ++emptyInRange;
+        }
+      }
+    }
+  }
+  EXPECT_GT(filled, 100);
+  EXPECT_GT(emptyInRange, 100);
+  EXPECT_GT(compared, 1000);
+}
+
 TEST(Terrain, SameSeedGivesTheSameChunksInAnyOrderAndOnAnyThread) {
   std::vector<Coord3> coords;
   for (int64_t dx = -1; dx <= 1; ++dx)
