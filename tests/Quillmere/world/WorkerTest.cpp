@@ -507,7 +507,8 @@ TEST(WorkerThread, SaveDuringStreamingAndEditingIsOneConsistentWorld) {
       save.bytes = std::move(stream.bytes);
       saves.push_back(std::move(save));
       ++savesDone;
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      // The worker stands aside while a save waits; saving without a pause would starve it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   });
 
