@@ -7,6 +7,7 @@
 #include "widgets/Button.h"
 #include "widgets/TextDisplay.h"
 #include "render/GraphicsBridge.h"
+#include "world/OperariusTalpinis.h"
 
 namespace Quillmere {
 
@@ -130,12 +131,14 @@ void OptionsScreen::optionPressed(int option) {
       if (game.chunkDrawRadius == 15) showDrawDistanceWarning();
       game.chunkDrawRadius += 1;
       game.loadRadius = game.chunkDrawRadius + 8;
+      if (game.worker != nullptr) game.worker->setStreamingRadius(game.loadRadius);
       if (bridge != nullptr) bridge->resizeBuffers();
       others = 4;
       break;
     case 4:
       game.chunkDrawRadius -= 1;
       game.loadRadius = game.chunkDrawRadius + 8;
+      if (game.worker != nullptr) game.worker->setStreamingRadius(game.loadRadius);
       if (bridge != nullptr) bridge->resizeBuffers();
       others = 3;
       break;

@@ -7,6 +7,8 @@
 #include <memory>
 #include <unordered_map>
 
+#include "world/ChunkWord.h"
+
 namespace Quillmere {
 
 // Signed 64-bit block, chunk or macro-chunk coordinates.
@@ -96,9 +98,10 @@ struct Chunk {
   int64_t key = 0;
   int64_t x = 0, y = 0, z = 0;
   int64_t dimX = chunkSizeX, dimY = chunkSizeY, dimZ = chunkSizeZ;
-  uint16_t pendingWork = PendingWork::Lighting | PendingWork::Trees;
-  uint16_t flags = ChunkFlags::Rebuild;
-  int64_t framesSinceDrawn = 0;
+  // The worker, the game thread and a save reach these three at the same time.
+  ChunkWord<uint16_t> pendingWork{PendingWork::Lighting | PendingWork::Trees};
+  ChunkWord<uint16_t> flags{ChunkFlags::Rebuild};
+  ChunkWord<int64_t> framesSinceDrawn{0};
   int64_t reserved = 0;
 
   uint8_t blockAt(int index) const { return blocks ? blocks[index] : uniformType; }

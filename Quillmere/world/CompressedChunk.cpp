@@ -8,6 +8,7 @@
 
 #include "core/OrvelStreams.h"
 #include "core/Printer_t.h"
+#include "world/BlockTypes.h"
 
 namespace Quillmere {
 
@@ -101,6 +102,18 @@ int inflateInto(const uint8_t* data, uint64_t length, void* destination, size_t 
   if (r == Z_STREAM_END) return Z_OK;
   if (r == Z_NEED_DICT || (r == Z_BUF_ERROR && f.z.avail_in == 0)) return Z_DATA_ERROR;
   return r == Z_OK ? Z_BUF_ERROR : r;
+}
+
+bool knownIds(const Chunk& chunk, const CoveringMap* coverings) {
+  if (chunk.uniformType >= blockTypeCount) return false;
+  if (chunk.blocks)
+    for (int i = 0; i < chunkCells; ++i)
+      if (chunk.blocks[i] >= blockTypeCount) return false;
+  if (coverings)
+    for (const auto& entry : *coverings)
+      for (uint8_t id : entry.second.face)
+        if (id >= coveringTypeCount) return false;
+  return true;
 }
 
 }  // namespace
@@ -243,6 +256,11 @@ Chunk* decompressChunk(CompressedChunk* record) {
   if (ok && record->blocks.present()) ok = uncompressBlob(record->blocks, chunk->ensureBlocks(), chunkCells);
   if (!ok) {
     errorPrinter.newLine() << "Damaged chunk record " << record->key << " dropped";
+    return nullptr;
+  }
+  // Block and covering ids index the type tables wherever the chunk is drawn, lit or walked on.
+  if (!knownIds(*chunk, record->coverings)) {
+    errorPrinter.newLine() << "Chunk record " << record->key << " holds unknown block or covering ids; dropped";
     return nullptr;
   }
   if (record->ownsCoverings)

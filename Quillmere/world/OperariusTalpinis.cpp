@@ -30,6 +30,16 @@ OperariusTalpinis::~OperariusTalpinis() {
 
 World* OperariusTalpinis::targetWorld() const { return world ? world : currentWorld; }
 
+// The World lock first, then chunkMapLock: a pass writes into chunks of the World, which the game
+// edits under the World lock, and into finished chunks of chunkMap, which the game takes under
+// both. Neither can change under a pass, nor can a chunk move between the two while it runs.
+OperariusTalpinis::PassLocks OperariusTalpinis::lockForPass() {
+  PassLocks locks;
+  if (World* w = targetWorld()) locks.world = std::unique_lock<std::recursive_mutex>(w->lock);
+  locks.map = std::unique_lock<std::recursive_mutex>(chunkMapLock);
+  return locks;
+}
+
 Chunk* OperariusTalpinis::generateChunk(int64_t cx, int64_t cy, int64_t cz) {
   Chunk* c = new Chunk(cx, cy, cz);
   generator->generate(c);
@@ -55,6 +65,7 @@ void OperariusTalpinis::setLightingChunks(Chunk* chunk) {
 }
 
 void OperariusTalpinis::lightChunk(Chunk* chunk) {
+  const PassLocks locks = lockForPass();
   setLightingChunks(chunk);
   neighbourhood.lightChunk(chunk, pendingWorkLock);
   setLightingChunks(nullptr);
@@ -69,6 +80,7 @@ void OperariusTalpinis::floodLight(int64_t x, int64_t y, int64_t z, int level, i
 }
 
 void OperariusTalpinis::growTrees(Chunk* chunk) {
+  const PassLocks locks = lockForPass();
   setLightingChunks(chunk);
   neighbourhood.growTrees(chunk, pendingWorkLock);
   setLightingChunks(nullptr);

@@ -37,11 +37,16 @@ class OperariusTalpinis {
   OperariusTalpinis& operator=(const OperariusTalpinis&) = delete;
 
   virtual size_t getSerializedSize();
-  // Writes the compressed store, then every chunk of chunkMap compressed on the spot. Call it
-  // without holding the World lock (the save thread releases it first): it waits for the
-  // worker's current pass to end and holds the next one off until it is done, so what it writes
-  // is one consistent snapshot that no pass changes underneath it.
+  // Writes the compressed store, then every chunk the worker holds uncompressed, compressed on
+  // the spot, all under chunkMapLock and storeLock, so no pass changes it underneath. A chunk
+  // that cannot be compressed fails the stream: the save must not replace a good file.
   virtual void serializeData(Orvel::stream& stream);
+  // The save thread's one entry point: writes the World's record and then this worker's record
+  // into the stream while holding the World lock, chunkMapLock and storeLock (in that order)
+  // across both, so that no chunk moves between the World and the worker, and none changes,
+  // between the two. Answers whether the stream is still good. The game is paused meanwhile;
+  // edits on the game thread wait for the World lock.
+  bool saveWorldRecords(World& world, Orvel::stream& stream);
   // Reads that record before the thread starts. A damaged record is reported, marks the stream
   // failed and answers false; what was read intact before it is kept.
   virtual bool unserializeData(Orvel::stream& stream);
@@ -67,6 +72,14 @@ class OperariusTalpinis {
   void giveChunk(Chunk* chunk);
   bool isChunkLoaded(int64_t cx, int64_t cy, int64_t cz);
   bool isChunkCompressed(int64_t cx, int64_t cy, int64_t cz) { return isChunkLoaded(cx, cy, cz); }
+
+  // The game's streamingRadius, written by the game thread whenever its draw distance changes;
+  // the load pass reads it as it begins.
+  void setStreamingRadius(int32_t radius);
+  // The load radius the next pass uses: the streaming radius plus two, bounded by the
+  // pre-generation radius (a larger box would take minutes to scan and more memory than any
+  // machine has).
+  int64_t boundedLoadRadius() const;
 
   // Player fields, written by the game thread after every physics step and read here.
   void setPlayer(const float position[3], const float velocity[3]);
@@ -107,8 +120,8 @@ class OperariusTalpinis {
   std::atomic<float> playerPosition[3];
   std::atomic<float> playerVelocity[3];
   std::atomic<float> playerFacing[3];
-  // The game's streamingRadius (the radius in chunks it keeps in the world store); the game
-  // writes it whenever its setting changes. The worker loads two chunks further.
+  // The game's streamingRadius (the radius in chunks it keeps in the world store). The worker
+  // loads two chunks further.
   std::atomic<int32_t> streamingRadius{14};
   int64_t pregenerationRadius = 40;
   std::atomic<int64_t> loadRadius{16};
@@ -128,10 +141,23 @@ class OperariusTalpinis {
   std::atomic<uint64_t> turns{0};
 
  private:
+  // The locks a tree or lighting pass holds while it runs: the World lock, then chunkMapLock.
+  // Released in the reverse order.
+  struct PassLocks {
+    std::unique_lock<std::recursive_mutex> world;
+    std::unique_lock<std::recursive_mutex> map;
+  };
+  PassLocks lockForPass();
   World* targetWorld() const;
-  // Held by the worker for the whole of each pass and by serializeData for the whole save, so a
-  // save never reads a chunk or record that a pass is changing. It comes before every other lock.
-  std::mutex passLock;
+  void yieldToSave();
+  // The worker's record; the caller holds chunkMapLock and storeLock.
+  void writeRecord(Orvel::stream& stream);
+
+  // Chunks the unload pass has taken out of chunkMap and is compressing (null once their record
+  // is stored). Guarded by storeLock; a save writes them with chunkMap's chunks.
+  std::vector<Chunk*> leavingChunks;
+  // Saves waiting for the locks; while there are any, the worker starts nothing new.
+  std::atomic<int> savesWaiting{0};
 };
 
 }  // namespace Quillmere

@@ -39,42 +39,51 @@ size_t OperariusTalpinis::getSerializedSize() {
 }
 
 void OperariusTalpinis::serializeData(Orvel::stream& stream) {
-  std::lock_guard<std::mutex> passGuard(passLock);
+  std::lock_guard<std::recursive_mutex> mapGuard(chunkMapLock);
+  std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
+  writeRecord(stream);
+}
+
+bool OperariusTalpinis::saveWorldRecords(World& world, Orvel::stream& stream) {
+  ++savesWaiting;
+  std::unique_lock<std::recursive_mutex> worldGuard(world.lock);
+  std::unique_lock<std::recursive_mutex> mapGuard(chunkMapLock);
+  std::unique_lock<std::recursive_mutex> storeGuard(storeLock);
+  --savesWaiting;
+  world.serializeData(stream);
+  if (!stream.failed()) writeRecord(stream);
+  return !stream.failed();
+}
+
+void OperariusTalpinis::writeRecord(Orvel::stream& stream) {
   std::vector<std::pair<int64_t, const CompressedChunk*>> records;
-  std::vector<std::unique_ptr<CompressedChunk>> chunks;
-  {
-    std::lock_guard<std::recursive_mutex> mapGuard(chunkMapLock);
-    std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
-    records.reserve(compressedChunkBuffer.size());
-    for (const auto& entry : compressedChunkBuffer) records.emplace_back(entry.first, entry.second.get());
-    std::vector<Chunk*> held;
-    held.reserve(chunkMap.size());
-    for (const auto& entry : chunkMap) held.push_back(entry.second);
-    // Key order makes the same store give the same bytes.
-    std::sort(held.begin(), held.end(), [](const Chunk* a, const Chunk* b) { return a->key < b->key; });
-    for (Chunk* c : held) {
-      std::unique_ptr<CompressedChunk> record(compressChunk(c, false));
-      if (!record) {
-        errorPrinter.newLine() << "Chunk " << c->key
-                               << " could not be compressed and is left out of the save";
-        continue;
-      }
-      // The record carries its own copy of the covering map: the chunk may go to the game, which
-      // edits its coverings, before the record is written.
-      if (record->coverings) {
-        record->coverings = new CoveringMap(*record->coverings);
-        record->ownsCoverings = true;
-      }
-      chunks.push_back(std::move(record));
-    }
-  }
+  records.reserve(compressedChunkBuffer.size());
+  for (const auto& entry : compressedChunkBuffer) records.emplace_back(entry.first, entry.second.get());
+  // Key order makes the same store give the same bytes.
   std::sort(records.begin(), records.end(),
             [](const std::pair<int64_t, const CompressedChunk*>& a,
                const std::pair<int64_t, const CompressedChunk*>& b) { return a.first < b.first; });
+  std::vector<Chunk*> held;
+  held.reserve(chunkMap.size() + leavingChunks.size());
+  for (const auto& entry : chunkMap) held.push_back(entry.second);
+  for (Chunk* c : leavingChunks)
+    if (c) held.push_back(c);
+  std::sort(held.begin(), held.end(), [](const Chunk* a, const Chunk* b) { return a->key < b->key; });
+
   writeI64(stream, int64_t(records.size()));
-  writeI64(stream, int64_t(chunks.size()));
+  writeI64(stream, int64_t(held.size()));
   for (const auto& r : records) writeCompressedChunk(r.second, stream);
-  for (const auto& r : chunks) writeCompressedChunk(r.get(), stream);
+  for (Chunk* c : held) {
+    std::unique_ptr<CompressedChunk> record(compressChunk(c, false));
+    if (!record) {
+      // The record would be short of a chunk the counts promise; the save must not replace a
+      // good file with it.
+      errorPrinter.newLine() << "Chunk " << c->key << " could not be compressed; the save is incomplete";
+      stream.markFailed();
+      return;
+    }
+    writeCompressedChunk(record.get(), stream);
+  }
 }
 
 bool OperariusTalpinis::unserializeData(Orvel::stream& stream) {

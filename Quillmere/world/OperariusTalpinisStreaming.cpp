@@ -56,8 +56,23 @@ void OperariusTalpinis::stopThread() {
   if (thread.joinable()) thread.join();
 }
 
+void OperariusTalpinis::setStreamingRadius(int32_t radius) { streamingRadius.store(radius); }
+
+int64_t OperariusTalpinis::boundedLoadRadius() const {
+  const int64_t wanted = int64_t(streamingRadius.load()) + 2;
+  return std::max<int64_t>(2, std::min(wanted, pregenerationRadius));
+}
+
+// A save waiting for the locks goes first; the worker would otherwise take them again at once.
+// Called only where the worker holds none of them.
+void OperariusTalpinis::yieldToSave() {
+  while (savesWaiting.load() > 0 && !stopRequested.load())
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+}
+
 void OperariusTalpinis::run() {
   while (!stopRequested.load()) {
+    yieldToSave();
     const uint64_t turn = ++turns;
     bool idle = false;
     if (turn & 1)
@@ -81,8 +96,7 @@ void OperariusTalpinis::freeRetired() {
 }
 
 bool OperariusTalpinis::loadPass() {
-  std::lock_guard<std::mutex> passGuard(passLock);
-  const int64_t r = int64_t(streamingRadius.load()) + 2;
+  const int64_t r = boundedLoadRadius();
   loadRadius = r;
   const Coord3 p = predictedChunk();
   const float px = playerPosition[0].load(std::memory_order_relaxed) +
@@ -110,11 +124,14 @@ bool OperariusTalpinis::loadPass() {
     (kind == 1 ? toGenerate : toRestore).push_back({c, std::sqrt(ex * ex + ey * ey)});
   };
 
-  for (int64_t dx = 1 - r; dx <= r; ++dx)
+  for (int64_t dx = 1 - r; dx <= r; ++dx) {
+    if (stopRequested.load()) return true;
     for (int64_t dy = 1 - r; dy <= r; ++dy)
       for (int64_t dz = -half(r); dz <= half(r) - 1; ++dz) classify(dx, dy, dz);
+  }
   if (toGenerate.size() + toRestore.size() <= 50) {
     for (int64_t dx = 1 - rg; dx <= rg; ++dx) {
+      if (stopRequested.load()) return true;
       if (std::llabs(dx) <= r) continue;
       for (int64_t dy = 1 - rg; dy <= rg; ++dy) {
         if (std::llabs(dy) <= r) continue;
@@ -180,6 +197,8 @@ void OperariusTalpinis::finishNeighbourhood(int64_t cx, int64_t cy, int64_t cz) 
   for (int64_t nx = cx - 1; nx <= cx + 1; ++nx)
     for (int64_t ny = cy - 1; ny <= cy + 1; ++ny)
       for (int64_t nz = cz - 1; nz <= cz + 1; ++nz) {
+        // What is left undone keeps its pending bits and is finished when the chunk comes back.
+        if (stopRequested.load()) return;
         bool complete = true;
         {
           std::lock_guard<std::recursive_mutex> guard(storeLock);
@@ -189,25 +208,23 @@ void OperariusTalpinis::finishNeighbourhood(int64_t cx, int64_t cy, int64_t cz) 
                 complete = loadedChunkSet.count(chunkKey(x, y, z)) != 0;
         }
         if (!complete) continue;
-        Chunk* n = nullptr;
-        uint16_t pending = 0;
-        {
-          std::lock_guard<std::recursive_mutex> guard(chunkMapLock);
-          auto it = chunkMap.find(chunkKey(nx, ny, nz));
-          if (it == chunkMap.end()) continue;
-          n = it->second;
-          pending = n->pendingWork;
-        }
+        yieldToSave();
+        // Both passes on the chunk run under one hold of the pass locks: between them the game
+        // could not take it, but it could edit a World chunk its trees have just grown into.
+        const PassLocks locks = lockForPass();
+        auto it = chunkMap.find(chunkKey(nx, ny, nz));
+        if (it == chunkMap.end()) continue;
+        Chunk* n = it->second;
+        const uint16_t pending = n->pendingWork;
         if (pending & PendingWork::Trees) growTrees(n);
         if (pending & PendingWork::Lighting) lightChunk(n);
       }
 }
 
 void OperariusTalpinis::unloadPass() {
-  std::lock_guard<std::mutex> passGuard(passLock);
   const Coord3 p = predictedChunk();
   const int64_t r = loadRadius.load();
-  std::vector<Chunk*> leaving;
+  yieldToSave();
   {
     World* w = targetWorld();
     std::unique_lock<std::recursive_mutex> worldGuard;
@@ -215,10 +232,10 @@ void OperariusTalpinis::unloadPass() {
     std::lock_guard<std::recursive_mutex> mapGuard(chunkMapLock);
     std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
     for (auto it = chunkMap.begin(); it != chunkMap.end();) {
-      const Chunk* c = it->second;
+      Chunk* c = it->second;
       const int64_t dx = p.x - (c->x >> 4), dy = p.y - (c->y >> 4), dz = p.z - (c->z >> 5);
       if (dx * dx + dy * dy > (r + 1) * (r + 1) || std::llabs(dz) > half(r)) {
-        leaving.push_back(it->second);
+        leavingChunks.push_back(c);
         loadedChunkSet.erase(it->first);
         it = chunkMap.erase(it);
       } else {
@@ -226,25 +243,33 @@ void OperariusTalpinis::unloadPass() {
       }
     }
   }
-  for (Chunk* c : leaving) {
+  // A leaving chunk stays listed until its record is stored, so that a save in between still
+  // finds it. Nothing else writes it meanwhile; the compression here and a save only read it,
+  // and the covering map changes hands under storeLock.
+  for (size_t i = 0; i < leavingChunks.size(); ++i) {
+    Chunk* c = leavingChunks[i];
+    const bool stopping = stopRequested.load();
     c->flags |= ChunkFlags::Rebuild;
-    std::unique_ptr<CompressedChunk> record(compressChunk(c, true));
+    std::unique_ptr<CompressedChunk> record(stopping ? nullptr : compressChunk(c, false));
+    std::lock_guard<std::recursive_mutex> mapGuard(chunkMapLock);
+    std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
+    leavingChunks[i] = nullptr;
     if (!record) {
-      // Compression failed and the chunk still holds everything: keep it rather than lose it.
-      errorPrinter.newLine() << "Chunk " << c->key << " kept uncompressed";
-      std::lock_guard<std::recursive_mutex> mapGuard(chunkMapLock);
-      std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
+      // Quitting does not wait for a long list to compress, and a chunk that failed to compress
+      // still holds everything: either stays uncompressed, where it was, rather than be lost.
+      if (!stopping) errorPrinter.newLine() << "Chunk " << c->key << " kept uncompressed";
       chunkMap[c->key] = c;
       loadedChunkSet.insert(c->key);
       continue;
     }
-    {
-      std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
-      auto& slot = compressedChunkBuffer[c->key];
-      if (!slot) slot = std::move(record);
-    }
+    record->coverings = c->coverings.release();
+    record->ownsCoverings = record->coverings != nullptr;
+    auto& slot = compressedChunkBuffer[c->key];
+    if (!slot) slot = std::move(record);
     retiredChunks.emplace_back(c);
   }
+  std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
+  leavingChunks.clear();
 }
 
 Chunk* OperariusTalpinis::findReadyChunk(int64_t cx, int64_t cy, int64_t cz) {

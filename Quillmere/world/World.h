@@ -62,7 +62,9 @@ class World : public ResourceWrapper {
   int8_t getSkyLightValue(int64_t x, int64_t y, int64_t z) const;
   int8_t getCoveringType(int64_t x, int64_t y, int64_t z, int face) const;
 
-  // Edits, main thread only.
+  // Edits, main thread only. Each holds `lock` while it runs (the live light operations below
+  // that change light do too): the worker's passes write into the same chunks under it, and a
+  // save reads them under it.
   void setBlock(int64_t x, int64_t y, int64_t z, uint8_t type);
   void removeCovering(int64_t x, int64_t y, int64_t z, int face);
   void applyCoveringToBlock(int coveringType, int64_t x, int64_t y, int64_t z, int face);
@@ -122,6 +124,10 @@ class World : public ResourceWrapper {
   void unserializeData(Orvel::stream& stream) override;
 
   int64_t seed = 0;
+  // Guards the chunk list, the index and the contents of the chunks in it between the game
+  // thread, the worker and the save thread. Where more locks are held it comes first, before the
+  // worker's chunkMapLock and storeLock; only a save or a worker pass takes the worker's pass
+  // lock, and that before this one.
   std::recursive_mutex lock;
   std::vector<Chunk*> chunks;
   std::unordered_map<int64_t, uint64_t> chunkIndex;

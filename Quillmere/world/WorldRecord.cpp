@@ -185,20 +185,17 @@ void World::unserializeData(Orvel::stream& stream) {
     Mechanism* read = WorldLinks::readMechanism ? WorldLinks::readMechanism(type, stream)
                                                 : unserializeMechanism(type, stream);
     WorldMechanism* m = worldPart(read);
-    // A mechanism that is dropped must not take the kept one's entry with it when it goes.
-    if (!m || stream.failed()) {
+    // A mechanism that is refused must not take another one's entry with it when it goes.
+    auto refuse = [&](const char* why) {
       if (m) m->id = 0;
       delete m;
-      return damaged("unreadable mechanism record");
-    }
-    Mechanism*& slot = mechanisms[m->id];
-    if (slot && slot != read) {
-      errorPrinter.newLine() << "Mechanism " << m->id << " is saved twice; the first is kept";
-      m->id = 0;
-      delete m;
-      continue;
-    }
-    slot = read;
+      damaged(why);
+    };
+    if (!m || stream.failed()) return refuse("unreadable mechanism record");
+    if (m->id <= 0) return refuse("mechanism without a valid id");
+    auto known = mechanisms.find(m->id);
+    if (known != mechanisms.end() && known->second != read) return refuse("mechanism id saved twice");
+    mechanisms[m->id] = read;
     if (m->constructionId == 0 && WorldLinks::addMechanismBody) WorldLinks::addMechanismBody(read);
     largestMechanism = std::max(largestMechanism, m->id);
   }
@@ -207,6 +204,7 @@ void World::unserializeData(Orvel::stream& stream) {
   if (!readRaw<int64_t>(stream, chunkDimensions.x) || !readRaw<int64_t>(stream, chunkDimensions.y) ||
       !readRaw<int64_t>(stream, chunkDimensions.z))
     return damaged("truncated chunk dimensions");
+  if (chunkDimensions != Coord3{chunkSizeX, chunkSizeY, chunkSizeZ}) return damaged("wrong chunk dimensions");
 
   uint64_t characterCount = 0;
   if (!readRaw<uint64_t>(stream, characterCount)) return damaged("truncated character count");
@@ -229,6 +227,9 @@ void World::unserializeData(Orvel::stream& stream) {
     int64_t id = 0;
     Construction* c = WorldLinks::readConstruction ? WorldLinks::readConstruction(stream, &id) : nullptr;
     if (!c || stream.failed()) return damaged("unreadable construction record");
+    // A refused construction stays with the physics world that took it in, which frees it.
+    if (id <= 0) return damaged("construction without a valid id");
+    if (constructions.count(id)) return damaged("construction id saved twice");
     constructions[id] = c;
     largestConstruction = std::max(largestConstruction, id);
   }

@@ -177,6 +177,31 @@ TEST(CompressedChunk, DamagedRecordsGiveAMessageAndNoChunk) {
   }
 }
 
+TEST(CompressedChunk, UnknownBlockAndCoveringIdsAreRefused) {
+  struct Case {
+    const char* what;
+    std::function<void(Chunk&)> damage;
+  } cases[] = {
+      {"uniform type past the block table", [](Chunk& c) { c.uniformType = 9; }},
+      {"a block that is a covering id", [](Chunk& c) { c.ensureBlocks()[4000] = 9; }},
+      {"a block id of 255", [](Chunk& c) { c.ensureBlocks()[8191] = 255; }},
+      {"a covering past the covering table", [](Chunk& c) { c.ensureCoverings()[7].face[2] = 11; }},
+      {"a covering read back as negative", [](Chunk& c) { c.ensureCoverings()[7].face[0] = 200; }},
+  };
+  for (const Case& k : cases) {
+    auto c = busyChunk();
+    k.damage(*c);
+    std::unique_ptr<CompressedChunk> record(compressChunk(c.get(), false));
+    auto back = readBack(written(*record));
+    ASSERT_TRUE(back) << k.what;
+    testing::internal::CaptureStdout();
+    std::unique_ptr<Chunk> d(decompressChunk(back.get()));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(d) << k.what;
+    EXPECT_NE(out.find("<!>"), std::string::npos) << k.what;
+  }
+}
+
 TEST(CompressedChunk, UncompressingIntoTheWrongSizeIsReported) {
   Chunk c(0, 0, 0);
   std::unique_ptr<CompressedChunk> record(compressChunk(&c, false));

@@ -308,7 +308,9 @@ TEST_F(Trees, LeavesNeverReachBeyondTheNeighbourhood) {
     const Chunk* c = e.second;
     const bool inside = std::abs((c->x >> 4) - 100) <= 1 && std::abs((c->y >> 4) - 100) <= 1 &&
                         std::abs((c->z >> 5) - 100) <= 1;
-    if (!inside) EXPECT_FALSE(c->blocks) << "chunk outside the neighbourhood was written";
+    if (!inside) {
+      EXPECT_FALSE(c->blocks) << "chunk outside the neighbourhood was written";
+    }
   }
   EXPECT_EQ(block(31, 31, 63), 6);
 }

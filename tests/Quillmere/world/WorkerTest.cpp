@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -204,6 +206,81 @@ TEST_F(Worker, NeighbourhoodIsFinishedOnlyOnceAllTwentySevenExist) {
     }
 }
 
+TEST_F(Worker, RadiusSetWhilePlayingReachesTheNextPassWithinItsBound) {
+  // The columns of the box of radius 4 exist already, so a pass at that radius only
+  // pre-generates beyond it on all three axes (more than two layers away).
+  for (int64_t dx = -3; dx <= 4; ++dx)
+    for (int64_t dy = -3; dy <= 4; ++dy)
+      for (int64_t dz = -8; dz <= 7; ++dz) worker->loadedChunkSet.insert(keyAt(dx, dy, dz));
+  auto beyondTheBoxNearThePlayersLayer = [&] {
+    for (const Coord3& c : generator->asked) {
+      const int64_t dx = c.x - startCx, dy = c.y - startCy, dz = c.z - startCz;
+      if ((dx < -3 || dx > 4 || dy < -3 || dy > 4) && dz >= -2 && dz <= 1) return true;
+    }
+    return false;
+  };
+  worker->setStreamingRadius(2);
+  worker->loadPass();
+  EXPECT_EQ(worker->loadRadius.load(), 4);
+  EXPECT_FALSE(beyondTheBoxNearThePlayersLayer());
+
+  // Raised: the next pass fills the wider edge.
+  worker->setStreamingRadius(14);
+  worker->loadPass();
+  EXPECT_EQ(worker->loadRadius.load(), 16);
+  EXPECT_TRUE(beyondTheBoxNearThePlayersLayer());
+
+  // Lowered: the next unload pass compresses what lies beyond the smaller radius.
+  holdUncompressed(10, 0, 0);
+  worker->unloadPass();
+  EXPECT_EQ(worker->chunkMap.count(keyAt(10, 0, 0)), 1u);
+  worker->setStreamingRadius(2);
+  worker->loadPass();
+  worker->unloadPass();
+  EXPECT_EQ(worker->chunkMap.count(keyAt(10, 0, 0)), 0u);
+  EXPECT_EQ(worker->compressedChunkBuffer.count(keyAt(10, 0, 0)), 1u);
+
+  // A draw distance of thousands, or below zero, stays within what a pass can scan.
+  worker->setStreamingRadius(5000);
+  EXPECT_EQ(worker->boundedLoadRadius(), worker->pregenerationRadius);
+  worker->setStreamingRadius(-20);
+  EXPECT_EQ(worker->boundedLoadRadius(), 2);
+}
+
+// Asks the worker to stop as it generates its third chunk.
+struct StoppingGenerator : RecordingGenerator {
+  OperariusTalpinis* worker = nullptr;
+  void generate(Chunk* c) override {
+    RecordingGenerator::generate(c);
+    if (asked.size() == 3) worker->stopRequested = true;
+  }
+};
+
+TEST_F(Worker, StopRequestEndsAPassAtTheChunkInHandAndKeepsEveryChunk) {
+  auto* stopping = new StoppingGenerator();
+  stopping->worker = worker.get();
+  worker->generator.reset(stopping);
+  worker->setStreamingRadius(5000);
+  worker->loadPass();
+  EXPECT_EQ(stopping->asked.size(), 3u);
+  EXPECT_EQ(worker->chunkMap.size(), 3u);
+
+  // An unload pass that is asked to stop compresses no more; what it has not compressed stays
+  // uncompressed where it was.
+  worker->stopRequested = false;
+  for (int64_t dx = 50; dx < 60; ++dx) holdUncompressed(dx, 0, 0);
+  worker->stopRequested = true;
+  worker->unloadPass();
+  EXPECT_TRUE(worker->compressedChunkBuffer.empty());
+  for (int64_t dx = 50; dx < 60; ++dx) {
+    EXPECT_EQ(worker->chunkMap.count(keyAt(dx, 0, 0)), 1u) << dx;
+    EXPECT_EQ(worker->loadedChunkSet.count(keyAt(dx, 0, 0)), 1u) << dx;
+  }
+  worker->stopRequested = false;
+  worker->unloadPass();
+  EXPECT_EQ(worker->compressedChunkBuffer.size(), 10u);
+}
+
 // --- The loop on its own thread, with the game's side of the exchange played by the test ---------
 
 struct Game {
@@ -211,6 +288,8 @@ struct Game {
   OperariusTalpinis& worker;
   int32_t radius;
   Coord3 player;
+  // Chunks taken in or handed back so far.
+  int64_t moved = 0;
 
   Game(OperariusTalpinis& w, int32_t r) : worker(w), radius(r) { worker.world = &world; }
   // Taken: the disc, layers -(r / 2) .. r / 2 - 1. Kept: the disc, |dz| up to r / 2.
@@ -236,6 +315,7 @@ struct Game {
           ready->flags |= ChunkFlags::Rebuild;
           world.addChunk(ready);
           worker.takeReadyChunk(cx, cy, cz);
+          ++moved;
         }
   }
   void handBack() {
@@ -252,6 +332,7 @@ struct Game {
       if (busy) continue;
       worker.giveChunk(ch);
       world.releaseChunk(i);
+      ++moved;
     }
   }
   bool hasAllInRange() {
@@ -362,6 +443,152 @@ TEST(WorkerThread, IdleWorkerKeepsAlternatingAndStopsPromptly) {
   worker.stopThread();
   EXPECT_GE(worker.turns.load(), 8u);
   EXPECT_FALSE(worker.chunkMap.empty() && worker.compressedChunkBuffer.empty());
+}
+
+// --- Saving while the worker streams and the game edits --------------------------------------
+
+// Every key the worker knows of, uncompressed or compressed. Keys only ever join this set, so a
+// save must hold every key known before it began and none that was never known.
+std::set<int64_t> knownKeys(OperariusTalpinis& w) {
+  std::lock_guard<std::recursive_mutex> s(w.storeLock);
+  std::set<int64_t> keys(w.loadedChunkSet.begin(), w.loadedChunkSet.end());
+  for (const auto& e : w.compressedChunkBuffer) keys.insert(e.first);
+  return keys;
+}
+
+struct SavedWorld {
+  std::set<int64_t> keysBefore;
+  std::vector<unsigned char> bytes;
+  bool good = false;
+};
+
+// The block at a block position in a loaded save, wherever the save put its chunk; -1 when the
+// chunk is not in it.
+int blockInSave(World& world, OperariusTalpinis& worker, int64_t x, int64_t y, int64_t z) {
+  const int64_t key = chunkKeyOfBlock(x, y, z);
+  Chunk* c = world.findChunk(key);
+  if (!c && worker.chunkMap.count(key)) c = worker.chunkMap.at(key);
+  if (c) return c->blockAt(blockIndex(x, y, z));
+  auto record = worker.compressedChunkBuffer.find(key);
+  if (record == worker.compressedChunkBuffer.end()) return -1;
+  std::unique_ptr<Chunk> restored(decompressChunk(record->second.get()));
+  return restored ? restored->blockAt(blockIndex(x, y, z)) : -1;
+}
+
+TEST(WorkerThread, SaveDuringStreamingAndEditingIsOneConsistentWorld) {
+  WorldFixtures::defineBlockFlags();
+  OperariusTalpinis worker(11);
+  worker.setStreamingRadius(2);
+  worker.pregenerationRadius = 8;
+  Game game(worker, 2);
+  game.world.chunkDimensions = {chunkSizeX, chunkSizeY, chunkSizeZ};
+  const Coord3 places[2] = {{startCx, startCy, startCz + 2}, {startCx + 7, startCy + 1, startCz + 2}};
+  auto movePlayer = [&](const Coord3& to) {
+    game.player = to;
+    const float position[3] = {float(16 * to.x + 8), float(16 * to.y + 8), float(32 * to.z + 16)};
+    const float still[3] = {0, 0, 0};
+    worker.setPlayer(position, still);
+  };
+  movePlayer(places[0]);
+  worker.startThread();
+  ASSERT_TRUE(playUntil(game, [&] { return game.hasAllInRange(); }));
+
+  // Saves on their own thread, one after another, while the game goes on below.
+  const int64_t movedBefore = game.moved;
+  std::vector<SavedWorld> saves;
+  std::atomic<int> savesDone{0};
+  std::atomic<bool> enough{false};
+  std::thread saver([&] {
+    while (!enough.load()) {
+      SavedWorld save;
+      save.keysBefore = knownKeys(worker);
+      ByteStream stream;
+      save.good = worker.saveWorldRecords(game.world, stream);
+      save.bytes = std::move(stream.bytes);
+      saves.push_back(std::move(save));
+      ++savesDone;
+      // The worker stands aside while a save waits; saving without a pause would starve it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+
+  // The game's frames: chunks come and go, the player walks between two places, and pairs of
+  // blocks on either side of a chunk border are dug out and filled in together, as one edit
+  // under the World lock.
+  const uint8_t cycle[3] = {BlockId::Stone, BlockId::Air, BlockId::Glass};
+  std::vector<std::pair<Coord3, Coord3>> pairs;
+  for (const Coord3& p : places)
+    for (int64_t z = 4; z < 32; z += 9)
+      pairs.push_back({{16 * p.x + 15, 16 * p.y + 5, 32 * p.z + z}, {16 * p.x + 16, 16 * p.y + 5, 32 * p.z + z}});
+  // The player walks on as soon as everything around it has come in, six times.
+  int walks = 0;
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+  for (int frame = 0; std::chrono::steady_clock::now() < limit; ++frame) {
+    if (frame % 3 == 0) game.take();
+    if (frame % 3 == 1) game.handBack();
+    if (frame % 3 == 2 && game.hasAllInRange()) {
+      if (walks == 6 && savesDone.load() >= 4) break;
+      if (walks < 6) movePlayer(places[++walks % 2]);
+    }
+    {
+      std::lock_guard<std::recursive_mutex> edit(game.world.lock);
+      for (const auto& pair : pairs) {
+        const Coord3 &a = pair.first, &b = pair.second;
+        if (!game.world.hasChunkAt(a.x, a.y, a.z) || !game.world.hasChunkAt(b.x, b.y, b.z)) continue;
+        const uint8_t type = cycle[frame % 3];
+        game.world.setBlock(a.x, a.y, a.z, type);
+        game.world.setBlock(b.x, b.y, b.z, type);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  enough = true;
+  saver.join();
+  worker.stopThread();
+  ASSERT_EQ(walks, 6);
+  EXPECT_GT(game.moved, movedBefore) << "chunks went to and fro while the saves ran";
+  const std::set<int64_t> keysAfter = knownKeys(worker);
+
+  for (size_t i = 0; i < saves.size(); ++i) {
+    SCOPED_TRACE("save " + std::to_string(i));
+    ASSERT_TRUE(saves[i].good);
+    ByteStream file(saves[i].bytes);
+    World loaded;
+    OperariusTalpinis loadedWorker(worker.seed);
+    loadedWorker.world = &loaded;
+    errorPrinter.capturing = true;
+    errorPrinter.captureBuffer.clear();
+    loaded.unserializeData(file);
+    const bool loadedWorkerRecord = !file.failed() && loadedWorker.unserializeData(file);
+    errorPrinter.capturing = false;
+    ASSERT_TRUE(loadedWorkerRecord) << errorPrinter.captureBuffer;
+    EXPECT_EQ(file.remaining(), 0u);
+    EXPECT_EQ(errorPrinter.captureBuffer, "") << "no chunk twice, none damaged";
+
+    // Each chunk in one place only; none lost that was known before, none made up.
+    std::set<int64_t> saved;
+    for (Chunk* c : loaded.chunks) {
+      EXPECT_TRUE(saved.insert(c->key).second);
+      EXPECT_EQ(c->pendingWork, 0) << "the World holds only finished chunks";
+    }
+    for (const auto& e : loadedWorker.chunkMap) EXPECT_TRUE(saved.insert(e.first).second);
+    for (const auto& e : loadedWorker.compressedChunkBuffer) EXPECT_TRUE(saved.insert(e.first).second);
+    for (int64_t k : saves[i].keysBefore) EXPECT_EQ(saved.count(k), 1u) << "lost chunk " << k;
+    for (int64_t k : saved) EXPECT_EQ(keysAfter.count(k), 1u) << "unknown chunk " << k;
+
+    // Each pair was saved as it stood between two edits. A tree grown into a dug-out cell
+    // changes one of them on its own; such a pair says nothing.
+    for (const auto& pair : pairs) {
+      const int a = blockInSave(loaded, loadedWorker, pair.first.x, pair.first.y, pair.first.z);
+      const int b = blockInSave(loaded, loadedWorker, pair.second.x, pair.second.y, pair.second.z);
+      const auto tree = [](int t) { return t == BlockId::Wood || t == BlockId::Leaf; };
+      if (a < 0 || b < 0 || tree(a) || tree(b)) continue;
+      EXPECT_EQ(a, b) << pair.first.x << "," << pair.first.y << "," << pair.first.z;
+    }
+    loadedWorker.world = nullptr;
+  }
+  worker.world = nullptr;
+  currentWorld = nullptr;
 }
 
 // --- The worker's save record -----------------------------------------------------------------

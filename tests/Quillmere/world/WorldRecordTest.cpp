@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "ByteStream.h"
@@ -78,10 +80,15 @@ bool writeConstruction(Construction* c, Orvel::stream& s) {
   put(s, reinterpret_cast<FakeConstruction*>(c)->payload);
   return true;
 }
+// Constructions read so far. The game's physics world takes each one in as it is read and frees
+// it even when the world refuses it; the test frees the refused ones in its place.
+std::set<FakeConstruction*> readConstructions;
+
 Construction* readConstruction(Orvel::stream& s, int64_t* id) {
   std::unique_ptr<FakeConstruction> c(new FakeConstruction());
   if (!take(s, c->id) || !take(s, c->payload)) return nullptr;
   *id = c->id;
+  readConstructions.insert(c.get());
   return reinterpret_cast<Construction*>(c.release());
 }
 bool playerPosition(double p[3]) {
@@ -110,6 +117,8 @@ class WorldRecord : public ::testing::Test {
   void TearDown() override {
     for (World* w : worlds) release(w);
     worlds.clear();
+    for (FakeConstruction* c : readConstructions) delete c;
+    readConstructions.clear();
     WorldLinks::writeMechanism = nullptr;
     WorldLinks::readMechanism = nullptr;
     WorldLinks::addMechanismBody = nullptr;
@@ -137,7 +146,10 @@ class WorldRecord : public ::testing::Test {
       delete m;
     }
     for (Character* c : w->characters) delete reinterpret_cast<FakeCharacter*>(c);
-    for (auto& e : w->constructions) delete reinterpret_cast<FakeConstruction*>(e.second);
+    for (auto& e : w->constructions) {
+      readConstructions.erase(reinterpret_cast<FakeConstruction*>(e.second));
+      delete reinterpret_cast<FakeConstruction*>(e.second);
+    }
     w->characters.clear();
     w->constructions.clear();
     delete w;
@@ -313,6 +325,40 @@ TEST_F(WorldRecord, ImpossibleCountsAndUnknownEntitiesStopTheLoad) {
     errorPrinter.capturing = false;
     EXPECT_TRUE(s.failed());
     EXPECT_NE(errorPrinter.captureBuffer.find("<!>"), std::string::npos);
+  }
+}
+
+TEST_F(WorldRecord, IdsThatCannotBeRightAndWrongDimensionsStopTheLoad) {
+  struct Case {
+    const char* what;
+    std::function<void(World&)> damage;
+  } cases[] = {
+      {"mechanism id 0", [](World& w) { w.mechanisms.at(5)->id = 0; }},
+      {"negative mechanism id", [](World& w) { w.mechanisms.at(5)->id = -3; }},
+      {"mechanism id twice", [](World& w) { w.mechanisms.at(6)->id = 5; }},
+      {"construction id 0", [](World& w) { reinterpret_cast<FakeConstruction*>(w.constructions.at(4))->id = 0; }},
+      {"construction id twice",
+       [](World& w) { reinterpret_cast<FakeConstruction*>(w.constructions.at(9))->id = 4; }},
+      {"chunk dimensions", [](World& w) { w.chunkDimensions = {16, 16, 31}; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    World* original = sample();
+    k.damage(*original);
+    ByteStream file;
+    original->serializeData(file);
+    World* loaded = make();
+    errorPrinter.capturing = true;
+    errorPrinter.captureBuffer.clear();
+    loaded->unserializeData(file);
+    errorPrinter.capturing = false;
+    EXPECT_TRUE(file.failed());
+    EXPECT_NE(errorPrinter.captureBuffer.find("<!>"), std::string::npos);
+    for (const auto& e : loaded->mechanisms) {
+      EXPECT_GT(e.first, 0);
+      EXPECT_EQ(e.first, e.second->id);
+    }
+    for (const auto& e : loaded->constructions) EXPECT_GT(e.first, 0);
   }
 }
 
