@@ -37,7 +37,8 @@ class ArsTalpinis : public OpenGLWidget {
   static constexpr int bufferingGridSize = 21;
   static constexpr int slotCount = 9;
 
-  // Written by the save thread, read by the main thread.
+  // Set while a save writes (raised on the main thread as it starts the save, cleared by the save
+  // thread); the chunk exchange keeps away from the World meanwhile.
   std::atomic<bool> saving{false};
   PauseWindow* pauseWindow = nullptr;
   InventoryWidget* inventoryWidget = nullptr;

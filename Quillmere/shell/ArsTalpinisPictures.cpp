@@ -69,9 +69,9 @@ void ArsTalpinis::pauseAndSave() {
     // The slot keeps its picture until the world it shows is saved.
     pendingThumbnail = thumbnail;
   }
-  startSave();
-  pauseWindow->showSaveFailure(false);
-  pauseWindow->savingText->show(false);
+  const bool started = startSave();
+  pauseWindow->showSaveFailure(!started);
+  if (started) pauseWindow->savingText->show(false);
   pauseWindow->show(false);
 }
 
