@@ -1,5 +1,7 @@
 #include "mechanisms/Door.h"
 
+#include <cmath>
+
 #include "world/BlockTypes.h"
 #include "world/World.h"
 
@@ -105,6 +107,8 @@ void Door::unserializeExtraData(Orvel::stream& stream) {
   stream.read(&byte, 1);
   open = byte != 0;
   for (int a = 0; a < 3; ++a) anchor[a] = Orvel::readF32(stream);
+  for (int a = 0; a < 3; ++a)
+    if (!std::isfinite(anchor[a]) || std::fabs(anchor[a]) > 1e8f) stream.markFailed();
 }
 
 }  // namespace Quillmere

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "core/OrvelToString.h"
 #include "core/Printer_t.h"
@@ -333,6 +334,22 @@ void Mechanism::serializeData(Orvel::stream& stream) {
 
 void Mechanism::unserializeData(Orvel::stream& stream) { readRecord(stream); }
 
+namespace {
+
+bool plausible(float value, float limit) { return std::isfinite(value) && std::fabs(value) <= limit; }
+
+// Values far beyond any a game writes (not a number, infinite, 1e33) would reach conversions to
+// block coordinates: a record holding one is refused.
+bool plausibleRecordPose(float mass, const Vertex<3, float>& position, const Vertex<3, float>& velocity,
+                         const Vertex<3, float>& size, float angleX, float angleZ) {
+  bool ok = plausible(mass, 1e9f) && plausible(angleX, 1e6f) && plausible(angleZ, 1e6f);
+  for (int i = 0; i < 3; ++i)
+    ok = ok && plausible(position[i], 1e8f) && plausible(velocity[i], 1e5f) && plausible(size[i], 1e3f);
+  return ok;
+}
+
+}  // namespace
+
 bool Mechanism::readRecord(Orvel::stream& stream) {
   const size_t startBytesRead = stream.bytesRead();
   const uint64_t extra = getExtraDataSize();
@@ -364,6 +381,9 @@ bool Mechanism::readRecord(Orvel::stream& stream) {
   awake = Orvel::readI32(stream);
   constructionId = readI64(stream);
   for (int i = 0; i < maxMechanismPorts; ++i) inputs[i] = readI64(stream);
+  if (!plausibleRecordPose(mass, position, velocity, size, angleX, angleZ)) {
+    return damaged("its mass, position, velocity, size or angles are no numbers a world holds");
+  }
   if (type != expectedType) {
     const int64_t stored = type;
     type = expectedType;

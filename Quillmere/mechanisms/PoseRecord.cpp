@@ -23,6 +23,15 @@ void write(Orvel::stream& stream, const btTransform& transform) {
 void read(Orvel::stream& stream, btTransform& transform) {
   float v[7];
   for (float& f : v) f = Orvel::readF32(stream);
+  // A place far beyond any world would reach conversions to block coordinates: the record that
+  // holds it is refused.
+  for (int i = 0; i < 3; ++i) {
+    if (!std::isfinite(v[i]) || std::fabs(v[i]) > 1e8f) {
+      stream.markFailed();
+      v[0] = v[1] = v[2] = 0.0f;
+      break;
+    }
+  }
   transform.setOrigin(btVector3(v[0], v[1], v[2]));
   btQuaternion q(v[3], v[4], v[5], v[6]);
   // A damaged quaternion (zero or not a number) would give a basis of garbage; it stands upright.

@@ -37,6 +37,18 @@ btVector3 readVector(Orvel::stream& s) {
   return v;
 }
 
+// Poses far beyond any a game writes (not a number, infinite, 1e33) would reach conversions to
+// block coordinates; the record is refused instead.
+bool plausible(float value, float limit) { return std::isfinite(value) && std::fabs(value) <= limit; }
+bool plausibleVector(const btVector3& v, float limit) {
+  return plausible(v.x(), limit) && plausible(v.y(), limit) && plausible(v.z(), limit);
+}
+bool plausibleTransform(const btTransform& t, float originLimit) {
+  const btMatrix3x3& b = t.getBasis();
+  return plausibleVector(b[0], 1e3f) && plausibleVector(b[1], 1e3f) && plausibleVector(b[2], 1e3f) &&
+         plausibleVector(t.getOrigin(), originLimit);
+}
+
 void writeTransform(Orvel::stream& s, const btTransform& t) {
   for (int r = 0; r < 3; ++r) writeVector(s, t.getBasis()[r]);
   writeVector(s, t.getOrigin());
@@ -117,6 +129,13 @@ void Construction::unserializeData(Orvel::stream& stream) {
   transform = readTransform(stream);
   linearVelocity = readVector(stream);
   angularVelocity = readVector(stream);
+  if (!plausibleTransform(transform, 1e8f) || !plausibleVector(linearVelocity, 1e5f) ||
+      !plausibleVector(angularVelocity, 1e5f)) {
+    errorPrinter.newLine() << "Construction record " << id << " holds a pose no world has; construction skipped";
+    stream.markFailed();
+    items.clear();
+    return;
+  }
   const uint64_t n = Orvel::readU64(stream);
   if (stream.failed() || n > (uint64_t(1) << 32) || !stream.canReadBytes(size_t(n) * itemBytes)) {
     errorPrinter.newLine() << "Construction record " << id << " announces " << n
@@ -153,6 +172,11 @@ void Construction::unserializeData(Orvel::stream& stream) {
   for (const ConstructionItem& item : items) {
     if (item.isBlock()) {
       const btTransform local = readTransform(stream);
+      if (!plausibleTransform(local, 1e4f)) {
+        errorPrinter.newLine() << "Construction record " << id << " places a block where no world has one";
+        stream.markFailed();
+        break;
+      }
       compoundShape->addChildShape(local, machinaPhysici->blockShape.get());
       kept.push_back(item);
       continue;

@@ -3,6 +3,7 @@
 #include <LinearMath/btTransform.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/Printer_t.h"
 #include "geometry/OrvelTransformation.h"
@@ -128,6 +129,17 @@ void GameEntity::unserializeData(Orvel::stream& stream) {
     slot.id = readI64(stream);
     slot.value = readI64(stream);
     skipBytes(stream, 8);
+  }
+  // A pose beyond any world (not a number, infinite, 1e33) would reach conversions to block
+  // coordinates: the record is refused.
+  auto plausible = [](float value, float limit) { return std::isfinite(value) && std::fabs(value) <= limit; };
+  bool sane = plausible(mass, 1e9f) && plausible(yaw, 1e6f) && plausible(pitch, 1e6f);
+  for (int i = 0; i < 3; ++i)
+    sane = sane && plausible(position[i], 1e8f) && plausible(velocity[i], 1e5f) && plausible(size[i], 1e3f);
+  if (!sane && !stream.failed()) {
+    errorPrinter.newLine() << "Character record " << id << " holds a pose no world has; it is refused";
+    stream.markFailed();
+    return;
   }
   unserializeSubclassData(stream);
   endRead(stream);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
 
 #include "core/Printer_t.h"
 #include "core/SignalRegistry_t.h"
@@ -25,9 +26,12 @@
 #include "shell/InventoryWidget.h"
 #include "shell/ItemDisplayWidget.h"
 #include "shell/OptionsScreen.h"
+#include "shell/NoticeWindow.h"
 #include "shell/PauseWindow.h"
+#include "shell/SaveThread.h"
 #include "shell/ToolTextures.h"
 #include "shell/WorldFiles.h"
+#include "shell/WorldSaveFile.h"
 #include "widgets/Button.h"
 #include "widgets/OrvelWindow.h"
 #include "widgets/TextDisplay.h"
@@ -101,9 +105,13 @@ ArsTalpinis::ArsTalpinis() : OpenGLWidget(nullptr) {
 }
 
 ArsTalpinis::~ArsTalpinis() {
-  // The program ends with the game widget: the threads must not outlive what they write into.
-  waitForSave();
+  // The program ends with the game widget (a quit key, the window's close button): the world in
+  // play is saved first, and the threads must not outlive what they write into.
+  saveBeforeQuitting();
   stopWorker();
+  if (theGame == this && currentWorld != nullptr) WorldSaveFile::freeWorld(false);
+  delete pendingThumbnail;
+  pendingThumbnail = nullptr;
   if (theGame == this) {
     theGame = nullptr;
     GameLinks::remove();
@@ -191,7 +199,8 @@ void ArsTalpinis::createInventoryWidget() {
 bool ArsTalpinis::isAnyWindowOpen() const {
   auto shown = [](const Widget* w) { return w != nullptr && w->showing; };
   return shown(mainMenu) || paused || shown(inventoryWidget) || shown(bufferingWindow) ||
-         shown(optionsScreen) || shown(instructionsScreen) || configurationWidget != nullptr;
+         shown(optionsScreen) || shown(instructionsScreen) || configurationWidget != nullptr ||
+         noticeWindow != nullptr;
 }
 
 void ArsTalpinis::update(float dt) {
@@ -212,24 +221,24 @@ void ArsTalpinis::update(float dt) {
   if (!paused) evaluateMechanisms(dtSeconds);
   stepPhysics(dtSeconds);
   if (frames % 3 == 0) pullChunksFromWorker();
-  if (graphicsBridge != nullptr) {
+  // While a save runs, the renderer (which marks and meshes chunks) touches the World only when
+  // the save is not holding it: the save reads those chunks and mechanisms.
+  std::unique_lock<std::recursive_mutex> worldLock(currentWorld->lock, std::defer_lock);
+  const bool worldFree = saveThread == nullptr || worldLock.try_lock();
+  if (graphicsBridge != nullptr && worldFree) {
     graphicsBridge->update(dtSeconds);
     graphicsBridge->updateMechanismGraphics();
   }
+  if (worldLock.owns_lock()) worldLock.unlock();
   if (frames % 3 == 1) pushChunksToWorker();
-  updateInteraction(dtSeconds);
+  // Digging edits the World; paused, nothing does, so what a save wrote stays what was played.
+  if (!paused) updateInteraction(dtSeconds);
   updateWireLabel();
 }
 
 void ArsTalpinis::checkSaveFinished() {
-  if (saveFinished) {
-    if (saveThread) {
-      if (saveThread->joinable()) saveThread->detach();
-      saveThread.reset();
-    }
-    saveFinished = false;
-    if (pauseWindow != nullptr) pauseWindow->savingText->hide(false);
-  }
+  // The flag is the thread's last step, so the join is immediate.
+  if (saveFinished && saveThread) waitForSave();
   ++savePulse;
   if (pauseWindow != nullptr && pauseWindow->savingText->showing)
     pauseWindow->savingText->setPersonalAlpha(savingTextAlpha(savePulse));
@@ -396,6 +405,10 @@ void ArsTalpinis::configurationWidgetDied() {
 
 void ArsTalpinis::customDraw() {
   if (currentWorld == nullptr || graphicsBridge == nullptr) return;
+  // Drawing marks chunks as drawn: not while a save holds the World (the pause window covers the
+  // view meanwhile).
+  std::unique_lock<std::recursive_mutex> worldLock(currentWorld->lock, std::defer_lock);
+  if (saveThread != nullptr && !worldLock.try_lock()) return;
   beginGLDrawing(false);
   OrvelShaderProgram::unbind();
   Texture::unbind();
@@ -483,8 +496,74 @@ void ArsTalpinis::quit() {
   std::exit(0);
 }
 
+bool ArsTalpinis::startSave() {
+  if (saveThread != nullptr || currentWorld == nullptr || worker == nullptr) return false;
+  saveFinished = false;
+  saveSucceeded = false;
+  // Raised here rather than on the thread, so that no frame between the start and the thread's
+  // first step sees the World free.
+  saving = true;
+  worker->savingInProgress = true;
+  saveThread = std::make_unique<std::thread>(SaveThread{this});
+  return true;
+}
+
 void ArsTalpinis::waitForSave() {
-  if (saveThread && saveThread->joinable()) saveThread->join();
+  if (saveThread == nullptr) return;
+  if (saveThread->joinable()) saveThread->join();
+  saveThread.reset();
+  finishSave(true);
+}
+
+void ArsTalpinis::finishSave(bool showResult) {
+  saveFinished = false;
+  lastSaveSucceeded = saveSucceeded;
+  Texture* thumbnail = pendingThumbnail;
+  pendingThumbnail = nullptr;
+  if (showResult && pauseWindow != nullptr) {
+    pauseWindow->savingText->hide(false);
+    pauseWindow->showSaveFailure(!lastSaveSucceeded);
+  }
+  if (lastSaveSucceeded && thumbnail != nullptr) {
+    writeThumbnail(thumbnail);
+    if (showResult) {
+      showThumbnail(thumbnail);
+      return;
+    }
+  }
+  delete thumbnail;
+}
+
+void ArsTalpinis::saveBeforeQuitting() {
+  // The windows may already be gone: the result is taken in without them.
+  if (saveThread != nullptr) {
+    if (saveThread->joinable()) saveThread->join();
+    saveThread.reset();
+    finishSave(false);
+  }
+  if (currentWorld == nullptr || worker == nullptr) return;
+  // Paused after a successful save, nothing has changed since.
+  if (paused && lastSaveSucceeded) return;
+  standardPrinter.newLine() << "Saving the world before quitting";
+  saving = true;
+  worker->savingInProgress = true;
+  saveWorld();
+  saveFinished = false;
+  lastSaveSucceeded = saveSucceeded;
+}
+
+void ArsTalpinis::showNotice(Widget* parent, const std::string& text) {
+  if (noticeWindow != nullptr) {
+    getSignalRegistry()->disconnect(noticeWindow, "dying", this, &ArsTalpinis::noticeClosed);
+    noticeWindow->windowClose();
+  }
+  noticeWindow = new NoticeWindow(parent, text);
+  getSignalRegistry()->connect(noticeWindow, "dying", this, &ArsTalpinis::noticeClosed);
+}
+
+void ArsTalpinis::noticeClosed() {
+  noticeWindow = nullptr;
+  if (currentWorld != nullptr) takeFocus();
 }
 
 }  // namespace Quillmere

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -36,7 +37,8 @@ class ArsTalpinis : public OpenGLWidget {
   static constexpr int bufferingGridSize = 21;
   static constexpr int slotCount = 9;
 
-  // Written by the save thread, read by the main thread.
+  // Set while a save writes (raised on the main thread as it starts the save, cleared by the save
+  // thread); the chunk exchange keeps away from the World meanwhile.
   std::atomic<bool> saving{false};
   PauseWindow* pauseWindow = nullptr;
   InventoryWidget* inventoryWidget = nullptr;
@@ -88,8 +90,22 @@ class ArsTalpinis : public OpenGLWidget {
   PickResult digTarget;
   bool gimbleLock = true;
   bool paused = false;
+  // The one running save, if any: started only while none runs, and joined (never left to run
+  // on its own) before anything it writes from goes away.
   std::unique_ptr<std::thread> saveThread;
   std::atomic<bool> saveFinished{false};
+  // Set by the save thread before saveFinished: the slot's file was replaced.
+  std::atomic<bool> saveSucceeded{false};
+  // The last save of the world in play replaced the slot's file; a quit from the pause then has
+  // nothing new to save.
+  bool lastSaveSucceeded = false;
+  // The thumbnail taken when the running save started; it replaces the slot's picture only when
+  // the save succeeds.
+  Texture* pendingThumbnail = nullptr;
+  // The world in play was loaded with damaged parts: its saves leave the slot's backup alone.
+  bool damagedWorld = false;
+  // The open notice about a world's files, or null.
+  Widget* noticeWindow = nullptr;
   bool hotbarRefreshPending = false;
   // Eligible frames to wait before the first physics step of a loaded world.
   int32_t physicsDelay = 0;
@@ -155,7 +171,16 @@ class ArsTalpinis : public OpenGLWidget {
   void saveWorld();
   void deleteWorld(int32_t slot, bool confirmed);
   void returnToLoadScreen();
-  void releaseMechanisms();
+  // Frees the World in play with everything in it and forgets every pointer into it (hover,
+  // wire tool, dig target, the inventory window's inventory, a configuration window). Waits for
+  // a running save and stops the worker first.
+  void releaseWorld();
+  // Saves the world in play on this thread when anything may have changed since the last
+  // successful save; the program quits after it.
+  void saveBeforeQuitting();
+  // Shows a notice over parent (the game or the main menu).
+  void showNotice(Widget* parent, const std::string& text);
+  void noticeClosed();
 
   // Chunk exchange with the worker.
   void pullChunksFromWorker();
@@ -171,7 +196,9 @@ class ArsTalpinis : public OpenGLWidget {
   float viewDistanceBlocks() const;
   // Alpha of "Saving..." on the given pulse frame: between 0.2 and 1.0 over 100 frames.
   static float savingTextAlpha(int32_t pulse);
-  // Waits for a running save to end.
+  // Starts the save thread unless one is running; false when one was.
+  bool startSave();
+  // Waits for a running save to end and takes in its result.
   void waitForSave();
 
   // What the frame did, counted from construction: chunk pulls and pushes that ran, physics
@@ -188,6 +215,12 @@ class ArsTalpinis : public OpenGLWidget {
   // A new physics world in place of the previous one.
   void createPhysicsWorld();
   void checkSaveFinished();
+  // The main thread's part of a finished save: the thumbnail's file, and with showResult its
+  // picture in the menu, "Saving..." and a failure note.
+  void finishSave(bool showResult);
+  void writeThumbnail(Texture* thumbnail);
+  // Shows the thumbnail in the main menu's slot; takes it over.
+  void showThumbnail(Texture* thumbnail);
   void updateCursorCapture();
   void stepPhysics(float dtSeconds);
   void markSecondGrid(int64_t index);

@@ -35,9 +35,16 @@ std::vector<unsigned char> readFrame(int w, int h) {
 }  // namespace
 
 void ArsTalpinis::pauseAndSave() {
+  // Play resumes only after the last save was waited for; this is the one save that runs.
+  waitForSave();
   paused = true;
+  // A held button must not finish a dig under the save.
+  digging = false;
+  digProgress = 0.0f;
   const int w = conflux != nullptr ? int(conflux->windowWidth) : 0;
   const int h = conflux != nullptr ? int(conflux->windowHeight) : 0;
+  delete pendingThumbnail;
+  pendingThumbnail = nullptr;
   if (w > 0 && h > 0) {
     const std::vector<unsigned char> frame = readFrame(w, h);
     auto* thumbnail = new Texture(w, h);
@@ -59,19 +66,33 @@ void ArsTalpinis::pauseAndSave() {
         }
       }
     thumbnail->resize(w / 4, h / 4);
-    if (checkFolder(saveFolder(), "save"))
-      thumbnail->save((saveFolder() + thumbnailFileName(currentSlot)).c_str());
-    Widget* slot = currentSlot < uint64_t(slotCount) ? slotWidgets[currentSlot] : nullptr;
-    if (slot != nullptr) {
-      Texture* old = slot->getTexture();
-      if (old != nullptr && old != borderTexture) old->resize(1, 1);
-      slot->setTexture(thumbnail);
-      slot->setPersonalColor(1.0f, 1.0f, 1.0f, 1.0f);
-    }
+    // The slot keeps its picture until the world it shows is saved.
+    pendingThumbnail = thumbnail;
   }
-  saveThread = std::make_unique<std::thread>(SaveThread{this});
-  pauseWindow->savingText->show(false);
+  const bool started = startSave();
+  pauseWindow->showSaveFailure(!started);
+  if (started) pauseWindow->savingText->show(false);
   pauseWindow->show(false);
+}
+
+void ArsTalpinis::writeThumbnail(Texture* thumbnail) {
+  const std::string folder = saveFolder();
+  if (!checkFolder(folder, "save")) return;
+  const std::string name = folder + thumbnailFileName(currentSlot);
+  const std::string temp = name + ".tmp";
+  if (thumbnail->save(temp)) replaceFileDurably(temp, name);
+}
+
+void ArsTalpinis::showThumbnail(Texture* thumbnail) {
+  Widget* slot = currentSlot < uint64_t(slotCount) ? slotWidgets[currentSlot] : nullptr;
+  if (slot == nullptr) {
+    delete thumbnail;
+    return;
+  }
+  Texture* old = slot->getTexture();
+  if (old != nullptr && old != borderTexture) old->resize(1, 1);
+  slot->setTexture(thumbnail);
+  slot->setPersonalColor(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 void ArsTalpinis::takeScreenshot() {

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/Printer_t.h"
@@ -21,6 +23,7 @@
 #include "shell/PauseWindow.h"
 #include "shell/SaveThread.h"
 #include "shell/WorldFiles.h"
+#include "shell/WorldSaveFile.h"
 #include "widgets/Button.h"
 #include "widgets/OrvelWindow.h"
 #include "widgets/TextDisplay.h"
@@ -96,43 +99,37 @@ void ArsTalpinis::buildMainMenu() {
 
 void ArsTalpinis::loadWorld(uint64_t slot) {
   if (currentWorld != nullptr) return;
-  currentSlot = slot;
+  // A save of the previous world may still be writing this slot's files.
+  waitForSave();
   const std::string folder = saveFolder();
 
-  Vertex<3, int64_t> block;
-  Vertex<3, double> decimal;
-  OperariusTalpinis* loadedWorker = nullptr;
-  size_t bytesRead = 0;
-  const WorldFileRead read = readWorldFile(
-      folder, slot,
-      [&](Orvel::stream& stream) {
-        stream.read(block.data(), sizeof(int64_t) * 3);
-        stream.read(decimal.data(), sizeof(double) * 3);
-        if (stream.failed()) return;
-        for (int i = 0; i < 3; ++i) machinaPhysici->origin[i] = float(double(block[i]) + decimal[i]);
-        World* world = new World();
-        world->unserializeData(stream);
-        if (stream.failed()) return;
-        loadedWorker = new OperariusTalpinis(world->seed);
-        loadedWorker->unserializeData(stream);
-      },
-      bytesRead);
+  std::vector<unsigned char> bytes;
+  WorldFileRead read = readWorldFile(folder, slot, bytes);
+  WorldSaveFile file;
+  if (read == WorldFileRead::Loaded && !file.read(bytes.data(), bytes.size())) read = WorldFileRead::Damaged;
+  bytes = std::vector<unsigned char>();
 
   if (read == WorldFileRead::Damaged) {
     // Nothing of the damaged file stays: the slot keeps its file and the player the menu.
-    delete loadedWorker;
-    delete currentWorld;
-    currentWorld = nullptr;
-    createPhysicsWorld();
+    std::string text = "World " + std::to_string(slot) + " could not be loaded: its file " + worldFileName(slot) +
+                       " is damaged.\nIt was left as it is.";
+    std::error_code error;
+    if (std::filesystem::exists(folder + backupFileName(slot), error))
+      text += " The save before it is kept as " + backupFileName(slot) + ".";
+    showNotice(mainMenu, text);
     return;
   }
+  currentSlot = slot;
+  damagedWorld = false;
+  lastSaveSucceeded = false;
   if (read == WorldFileRead::Loaded) {
-    referenceBlock = block;
-    referenceDecimal = decimal;
-    worker = loadedWorker;
-    standardPrinter.newLine() << "Bytes Read: " << bytesRead;
+    referenceBlock = file.referenceBlock;
+    referenceDecimal = file.referenceDecimal;
+    worker = file.worker;
+    standardPrinter.newLine() << "Bytes Read: " << file.bytesRead;
     newWorld = false;
     physicsDelay = 60;
+    damagedWorld = file.hasDamagedParts();
   } else {
     new World(0, 0, 0);
     auto* player = new Character();
@@ -167,34 +164,32 @@ void ArsTalpinis::loadWorld(uint64_t slot) {
   if (windowingSystem != nullptr) windowingSystem->giveFocusTo(this);
   if (newWorld) bufferingWindow->show(false);
   pauseWindow->hide(false);
+  pauseWindow->showSaveFailure(false);
   mainMenu->hide(false);
+  if (damagedWorld) {
+    std::string text = "World " + std::to_string(slot) +
+                       " was loaded with damaged parts: what was lost is generated afresh.";
+    std::error_code error;
+    if (std::filesystem::exists(folder + backupFileName(slot), error))
+      text += "\nSaving it keeps the save before it, " + backupFileName(slot) + ", as it is.";
+    showNotice(this, text);
+  }
 }
 
 void ArsTalpinis::saveWorld() {
   worker->savingInProgress = true;
   saving = true;
   size_t written = 0;
-  writeWorldFile(
+  const bool replaced = writeWorldFile(
       saveFolder(), currentSlot,
       [&](Orvel::stream& stream) {
-        stream.write(referenceBlock.data(), sizeof(int64_t) * 3);
-        stream.write(referenceDecimal.data(), sizeof(double) * 3);
-        standardPrinter.newLine() << "Beginning world storage";
-        {
-          std::lock_guard<std::recursive_mutex> lock(currentWorld->lock);
-          standardPrinter.newLine() << "\tLock acquired";
-          currentWorld->serializeData(stream);
-          standardPrinter.newLine() << "\tCompression finished, unlocking";
-        }
-        standardPrinter.newLine() << "World save complete";
-        standardPrinter.newLine() << "Beginning Operarius saving";
-        worker->serializeData(stream);
-        standardPrinter.newLine() << "Operarius finished, closing file";
+        WorldSaveFile::write(stream, referenceBlock, referenceDecimal, currentWorld, worker);
       },
-      written);
+      written, damagedWorld ? BackupPolicy::KeepExisting : BackupPolicy::Rotate);
   saving = false;
   worker->savingInProgress = false;
   standardPrinter.newLine() << "Bytes Written: " << written;
+  saveSucceeded = replaced;
   saveFinished = true;
 }
 
@@ -233,8 +228,11 @@ void ArsTalpinis::deleteWorld(int32_t slot, bool confirmed) {
     registry->connect(no, "mouse pressed", static_cast<Widget*>(dialog), &Widget::windowClose);
     return;
   }
+  // A save still writing these files finishes first.
+  waitForSave();
   fs::remove(folder + thumbnailFileName(uint64_t(slot)), error);
   fs::remove(folder + worldFileName(uint64_t(slot)), error);
+  fs::remove(folder + backupFileName(uint64_t(slot)), error);
   if (slot >= 0 && slot < slotCount && slotWidgets[slot] != nullptr) {
     Widget* widget = slotWidgets[slot];
     Texture* old = widget->getTexture();
@@ -252,32 +250,45 @@ void ArsTalpinis::stopWorker() {
   worker = nullptr;
 }
 
-// The World keeps its mechanisms by pointer only: unwire and delete each before the World
-// goes, so that no wire, body or home beacon outlives the mechanism it names.
-void ArsTalpinis::releaseMechanisms() {
-  if (currentWorld == nullptr) return;
-  std::vector<Mechanism*> all;
-  for (auto& entry : currentWorld->mechanisms)
-    if (entry.second != nullptr) all.push_back(entry.second);
-  for (Mechanism* m : all) m->disconnectAll();
-  // Each destructor takes its mechanism out of the World and out of the physics world.
-  for (Mechanism* m : all) delete m;
+void ArsTalpinis::releaseWorld() {
+  waitForSave();
+  stopWorker();
+  if (configurationWidget != nullptr) {
+    Widget* window = configurationWidget;
+    getSignalRegistry()->disconnect(window, "dying", this, &ArsTalpinis::configurationWidgetDied);
+    configurationWidget = nullptr;
+    window->windowClose();
+  }
+  if (noticeWindow != nullptr) {
+    Widget* notice = noticeWindow;
+    getSignalRegistry()->disconnect(notice, "dying", this, &ArsTalpinis::noticeClosed);
+    noticeWindow = nullptr;
+    notice->windowClose();
+  }
+  // The inventory window and the hotbar must not keep the player's inventory past the player.
+  if (inventoryWidget != nullptr) inventoryWidget->setInventory(nullptr);
+  hoveredBlock = Vertex<3, int64_t>();
+  hoveredMechanism = 0;
+  hoveredConstruction = 0;
+  wiresMechanism = 0;
+  wiresCountdown = 0;
+  wireTarget = 0;
+  digging = false;
+  digProgress = 0.0f;
+  digTarget = PickResult();
+  interactionPick = PickResult();
+  interactionHit = false;
+  damagedWorld = false;
+  WorldSaveFile::freeWorld();
 }
 
 void ArsTalpinis::returnToLoadScreen() {
   waitForSave();
-  saveThread.reset();
   stopWorker();
   delete graphicsBridge;
   graphicsBridge = nullptr;
   createRenderer();
-  hoveredBlock = Vertex<3, int64_t>();
-  hoveredMechanism = 0;
-  wiresCountdown = 0;
-  releaseMechanisms();
-  delete currentWorld;
-  currentWorld = nullptr;
-  createPhysicsWorld();
+  releaseWorld();
   if (optionsScreen != nullptr) optionsScreen->loadSettings();
   pauseWindow->hide(false);
   paused = false;

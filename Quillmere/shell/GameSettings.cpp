@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "core/Printer_t.h"
+#include "shell/WorldFiles.h"
 
 namespace Quillmere {
 
@@ -84,11 +85,8 @@ std::string GameSettings::text() const {
 }
 
 bool GameSettings::write(const std::string& path) const {
-  std::ofstream out(path, std::ios::trunc);
-  if (!out) return false;
-  out << text();
-  out.close();
-  return bool(out);
+  // Through a temporary file: a power loss while writing never leaves the settings empty.
+  return writeTextFileDurably(path, text());
 }
 
 }  // namespace Quillmere

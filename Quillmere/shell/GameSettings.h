@@ -23,7 +23,8 @@ struct GameSettings {
   // be opened changes nothing and answers false. Lines that cannot be used are reported and
   // skipped.
   bool read(const std::string& path);
-  // Writes all eight lines, emptying an existing file; false when the file could not be written.
+  // Writes all eight lines into a new file that then replaces the old one in one step; false
+  // (the old file left as it was) when it could not be written.
   bool write(const std::string& path) const;
 
   // Parses the text of a settings file (the part of read after opening the file).

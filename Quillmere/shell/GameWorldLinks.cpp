@@ -6,6 +6,7 @@
 #include "physics/Construction.h"
 #include "physics/MachinaPhysici.h"
 #include "shell/ArsTalpinis.h"
+#include "world/World.h"
 #include "world/WorldLinks.h"
 
 namespace Quillmere {
@@ -64,15 +65,19 @@ bool writeConstruction(Construction* construction, Orvel::stream& stream) {
   return !stream.failed();
 }
 
+// The record enters the construction in the World and gives it its body itself; a refused one
+// leaves both again before it goes.
 Construction* readConstruction(Orvel::stream& stream, int64_t* id) {
   auto* construction = new Construction();
   construction->unserializeData(stream);
   if (stream.failed()) {
+    if (currentWorld != nullptr && currentWorld->getConstruction(construction->id) == construction)
+      currentWorld->constructions.erase(construction->id);
+    if (machinaPhysici != nullptr) machinaPhysici->removeConstruction(construction);
     delete construction;
     return nullptr;
   }
   if (id != nullptr) *id = construction->id;
-  if (machinaPhysici != nullptr) machinaPhysici->addConstruction(construction);
   return construction;
 }
 

@@ -36,6 +36,13 @@ PauseWindow::PauseWindow(Widget* parent) : OrvelWindow(parent) {
   savingText->centerVertically();
   savingText->hide(false);
 
+  saveFailedText = new TextDisplay(this, "Saving failed: the slot keeps its previous save");
+  saveFailedText->setFontSize(2.0f);
+  saveFailedText->setFontColor(1.0f, 0.35f, 0.3f, 1.0f);
+  saveFailedText->centerHorizontally();
+  saveFailedText->centerVertically();
+  saveFailedText->hide(false);
+
   returnToGameButton = menuButton(this, "Return to game", 1.0f);
   returnToLoadScreenButton = menuButton(this, "Return to load screen", 2.0f);
   optionsButton = menuButton(this, "Options", 4.5f);
@@ -72,6 +79,16 @@ void PauseWindow::show(bool animate) {
   returnToLoadScreenButton->centerHorizontally();
   optionsButton->centerHorizontally();
   savingText->centerHorizontally();
+  saveFailedText->centerHorizontally();
+}
+
+void PauseWindow::showSaveFailure(bool failed) {
+  if (failed) {
+    saveFailedText->show(false);
+    saveFailedText->centerHorizontally();
+  } else {
+    saveFailedText->hide(false);
+  }
 }
 
 void PauseWindow::showHelp() {

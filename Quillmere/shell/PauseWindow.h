@@ -1,5 +1,6 @@
 // The menu that covers the game while it is paused: back to the game, to the load screen, the
-// options and the help; it shows "Saving..." while the world is written.
+// options and the help; it shows "Saving..." while the world is written, and says so when the
+// save failed.
 #pragma once
 
 #include "widgets/OrvelWindow.h"
@@ -18,6 +19,8 @@ class PauseWindow : public OrvelWindow {
   Button* returnToGameButton = nullptr;
   Button* infoHelpButton = nullptr;
   TextDisplay* savingText = nullptr;
+  // Shown when the last save could not replace the slot's file.
+  TextDisplay* saveFailedText = nullptr;
   HelpScreen* helpScreen = nullptr;
 
   explicit PauseWindow(Widget* parent);
@@ -28,6 +31,7 @@ class PauseWindow : public OrvelWindow {
   void hide(bool animate) override;
   // Centres the buttons and "Saving..." again for the current window size.
   void show(bool animate) override;
+  void showSaveFailure(bool failed);
   virtual void showHelp();
   virtual void hideHelp();
 };

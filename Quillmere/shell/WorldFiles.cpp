@@ -1,6 +1,10 @@
 #include "shell/WorldFiles.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <system_error>
 
@@ -11,6 +15,45 @@ namespace Quillmere {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// Flushes a file's or a folder's data and metadata to the disk.
+bool syncPath(const std::string& path, bool folder) {
+  const int fd = ::open(path.c_str(), folder ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  return ::close(fd) == 0 && synced;
+}
+
+std::string folderOf(const std::string& path) {
+  const fs::path parent = fs::path(path).parent_path();
+  return parent.empty() ? std::string(".") : parent.string();
+}
+
+// Makes a copy of the slot's current file under the backup's name, in one step for a reader: a
+// hard link where the file system has them, else a synced copy, renamed over the old backup.
+bool keepAsBackup(const std::string& current, const std::string& backup) {
+  const std::string staging = backup + ".tmp";
+  std::error_code error;
+  fs::remove(staging, error);
+  fs::create_hard_link(current, staging, error);
+  if (error) {
+    error.clear();
+    fs::copy_file(current, staging, fs::copy_options::overwrite_existing, error);
+    if (error || !syncPath(staging, false)) {
+      fs::remove(staging, error);
+      return false;
+    }
+  }
+  fs::rename(staging, backup, error);
+  const bool renamed = !error;
+  // A rename between two names of one file does nothing and leaves the staging name behind.
+  fs::remove(staging, error);
+  return renamed;
+}
+
+}  // namespace
+
 std::string resourceRoot() {
   return resourceLibrary != nullptr ? resourceLibrary->getResourcesPath() : std::string();
 }
@@ -19,6 +62,7 @@ std::string saveFolder() { return resourceRoot() + "../Quillmere/Saves/"; }
 
 std::string worldFileName(uint64_t slot) { return "world" + std::to_string(slot) + ".dat"; }
 std::string tempFileName(uint64_t slot) { return "tmp" + std::to_string(slot) + ".dat"; }
+std::string backupFileName(uint64_t slot) { return "world" + std::to_string(slot) + ".bak"; }
 std::string thumbnailFileName(uint64_t slot) { return "world" + std::to_string(slot) + ".png"; }
 
 bool checkFolder(const std::string& folder, const char* what) {
@@ -31,11 +75,48 @@ bool checkFolder(const std::string& folder, const char* what) {
   return false;
 }
 
+bool replaceFileDurably(const std::string& temp, const std::string& target) {
+  std::error_code error;
+  if (!syncPath(temp, false)) {
+    errorPrinter.newLine() << "Could not write " + temp + " through to the disk; " + target + " was left as it is";
+    fs::remove(temp, error);
+    return false;
+  }
+  // rename replaces the old file in one step, so a reader never finds target missing.
+  fs::rename(temp, target, error);
+  if (error) {
+    errorPrinter.newLine() << "Could not put " + temp + " in place of " + target + ": " + error.message();
+    fs::remove(temp, error);
+    return false;
+  }
+  // Without this the new name may not survive a power loss, though the data did.
+  if (!syncPath(folderOf(target), true))
+    errorPrinter.newLine() << "Could not write the folder of " + target + " through to the disk";
+  return true;
+}
+
+bool writeTextFileDurably(const std::string& path, const std::string& text) {
+  const std::string temp = path + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << text;
+    out.close();
+    if (!out) {
+      std::error_code error;
+      fs::remove(temp, error);
+      return false;
+    }
+  }
+  return replaceFileDurably(temp, path);
+}
+
 bool writeWorldFile(const std::string& folder, uint64_t slot, const std::function<void(Orvel::stream&)>& body,
-                    size_t& bytesWritten) {
+                    size_t& bytesWritten, BackupPolicy policy) {
   bytesWritten = 0;
   const std::string temp = folder + tempFileName(slot);
   const std::string target = folder + worldFileName(slot);
+  const std::string backup = folder + backupFileName(slot);
   std::error_code error;
   if (!checkFolder(folder, "save")) return false;
   bool written = false;
@@ -58,29 +139,34 @@ bool writeWorldFile(const std::string& folder, uint64_t slot, const std::functio
     fs::remove(temp, error);
     return false;
   }
-  // rename replaces the old file in one step, so a reader never finds the slot without a file.
-  fs::rename(temp, target, error);
-  if (error) {
-    errorPrinter.newLine() << "Could not put " + temp + " in place of " + target + ": " + error.message();
-    fs::remove(temp, error);
-    return false;
-  }
-  return true;
+  const bool hadFile = fs::is_regular_file(target, error);
+  const bool keepOldBackup = policy == BackupPolicy::KeepExisting && fs::exists(backup, error);
+  // A backup that cannot be made costs the save nothing: the new world is worth more than the
+  // generation before the last.
+  if (hadFile && !keepOldBackup && !keepAsBackup(target, backup))
+    errorPrinter.newLine() << "Could not keep " + target + " as " + backup + "; the older backup stays";
+  return replaceFileDurably(temp, target);
 }
 
-WorldFileRead readWorldFile(const std::string& folder, uint64_t slot,
-                            const std::function<void(Orvel::stream&)>& body, size_t& bytesRead) {
-  bytesRead = 0;
+WorldFileRead readWorldFile(const std::string& folder, uint64_t slot, std::vector<unsigned char>& bytes) {
+  bytes.clear();
   const std::string path = folder + worldFileName(slot);
   std::error_code error;
   if (!fs::is_regular_file(path, error)) return WorldFileRead::Absent;
-  Orvel::fstream stream(path, std::ios::in | std::ios::binary);
-  stream.setMode(Orvel::ReadWrite);
-  if (!stream.valid()) return WorldFileRead::Absent;
-  body(stream);
-  bytesRead = stream.bytesRead();
-  if (stream.failed()) {
-    errorPrinter.newLine() << "World file " + path + " is damaged or cut short; it was left as it is";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return WorldFileRead::Absent;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size < 0 || !in) {
+    errorPrinter.newLine() << "World file " + path + " could not be read; it was left as it is";
+    return WorldFileRead::Damaged;
+  }
+  bytes.resize(size_t(size));
+  in.read(reinterpret_cast<char*>(bytes.data()), size);
+  if (in.gcount() != size) {
+    bytes.clear();
+    errorPrinter.newLine() << "World file " + path + " could not be read to its end; it was left as it is";
     return WorldFileRead::Damaged;
   }
   return WorldFileRead::Loaded;

@@ -1,12 +1,14 @@
 // The files of the nine world slots in the save folder: names, and the write-then-rename and
-// checked read of a world save file. A save that fails half way, or a file that turns out to
-// be damaged, never costs the slot the world it already holds.
+// checked read of a world save file. A save that fails half way, a power loss in the middle of
+// one, or a file that turns out to be damaged, never costs the slot the world it already holds;
+// the save before the last one stays beside it as the slot's backup.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/OrvelStreams.h"
 
@@ -18,20 +20,37 @@ std::string resourceRoot();
 std::string saveFolder();
 std::string worldFileName(uint64_t slot);
 std::string tempFileName(uint64_t slot);
+std::string backupFileName(uint64_t slot);
 std::string thumbnailFileName(uint64_t slot);
 // Says once per folder, with a "<!>" line, that a folder the game writes to is missing.
 bool checkFolder(const std::string& folder, const char* what);
 
-// Writes "tmp" N ".dat" with body, then puts it in place of "world" N ".dat". Any failure
-// (the folder missing, the file not writable, a short write, the rename) is reported, the
+// Puts a finished temporary file in place of target so that a power loss at any moment leaves
+// either the old or the new file: the temporary file's data reaches the disk first, the rename
+// replaces target in one step, and the folder's entry reaches the disk after it. False, with a
+// "<!>" message, when any step failed; target is then as it was.
+bool replaceFileDurably(const std::string& temp, const std::string& target);
+// Writes text to path through path + ".tmp" and replaceFileDurably.
+bool writeTextFileDurably(const std::string& path, const std::string& text);
+
+enum class BackupPolicy {
+  // The file being replaced becomes the slot's backup.
+  Rotate,
+  // An existing backup is left as it is (the world in play was loaded with damaged parts, so the
+  // backup may hold what the slot's file lost); without one the replaced file still becomes it.
+  KeepExisting,
+};
+
+// Writes "tmp" N ".dat" with body, keeps "world" N ".dat" as "world" N ".bak" as the policy
+// says, then puts the temporary file in place of "world" N ".dat". Any failure (the folder
+// missing, the file not writable, a short write, the sync or the rename) is reported, the
 // temporary file removed and the slot's file left as it was; the answer is then false.
 bool writeWorldFile(const std::string& folder, uint64_t slot, const std::function<void(Orvel::stream&)>& body,
-                    size_t& bytesWritten);
+                    size_t& bytesWritten, BackupPolicy policy = BackupPolicy::Rotate);
 
 enum class WorldFileRead { Absent, Loaded, Damaged };
-// Opens "world" N ".dat" and lets body read it. Absent when the file cannot be opened; Damaged,
-// with a "<!>" message, when the read ran short or a record reader refused its data.
-WorldFileRead readWorldFile(const std::string& folder, uint64_t slot,
-                            const std::function<void(Orvel::stream&)>& body, size_t& bytesRead);
+// Reads the whole of "world" N ".dat" into bytes. Absent when the file cannot be opened;
+// Damaged, with a "<!>" message, when it could not be read to its end.
+WorldFileRead readWorldFile(const std::string& folder, uint64_t slot, std::vector<unsigned char>& bytes);
 
 }  // namespace Quillmere

@@ -7,6 +7,8 @@ target_sources(Quillmere PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GameSettings.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GeometryTestWidget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorldFiles.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WorldSaveFile.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/NoticeWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ArsTalpinisChunks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ArsTalpinisInput.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ArsTalpinisInteraction.cpp

@@ -196,9 +196,14 @@ void clickAt(Display* display, Window window, double fx, double fy) {
   runTool({"xdotool", "click", "1"});
 }
 
+// A window of the program may go between listing it and asking for its properties; Xlib's own
+// handler would end the test then.
+int ignoreXErrors(Display*, XErrorEvent*) { return 0; }
+
 class QuillmereRun : public ::testing::Test {
  protected:
   void SetUp() override {
+    XSetErrorHandler(ignoreXErrors);
     std::string name = server.start();
     if (name.empty()) GTEST_SKIP() << "Xvfb could not start: run scripts/setup.sh";
     childEnvironment.setDisplay(name);
@@ -242,6 +247,15 @@ class QuillmereRun : public ::testing::Test {
       pause(0.1);
     }
     return 0;
+  }
+
+  // The program's window once the menu has been drawn. The window found first may be one the
+  // program replaces while it starts, so it is looked up again after the first frame.
+  Window readyWindow(RunningGame& game) {
+    if (findWindow(game.pid, 30) == 0) return 0;
+    if (waitForLog(game, "Time to first draw", 60).empty()) return 0;
+    pause(2.0);
+    return findWindow(game.pid, 30);
   }
 
   // What a window manager sends when the player clicks the window's close button.
@@ -343,9 +357,8 @@ TEST_F(QuillmereRun, CreatesAWorldInASlotWalksSavesAndLoadsItAgain) {
   {
     RunningGame game({"-r", resources.resourceFolder()});
     ASSERT_TRUE(game.started());
-    Window window = findWindow(game.pid, 30);
+    Window window = readyWindow(game);
     ASSERT_NE(window, 0u) << game.log();
-    pause(3.0);
     // Slot 0 stands at about a sixth of the menu's width and height.
     clickAt(display, window, 0.175, 0.18);
     pause(2.0);
@@ -371,18 +384,24 @@ TEST_F(QuillmereRun, CreatesAWorldInASlotWalksSavesAndLoadsItAgain) {
   }
   {
     RunningGame game({"-r", resources.resourceFolder()});
-    Window window = findWindow(game.pid, 30);
+    Window window = readyWindow(game);
     ASSERT_NE(window, 0u) << game.log();
-    pause(3.0);
     clickAt(display, window, 0.175, 0.18);
     const std::string read = waitForLog(game, "Bytes Read: (\\d+)", 60);
     EXPECT_EQ(read, written) << game.log();
     pause(1.0);
     ASSERT_TRUE(game.running()) << game.log();
+    // Quitting in play saves the world first; the previous save becomes the slot's backup.
     ASSERT_EQ(runTool({"xdotool", "key", "super+q"}), 0);
     ASSERT_TRUE(game.waitForExit(30));
     EXPECT_TRUE(game.exitedCleanly()) << game.log();
-    EXPECT_EQ(game.log().find("<!>"), std::string::npos) << game.log();
+    const std::string log = game.log();
+    EXPECT_NE(log.find("Saving the world before quitting"), std::string::npos) << log;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(log, m, std::regex("Bytes Written: (\\d+)"))) << log;
+    EXPECT_EQ(std::to_string(std::filesystem::file_size(resources.saves() / "world0.dat")), m[1].str());
+    EXPECT_EQ(std::to_string(std::filesystem::file_size(resources.saves() / "world0.bak")), written);
+    EXPECT_EQ(log.find("<!>"), std::string::npos) << log;
   }
 }
 

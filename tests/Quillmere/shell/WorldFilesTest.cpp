@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <vector>
 
 #include "shell/WorldFiles.h"
 
@@ -35,13 +36,56 @@ TEST_F(SlotFolder, WriteGoesThroughTheTemporaryFileAndReadsBack) {
   EXPECT_EQ(contents("world3.dat"), "abcdefgh");
   EXPECT_FALSE(fs::exists(folder + "tmp3.dat"));
 
-  char back[8] = {};
-  size_t read = 0;
-  EXPECT_EQ(readWorldFile(
-                folder, 3, [&](Orvel::stream& s) { s.read(back, 8); }, read),
-            WorldFileRead::Loaded);
-  EXPECT_EQ(read, 8u);
-  EXPECT_EQ(std::memcmp(back, "abcdefgh", 8), 0);
+  std::vector<unsigned char> back;
+  EXPECT_EQ(readWorldFile(folder, 3, back), WorldFileRead::Loaded);
+  ASSERT_EQ(back.size(), 8u);
+  EXPECT_EQ(std::memcmp(back.data(), "abcdefgh", 8), 0);
+}
+
+// The file a save replaces is kept as the backup, one generation deep; a world that loaded with
+// damaged parts leaves an existing backup alone.
+TEST_F(SlotFolder, EachSaveKeepsThePreviousOneAsTheBackup) {
+  size_t written = 0;
+  auto save = [&](const char* text, BackupPolicy policy = BackupPolicy::Rotate) {
+    return writeWorldFile(
+        folder, 2, [&](Orvel::stream& s) { s.write(text, 3); }, written, policy);
+  };
+  ASSERT_TRUE(save("one"));
+  EXPECT_FALSE(fs::exists(folder + "world2.bak")) << "a first save has nothing to keep";
+  ASSERT_TRUE(save("two"));
+  EXPECT_EQ(contents("world2.dat"), "two");
+  EXPECT_EQ(contents("world2.bak"), "one");
+  ASSERT_TRUE(save("thr"));
+  EXPECT_EQ(contents("world2.bak"), "two");
+  ASSERT_TRUE(save("fou", BackupPolicy::KeepExisting));
+  EXPECT_EQ(contents("world2.dat"), "fou");
+  EXPECT_EQ(contents("world2.bak"), "two") << "the backup of a damaged world's slot stays";
+  fs::remove(folder + "world2.bak");
+  ASSERT_TRUE(save("fiv", BackupPolicy::KeepExisting));
+  EXPECT_EQ(contents("world2.bak"), "fou") << "without a backup the replaced file becomes it";
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name == "world2.dat" || name == "world2.bak") << name << " left behind";
+  }
+}
+
+TEST_F(SlotFolder, AFailedSaveLeavesTheBackupAsItWas) {
+  size_t written = 0;
+  for (const char* text : {"old", "new"})
+    ASSERT_TRUE(writeWorldFile(
+        folder, 1, [&](Orvel::stream& s) { s.write(text, 3); }, written));
+  EXPECT_FALSE(writeWorldFile(
+      folder, 1, [](Orvel::stream& s) { s.markFailed(); }, written));
+  EXPECT_EQ(contents("world1.dat"), "new");
+  EXPECT_EQ(contents("world1.bak"), "old");
+}
+
+TEST_F(SlotFolder, ATextFileIsReplacedWhole) {
+  ASSERT_TRUE(writeTextFileDurably(folder + "settings.dat", "A 1\n"));
+  ASSERT_TRUE(writeTextFileDurably(folder + "settings.dat", "B 2\n"));
+  EXPECT_EQ(contents("settings.dat"), "B 2\n");
+  EXPECT_FALSE(fs::exists(folder + "settings.dat.tmp"));
+  EXPECT_FALSE(writeTextFileDurably(folder + "absent/settings.dat", "C 3\n"));
 }
 
 TEST_F(SlotFolder, AFailedWriteKeepsThePreviousSave) {
@@ -63,29 +107,20 @@ TEST_F(SlotFolder, MissingFolderIsReportedAndNothingIsWritten) {
   size_t written = 0;
   EXPECT_FALSE(writeWorldFile(
       folder + "absent/", 1, [](Orvel::stream& s) { s.write("x", 1); }, written));
-  size_t read = 0;
-  EXPECT_EQ(readWorldFile(
-                folder + "absent/", 1, [](Orvel::stream&) {}, read),
-            WorldFileRead::Absent);
+  std::vector<unsigned char> bytes;
+  EXPECT_EQ(readWorldFile(folder + "absent/", 1, bytes), WorldFileRead::Absent);
 }
 
-TEST_F(SlotFolder, ATruncatedFileIsDamagedAndLeftAlone) {
-  { std::ofstream(folder + "world5.dat", std::ios::binary) << "short"; }
-  size_t read = 0;
-  char buffer[48];
-  EXPECT_EQ(readWorldFile(
-                folder, 5, [&](Orvel::stream& s) { s.read(buffer, sizeof buffer); }, read),
-            WorldFileRead::Damaged);
-  EXPECT_EQ(contents("world5.dat"), "short");
-  EXPECT_EQ(readWorldFile(
-                folder, 6, [](Orvel::stream&) {}, read),
-            WorldFileRead::Absent);
+TEST_F(SlotFolder, AnAbsentSlotIsAbsent) {
+  std::vector<unsigned char> bytes;
+  EXPECT_EQ(readWorldFile(folder, 6, bytes), WorldFileRead::Absent);
 }
 
 TEST(WorldFileNames, SlotNumbersAreUnpadded) {
   EXPECT_EQ(worldFileName(0), "world0.dat");
   EXPECT_EQ(tempFileName(8), "tmp8.dat");
   EXPECT_EQ(thumbnailFileName(4), "world4.png");
+  EXPECT_EQ(backupFileName(7), "world7.bak");
 }
 
 }  // namespace

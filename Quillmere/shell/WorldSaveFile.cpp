@@ -1,0 +1,172 @@
+#include "shell/WorldSaveFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/OrvelStreams.h"
+#include "core/Printer_t.h"
+#include "mechanisms/Mechanism.h"
+#include "physics/Character.h"
+#include "physics/Construction.h"
+#include "physics/MachinaPhysici.h"
+#include "world/CompressedChunk.h"
+#include "world/OperariusTalpinis.h"
+#include "world/World.h"
+
+namespace Quillmere {
+
+namespace {
+
+constexpr size_t originBytes = 48;
+constexpr int64_t maxOriginBlock = int64_t(1) << 50;
+
+template <typename T>
+bool peek(const unsigned char* data, size_t size, size_t offset, T& value) {
+  if (offset > size || size - offset < sizeof(T)) return false;
+  uint64_t bits = 0;
+  for (size_t i = 0; i < sizeof(T); ++i) bits |= uint64_t(data[offset + i]) << (8 * i);
+  std::memcpy(&value, &bits, sizeof(T));
+  return true;
+}
+
+// Unpacks a stored record the way the worker would and gives up those that do not unpack, so
+// that they are generated afresh and the next save writes sound ones in their place.
+int64_t dropDamagedRecords(OperariusTalpinis& worker) {
+  int64_t dropped = 0;
+  std::lock_guard<std::recursive_mutex> mapGuard(worker.chunkMapLock);
+  std::lock_guard<std::recursive_mutex> storeGuard(worker.storeLock);
+  for (auto it = worker.compressedChunkBuffer.begin(); it != worker.compressedChunkBuffer.end();) {
+    CompressedChunk* record = it->second.get();
+    std::unique_ptr<Chunk> chunk(record ? decompressChunk(record) : nullptr);
+    if (chunk && chunk->key == it->first) {
+      // The trial took the record's covering map; it goes back.
+      record->coverings = chunk->coverings.release();
+      record->ownsCoverings = record->coverings != nullptr;
+      ++it;
+      continue;
+    }
+    ++dropped;
+    it = worker.compressedChunkBuffer.erase(it);
+  }
+  return dropped;
+}
+
+}  // namespace
+
+bool WorldSaveFile::read(const unsigned char* data, size_t size) {
+  world = nullptr;
+  worker = nullptr;
+  lostChunks = 0;
+  trailingBytes = 0;
+  Orvel::mstream stream(data, size, Orvel::ReadWrite);
+  if (size < originBytes) {
+    errorPrinter.newLine() << "Damaged world file: it ends inside the floating origin";
+    return false;
+  }
+  stream.read(referenceBlock.data(), sizeof(int64_t) * 3);
+  stream.read(referenceDecimal.data(), sizeof(double) * 3);
+  // The game keeps each decimal in [0, 1) and the blocks near the spawn point; far beyond that,
+  // sums with block coordinates would overflow.
+  for (int i = 0; i < 3; ++i) {
+    if (!(referenceDecimal[i] >= -1.0 && referenceDecimal[i] <= 2.0) || referenceBlock[i] > maxOriginBlock ||
+        referenceBlock[i] < -maxOriginBlock) {
+      errorPrinter.newLine() << "Damaged world file: its floating origin is out of any world";
+      return false;
+    }
+  }
+  if (machinaPhysici != nullptr)
+    for (int i = 0; i < 3; ++i) machinaPhysici->origin[i] = float(double(referenceBlock[i]) + referenceDecimal[i]);
+
+  int32_t announcedChunks = 0;
+  const bool counted = peek(data, size, originBytes + 8, announcedChunks);
+  world = new World();
+  world->unserializeData(stream);
+  bool refused = stream.failed();
+  if (!refused) {
+    if (counted && announcedChunks > 0) {
+      int64_t kept = 0;
+      for (const Chunk* c : world->chunks) kept += c != nullptr ? 1 : 0;
+      lostChunks += std::max<int64_t>(0, int64_t(announcedChunks) - kept);
+    }
+    const size_t workerStart = stream.bytesRead();
+    int64_t announcedRecords = 0, announcedHeld = 0;
+    peek(data, size, workerStart, announcedRecords);
+    peek(data, size, workerStart + 8, announcedHeld);
+    worker = new OperariusTalpinis(world->seed);
+    worker->world = world;
+    refused = !worker->unserializeData(stream) || stream.failed();
+    if (!refused) {
+      // Records missing from the store were there twice; loose chunks missing did not unpack.
+      const int64_t storedRecords = int64_t(worker->compressedChunkBuffer.size());
+      const int64_t heldChunks = int64_t(worker->chunkMap.size());
+      if (announcedRecords > 0) lostChunks += std::max<int64_t>(0, announcedRecords - storedRecords);
+      if (announcedHeld > 0) lostChunks += std::max<int64_t>(0, announcedHeld - heldChunks);
+      lostChunks += dropDamagedRecords(*worker);
+    }
+  }
+  bytesRead = stream.bytesRead();
+  if (refused) {
+    delete worker;
+    worker = nullptr;
+    world = nullptr;
+    freeWorld();
+    return false;
+  }
+  trailingBytes = size - bytesRead;
+  if (lostChunks > 0)
+    errorPrinter.newLine() << lostChunks << " damaged chunk records of the world file were given up";
+  if (trailingBytes > 0)
+    errorPrinter.newLine() << "The world file holds " << uint64_t(trailingBytes)
+                           << " bytes after its last record; they were ignored";
+  return true;
+}
+
+void WorldSaveFile::write(Orvel::stream& stream, const Vertex<3, int64_t>& referenceBlock,
+                          const Vertex<3, double>& referenceDecimal, World* world, OperariusTalpinis* worker) {
+  stream.write(referenceBlock.data(), sizeof(int64_t) * 3);
+  stream.write(referenceDecimal.data(), sizeof(double) * 3);
+  standardPrinter.newLine() << "Beginning world storage";
+  {
+    std::lock_guard<std::recursive_mutex> lock(world->lock);
+    standardPrinter.newLine() << "\tLock acquired";
+    world->serializeData(stream);
+    standardPrinter.newLine() << "\tCompression finished, unlocking";
+  }
+  standardPrinter.newLine() << "World save complete";
+  standardPrinter.newLine() << "Beginning Operarius saving";
+  worker->serializeData(stream);
+  standardPrinter.newLine() << "Operarius finished, closing file";
+}
+
+void WorldSaveFile::freeWorld(bool replacePhysics) {
+  if (World* world = currentWorld) {
+    for (Character* c : world->characters) delete c;
+    world->characters.clear();
+
+    std::vector<Mechanism*> all;
+    for (auto& entry : world->mechanisms)
+      if (entry.second != nullptr) all.push_back(entry.second);
+    for (Mechanism* m : all) m->disconnectAll();
+    // Each destructor takes its mechanism out of the World, its construction and the physics world.
+    for (Mechanism* m : all) delete m;
+    world->mechanisms.clear();
+
+    for (auto& entry : world->constructions) {
+      if (entry.second == nullptr) continue;
+      if (machinaPhysici != nullptr) machinaPhysici->removeConstruction(entry.second);
+      delete entry.second;
+    }
+    world->constructions.clear();
+    delete world;
+    currentWorld = nullptr;
+  }
+  delete machinaPhysici;
+  machinaPhysici = nullptr;
+  if (replacePhysics) new MachinaPhysici();
+}
+
+}  // namespace Quillmere

@@ -1,0 +1,207 @@
+// The game widget's saves as a player meets them: Escape pauses and saves, play resumes after
+// the save, leaving or quitting waits for it or saves first, a failed save says so, and damaged
+// slot files are refused or loaded with a notice without costing the slot its backup.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
+
+#include "SampleWorld.h"
+#include "graphics/Texture.h"
+#include "gui/InputEvent.h"
+#include "shell/ArsTalpinis.h"
+#include "shell/InventoryWidget.h"
+#include "shell/ItemDisplayWidget.h"
+#include "shell/PauseWindow.h"
+#include "shell/SpecificConflux.h"
+#include "shell/WorldFiles.h"
+#include "widgets/TextDisplay.h"
+
+using namespace Quillmere;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint64_t slot = 8;
+
+struct SaveFlow : ::testing::Test {
+  SpecificConflux<ArsTalpinis>* app = nullptr;
+  std::string folder;
+
+  void SetUp() override {
+    app = new SpecificConflux<ArsTalpinis>();
+    app->arguments = {"quillmere"};
+    app->initialize();
+    ASSERT_NE(theGame, nullptr);
+    folder = saveFolder();
+    fs::create_directories(folder);
+    removeSlotFiles();
+  }
+  void TearDown() override {
+    if (theGame != nullptr) theGame->releaseWorld();
+    delete app;
+    removeSlotFiles();
+  }
+  void removeSlotFiles() {
+    std::error_code error;
+    for (const std::string& name :
+         {worldFileName(slot), backupFileName(slot), tempFileName(slot), thumbnailFileName(slot)})
+      fs::remove_all(folder + name, error);
+  }
+  std::string contents(const std::string& name) {
+    std::ifstream in(folder + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  void press(int32_t key) {
+    InputEvent event;
+    event.keyCode = key;
+    theGame->keyPressed(event);
+  }
+  // Frames until the running save has been taken in.
+  void runUntilSaved() {
+    for (int i = 0; i < 3000 && theGame->saveThread != nullptr; ++i) {
+      theGame->update(1.0f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_EQ(theGame->saveThread, nullptr) << "the save never finished";
+  }
+  // The slot's file read the way a load reads it; nothing of it is kept.
+  bool slotLoadsWhole(const std::string& name) {
+    std::vector<unsigned char> bytes;
+    std::ifstream in(folder + name, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    World* playing = currentWorld;
+    MachinaPhysici* physics = machinaPhysici;
+    machinaPhysici = nullptr;
+    new MachinaPhysici();
+    WorldSaveFile file;
+    const bool read = file.read(bytes.data(), bytes.size());
+    const bool whole = read && !file.hasDamagedParts();
+    delete file.worker;
+    if (read)
+      WorldSaveFile::freeWorld(false);
+    else
+      delete machinaPhysici;
+    machinaPhysici = physics;
+    currentWorld = playing;
+    return whole;
+  }
+};
+
+TEST_F(SaveFlow, EscapeResumeEscapeInOneBatchRunsOneSaveAfterTheOther) {
+  theGame->loadWorld(slot);
+  ASSERT_NE(currentWorld, nullptr);
+  press(65307);  // pause and save
+  press(65307);  // resume: waits for the save
+  EXPECT_FALSE(theGame->paused);
+  EXPECT_EQ(theGame->saveThread, nullptr);
+  press(65307);  // pause and save again
+  EXPECT_TRUE(theGame->paused);
+  runUntilSaved();
+  EXPECT_TRUE(theGame->lastSaveSucceeded);
+  EXPECT_FALSE(theGame->pauseWindow->savingText->showing);
+  EXPECT_TRUE(slotLoadsWhole(worldFileName(slot)));
+  EXPECT_TRUE(slotLoadsWhole(backupFileName(slot))) << "the second save kept the first as the backup";
+  EXPECT_FALSE(fs::exists(folder + tempFileName(slot)));
+}
+
+TEST_F(SaveFlow, LeavingWhileSavingWaitsAndForgetsThePlayer) {
+  theGame->loadWorld(slot);
+  ASSERT_NE(theGame->inventoryWidget->inventory, nullptr);
+  press(65307);
+  theGame->returnToLoadScreen();
+  EXPECT_EQ(currentWorld, nullptr);
+  EXPECT_EQ(theGame->worker, nullptr);
+  EXPECT_EQ(theGame->saveThread, nullptr);
+  EXPECT_TRUE(slotLoadsWhole(worldFileName(slot)));
+  EXPECT_EQ(theGame->inventoryWidget->inventory, nullptr) << "no pointer into the freed player stays";
+  for (ItemDisplayWidget* display : theGame->inventoryWidget->firstGridDisplays)
+    if (display != nullptr) EXPECT_EQ(display->inventory, nullptr);
+  EXPECT_TRUE(theGame->mainMenu->showing);
+}
+
+TEST_F(SaveFlow, QuittingFromAWorldSavesItFirst) {
+  theGame->loadWorld(slot);
+  ASSERT_NE(currentWorld, nullptr);
+  // What the quit keys and the window's close button do.
+  app->shutdown();
+  EXPECT_EQ(theGame, nullptr);
+  EXPECT_TRUE(slotLoadsWhole(worldFileName(slot)));
+}
+
+TEST_F(SaveFlow, AFailedSaveIsShownAndTheSlotKeepsItsPicture) {
+  theGame->loadWorld(slot);
+  // A folder where the temporary file should go: it cannot be created.
+  fs::create_directories(folder + tempFileName(slot));
+  Texture* picture = theGame->slotWidgets[slot]->getTexture();
+  press(65307);
+  runUntilSaved();
+  EXPECT_FALSE(theGame->lastSaveSucceeded);
+  EXPECT_TRUE(theGame->pauseWindow->saveFailedText->showing);
+  EXPECT_FALSE(theGame->pauseWindow->savingText->showing);
+  EXPECT_EQ(theGame->slotWidgets[slot]->getTexture(), picture);
+  EXPECT_FALSE(fs::exists(folder + worldFileName(slot)));
+  EXPECT_FALSE(fs::exists(folder + thumbnailFileName(slot)));
+  // Play resumes; the next pause tries again and clears the note when it succeeds.
+  press(65307);
+  fs::remove_all(folder + tempFileName(slot));
+  press(65307);
+  runUntilSaved();
+  EXPECT_TRUE(theGame->lastSaveSucceeded);
+  EXPECT_FALSE(theGame->pauseWindow->saveFailedText->showing);
+  EXPECT_TRUE(slotLoadsWhole(worldFileName(slot)));
+}
+
+TEST_F(SaveFlow, ADamagedSlotFileIsRefusedWithANoticeAndLeftAsItIs) {
+  SampleWorld::prepareServices();
+  OperariusTalpinis* worker = SampleWorld::build();
+  std::vector<unsigned char> bytes = SampleWorld::saveBytes(worker);
+  delete worker;
+  WorldSaveFile::freeWorld();
+  bytes.resize(bytes.size() / 2);
+  {
+    std::ofstream out(folder + worldFileName(slot), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  theGame->loadWorld(slot);
+  EXPECT_EQ(currentWorld, nullptr);
+  EXPECT_EQ(homeBeacon, nullptr) << "a beacon read before the damage is gone again";
+  EXPECT_TRUE(companionCubeAvailable);
+  EXPECT_NE(theGame->noticeWindow, nullptr);
+  EXPECT_EQ(contents(worldFileName(slot)).size(), bytes.size());
+}
+
+TEST_F(SaveFlow, AWorldWithDamagedPartsIsToldAndItsSavesKeepTheBackup) {
+  SampleWorld::prepareServices();
+  OperariusTalpinis* worker = SampleWorld::build();
+  std::vector<unsigned char> bytes = SampleWorld::saveBytes(worker);
+  delete worker;
+  WorldSaveFile::freeWorld();
+  bytes[48 + 8 + 4 + 8 + 8 + 20] ^= 0x10;
+  {
+    std::ofstream out(folder + worldFileName(slot), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream backup(folder + backupFileName(slot), std::ios::binary);
+    backup << "the save before";
+  }
+  theGame->loadWorld(slot);
+  ASSERT_NE(currentWorld, nullptr);
+  EXPECT_TRUE(theGame->damagedWorld);
+  EXPECT_NE(theGame->noticeWindow, nullptr);
+  EXPECT_TRUE(theGame->isAnyWindowOpen());
+  theGame->noticeWindow->windowClose();
+  // The window closes with its animation.
+  for (int i = 0; i < 120 && theGame->noticeWindow != nullptr; ++i) app->tick(1.0f);
+  EXPECT_EQ(theGame->noticeWindow, nullptr);
+  press(65307);
+  runUntilSaved();
+  EXPECT_TRUE(theGame->lastSaveSucceeded);
+  EXPECT_EQ(contents(backupFileName(slot)), "the save before");
+  EXPECT_TRUE(slotLoadsWhole(worldFileName(slot))) << "the save holds what loaded, damage left behind";
+}
+
+}  // namespace
