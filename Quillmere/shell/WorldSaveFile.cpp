@@ -130,16 +130,15 @@ void WorldSaveFile::write(Orvel::stream& stream, const Vertex<3, int64_t>& refer
   stream.write(referenceBlock.data(), sizeof(int64_t) * 3);
   stream.write(referenceDecimal.data(), sizeof(double) * 3);
   standardPrinter.newLine() << "Beginning world storage";
-  {
+  // The World's record and the worker's are written under one hold of both their locks, so no
+  // chunk moves between them or changes while either is written.
+  if (worker) {
+    worker->saveWorldRecords(*world, stream);
+  } else {
     std::lock_guard<std::recursive_mutex> lock(world->lock);
-    standardPrinter.newLine() << "\tLock acquired";
     world->serializeData(stream);
-    standardPrinter.newLine() << "\tCompression finished, unlocking";
   }
-  standardPrinter.newLine() << "World save complete";
-  standardPrinter.newLine() << "Beginning Operarius saving";
-  worker->serializeData(stream);
-  standardPrinter.newLine() << "Operarius finished, closing file";
+  standardPrinter.newLine() << "World save complete, closing file";
 }
 
 void WorldSaveFile::freeWorld(bool replacePhysics) {
