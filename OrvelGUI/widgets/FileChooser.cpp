@@ -219,7 +219,15 @@ bool FileChooser::keyPressed(InputEvent& event) {
     default:
       break;
   }
+  // Backspace and the other editing keys work on the search text.
   if (!searchInput->keyPressed(event)) return false;
+  searchChanged();
+  return true;
+}
+
+// Typed letters search the list, whatever keys the keyboard layout needs for them.
+bool FileChooser::textEntered(InputEvent& event) {
+  if (!searchInput->textEntered(event)) return false;
   searchChanged();
   return true;
 }

@@ -36,6 +36,7 @@ class FileChooser : public OrvelWindow {
   // Left goes up, Right enters the selected folder, command-Up goes up, Escape clears the search
   // or ends the dialog; other keys type into the search.
   bool keyPressed(InputEvent& event) override;
+  bool textEntered(InputEvent& event) override;
 
   void setDirectory(const std::string& folder);
   void setExtensionFilter(const std::string& extension);

@@ -229,7 +229,10 @@ void World::unserializeData(Orvel::stream& stream) {
     if (!c || stream.failed()) return damaged("unreadable construction record");
     // A refused construction stays with the physics world that took it in, which frees it.
     if (id <= 0) return damaged("construction without a valid id");
-    if (constructions.count(id)) return damaged("construction id saved twice");
+    // A construction enters the World itself while it reads its record: only another one under
+    // the same id is a repeat.
+    auto known = constructions.find(id);
+    if (known != constructions.end() && known->second != c) return damaged("construction id saved twice");
     constructions[id] = c;
     largestConstruction = std::max(largestConstruction, id);
   }

@@ -76,7 +76,12 @@ class FileChoosers : public TextControlsFixture {
       if (items[i]->getText() == name) dialog->list->selectItem(static_cast<int>(i), false);
   }
   void type(const std::string& letters) {
-    for (char c : letters) key(c);
+    for (char c : letters) {
+      InputEvent e;
+      e.kind = TextEntry;
+      e.keyCode = static_cast<unsigned char>(c);
+      ws->handleEvent(e);
+    }
   }
   bool closing(FileChooser* dialog) { return dialog->hasAnimation(Widget::windowClosingAnimationName); }
 
