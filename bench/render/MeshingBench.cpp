@@ -1,5 +1,6 @@
 // The world renderer's costs on the real start island: building the meshes of lit chunks (flat
-// and smooth light) and drawing one frame of a six-chunk draw radius into a hidden window.
+// and smooth light) and drawing one frame at draw radii of 6, 12 and 15 chunks into a hidden
+// 1024 x 768 window.
 #include <GL/glew.h>
 #include <GL/glu.h>
 #include <SDL2/SDL.h>
@@ -73,6 +74,8 @@ void BM_ChunkMeshBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_ChunkMeshBuild)->Arg(0)->Arg(1)->ArgNames({"smooth"})->Unit(benchmark::kMillisecond);
 
+constexpr int frameWidth = 1024, frameHeight = 768;
+
 bool haveContext() {
   static int state = 0;
   if (state == 0) {
@@ -83,7 +86,8 @@ bool haveContext() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Window* window =
+        SDL_CreateWindow("bench", 0, 0, frameWidth, frameHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window) return false;
     if (!SDL_GL_CreateContext(window)) return false;
     glewExperimental = GL_TRUE;
@@ -95,13 +99,15 @@ bool haveContext() {
   return state == 1;
 }
 
-// One frame of the world pass at a draw radius of 6, looking level across the island.
-void BM_DrawFrameRadius6(benchmark::State& state) {
+// One frame of the world pass at the draw radius given, looking level across the island, with
+// the game's projection (45 degrees, near 0.1, far 1000).
+void BM_DrawFrame(benchmark::State& state) {
   if (!haveContext()) {
     state.SkipWithError("no OpenGL context (run under Xvfb)");
     return;
   }
-  static Island* island = new Island(7);
+  // Reaches past the largest radius measured; every radius draws from the same chunks.
+  static Island* island = new Island(16);
   currentWorld = &island->world;
   buildBlockTypes(ORVEL_BENCH_STAGED_RESOURCES);
   BenchWorld::defineBlockFlags();
@@ -109,8 +115,8 @@ void BM_DrawFrameRadius6(benchmark::State& state) {
   GraphicsBridge bridge;
   RenderView& v = bridge.view;
   v.hasPlayer = true;
-  v.chunkDrawRadius = 6;
-  v.streamingRadius = 14;
+  v.chunkDrawRadius = int32_t(state.range(0));
+  v.streamingRadius = v.chunkDrawRadius + 8;
   v.viewAngle = 45;
   v.referenceBlock = {BenchWorld::startCx * 16, BenchWorld::startCy * 16, 5120256};
   v.position = {8, 8, 16};
@@ -121,18 +127,27 @@ void BM_DrawFrameRadius6(benchmark::State& state) {
       island->world.chunkOfBlock(v.referenceBlock.x + 8, v.referenceBlock.y + 8, v.referenceBlock.z + 16);
   bridge.orderChunks(int64_t(island->world.chunkIndex.at(here->key)));
 
-  glViewport(0, 0, 640, 480);
+  glViewport(0, 0, frameWidth, frameHeight);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  gluPerspective(v.viewAngle, 640.0 / 480.0, 0.1, 1.2 * bridge.viewDistanceBlocks());
+  gluPerspective(45, double(frameWidth) / double(frameHeight), 0.1, 1000);
   glMatrixMode(GL_MODELVIEW);
+  // The first frame uploads the meshes.
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  bridge.drawWorld();
+  glFinish();
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     bridge.drawWorld();
     glFinish();
   }
-  state.counters["drawn_chunks"] = double(bridge.drawQueue.size());
+  size_t quads = 0;
+  for (auto& entry : bridge.chunkMeshes) quads += size_t(entry.second->indexCount() / 6);
+  state.counters["queued_chunks"] = double(bridge.drawQueue.size());
+  state.counters["meshed_quads"] = double(quads);
+  state.counters["fps"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DrawFrameRadius6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFrame)->Arg(6)->Arg(12)->Arg(15)->ArgNames({"radius"})->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
