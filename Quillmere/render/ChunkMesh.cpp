@@ -1,5 +1,7 @@
 #include "render/ChunkMesh.h"
 
+#include <cstring>
+
 #include "geometry/LLVertexArray.h"
 
 namespace Quillmere {
@@ -18,19 +20,37 @@ ChunkMesh::~ChunkMesh() {
   if (buffer) glDeleteBuffers(1, &buffer);
 }
 
-void ChunkMesh::assign(const float* data, int count, bool resident) {
-  vertices = count;
-  const size_t floats = size_t(count) * floatsPerVertex;
+void ChunkMesh::assign(const std::vector<float> (&groups)[6], const int (&groupVertices)[6], bool resident) {
+  vertices = 0;
+  for (int f = 0; f < 6; ++f) {
+    groupStart[f] = vertices / 4;
+    vertices += groupVertices[f];
+  }
+  groupStart[6] = vertices / 4;
+  const size_t floats = size_t(vertices) * floatsPerVertex;
   if (resident) {
     std::vector<float>().swap(local);
     if (!buffer) glGenBuffers(1, &buffer);
     bindVertexBuffer(buffer);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(floats * sizeof(float)), data, GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(floats * sizeof(float)), nullptr, GL_STATIC_DRAW);
+    size_t at = 0;
+    for (int f = 0; f < 6; ++f) {
+      const size_t bytes = size_t(groupVertices[f]) * bytesPerVertex;
+      if (bytes) glBufferSubData(GL_ARRAY_BUFFER, GLintptr(at), GLsizeiptr(bytes), groups[f].data());
+      at += bytes;
+    }
     bindVertexBuffer(0);
     return;
   }
-  // A fresh vector holds exactly what it was made from; reusing the old one could keep surplus.
-  std::vector<float>(data, data + floats).swap(local);
+  // A fresh vector holds exactly what it is sized to; reusing the old one could keep surplus.
+  std::vector<float> copy(floats);
+  size_t at = 0;
+  for (int f = 0; f < 6; ++f) {
+    const size_t n = size_t(groupVertices[f]) * floatsPerVertex;
+    if (n) std::memcpy(copy.data() + at, groups[f].data(), n * sizeof(float));
+    at += n;
+  }
+  local.swap(copy);
   if (buffer) {
     glDeleteBuffers(1, &buffer);
     buffer = 0;

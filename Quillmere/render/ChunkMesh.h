@@ -1,8 +1,9 @@
 // The mesh of one chunk: its quads as 24-byte vertices (position, atlas coordinates, brightness),
 // kept either in one OpenGL buffer sized to them (once the chunk has been drawn) or, until then
-// and after the buffer is given up, in a CPU copy of exactly that size. The indices are the same
-// pattern for every chunk (each quad of four vertices as two triangles) and live in one buffer
-// that the renderer shares between all chunks.
+// and after the buffer is given up, in a CPU copy of exactly that size. The quads are grouped by
+// the direction they face (in face order), so that a chunk whose faces of one direction all turn
+// away from the eye can leave them out. The indices are the same pattern for every chunk (each
+// quad of four vertices as two triangles) and live in one buffer the renderer shares.
 #pragma once
 
 #include <GL/glew.h>
@@ -32,9 +33,12 @@ class ChunkMesh {
     return uint32_t(i / 6 * 4) + corner[i % 6];
   }
 
-  // Takes the first `count` vertices of `data`: straight into the buffer when the mesh is to be
-  // resident (an OpenGL context is current), otherwise into a CPU copy of that size.
-  void assign(const float* data, int count, bool resident);
+  // Takes the first groupVertices[f] vertices of each group f, in face order: straight into the
+  // buffer when the mesh is to be resident (an OpenGL context is current), otherwise into a CPU
+  // copy of that size.
+  void assign(const std::vector<float> (&groups)[6], const int (&groupVertices)[6], bool resident);
+  // The quads that face direction f: [firstQuad(f), firstQuad(f + 1)).
+  int firstQuad(int face) const { return groupStart[face]; }
   // Moves the CPU copy into a buffer of its size and drops the copy.
   void upload();
   // Gives the buffer up, reading its vertices back into a CPU copy first so that the mesh can
@@ -55,6 +59,7 @@ class ChunkMesh {
   std::vector<float> local;
   GLuint buffer = 0;
   int vertices = 0;
+  int groupStart[7] = {};
 };
 
 }  // namespace Quillmere

@@ -108,7 +108,7 @@ void ChunkMesher::fillLightSamples() {
     }
 }
 
-int ChunkMesher::build(std::vector<float>& out) {
+int ChunkMesher::build(std::vector<float> (&groups)[6], int (&groupVertices)[6]) {
   const Chunk& chunk = *around[13];
   fillTypes();
   if (smooth) fillLightSamples();
@@ -117,9 +117,9 @@ int ChunkMesher::build(std::vector<float>& out) {
   // Face offsets in the padded grid, in face order.
   const int neighbourOffset[6] = {-padX, -padY, padX, padY, -1, 1};
   constexpr int stride = ChunkMesh::floatsPerVertex;
-  // A block writes at most six covered faces.
-  constexpr size_t blockFloats = size_t(6 * 8 * stride);
-  int v = 0;
+  // A face writes at most eight vertices into its group.
+  constexpr size_t faceFloats = size_t(8 * stride);
+  for (int f = 0; f < 6; ++f) groupVertices[f] = 0;
   // Brightness of the 27 cells around the block in smooth mode; negative where light does not enter.
   float around27[27];
 
@@ -158,8 +158,6 @@ int ChunkMesher::build(std::vector<float>& out) {
                 const int level = samples[p + (i - 1) * padX + (j - 1) * padY + (k - 1)];
                 around27[i * 9 + j * 3 + k] = level < 0 ? -1.0f : brightnessOfLevel(level);
               }
-        if (out.size() < size_t(v) * stride + blockFloats)
-          out.resize(std::max(out.size() * 2, size_t(v) * stride + blockFloats));
         const float fx = float(x), fy = float(y), fz = float(z);
 
         for (int f = 0; f < 6; ++f) {
@@ -199,6 +197,10 @@ int ChunkMesher::build(std::vector<float>& out) {
           }
 
           const int set = (f == 4 && bt.bottomTexture) ? 1 : ((f == 5 && bt.topTexture) ? 2 : 0);
+          std::vector<float>& out = groups[f];
+          int& v = groupVertices[f];
+          if (out.size() < size_t(v) * stride + faceFloats)
+            out.resize(std::max(out.size() * 2, size_t(v) * stride + faceFloats));
           float* o = out.data() + size_t(v) * stride;
           for (int k = 0; k < 4; ++k, o += stride) {
             const int* corner = faceCorners[f][k];
@@ -232,7 +234,9 @@ int ChunkMesher::build(std::vector<float>& out) {
         }
       }
     }
-  return v;
+  int total = 0;
+  for (int f = 0; f < 6; ++f) total += groupVertices[f];
+  return total;
 }
 
 int64_t calcpolys(int64_t chunkIndex) {

@@ -21,9 +21,10 @@ class ChunkMesher {
 
   // Fills the 27 chunks around (and including) the chunk; false when one of them is missing.
   bool gatherNeighbourhood(const Chunk& chunk);
-  // Writes the vertices of the gathered chunk (ChunkMesh layout, four per quad, in block and face
-  // order) to the front of `out`, growing it when needed, and answers how many there are.
-  int build(std::vector<float>& out);
+  // Writes the vertices of the gathered chunk (ChunkMesh layout, four per quad) to the front of
+  // the group of their face direction, in block order, growing the groups when needed; answers
+  // how many each group got and in all.
+  int build(std::vector<float> (&groups)[6], int (&groupVertices)[6]);
 
  private:
   // The grid covers the chunk plus one cell on every side: 18 x 18 x 34, z innermost.

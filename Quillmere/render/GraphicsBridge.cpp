@@ -233,9 +233,10 @@ bool GraphicsBridge::updateChunkGraphics(int64_t chunkIndex) {
 
   std::unique_ptr<ChunkMesh>& mesh = chunkMeshes[chunkIndex];
   if (!mesh) mesh.reset(new ChunkMesh());
-  const int vertices = mesher.build(meshScratch);
+  int groupVertices[6];
+  mesher.build(meshScratch, groupVertices);
   // A mesh already on the GPU goes straight there; the others wait for their first draw.
-  mesh->assign(meshScratch.data(), vertices, graphicsEnabled && (chunk->flags & ChunkFlags::Resident));
+  mesh->assign(meshScratch, groupVertices, graphicsEnabled && (chunk->flags & ChunkFlags::Resident));
   return true;
 }
 

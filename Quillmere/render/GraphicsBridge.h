@@ -177,8 +177,9 @@ class GraphicsBridge {
 
   // Set by the full constructor: only then are meshes uploaded to OpenGL.
   bool graphicsEnabled = false;
-  // Where chunk meshes are built before they go to their own exact-size storage.
-  std::vector<float> meshScratch;
+  // Where chunk meshes are built, one group per face direction, before they go to their own
+  // exact-size storage.
+  std::vector<float> meshScratch[6];
   // The index pattern shared by all chunk meshes: 16-bit for meshes of up to 65536 vertices,
   // 32-bit (grown on demand) beyond.
   GLuint shortQuadIndices = 0;

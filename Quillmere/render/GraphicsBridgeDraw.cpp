@@ -250,8 +250,32 @@ void GraphicsBridge::drawChunks(const Float3& facing) {
       glVertexPointer(3, GL_FLOAT, ChunkMesh::bytesPerVertex, nullptr);
       glTexCoordPointer(3, GL_FLOAT, ChunkMesh::bytesPerVertex, reinterpret_cast<const void*>(3 * sizeof(float)));
       const GLenum indexType = bindQuadIndices(mesh.quadCount());
-      glDrawRangeElements(GL_TRIANGLES, 0, GLuint(mesh.vertexCount() - 1), mesh.indexCount(), indexType,
-                          nullptr);
+      const size_t indexBytes = indexType == GL_UNSIGNED_SHORT ? 2 : 4;
+      // The eye in the chunk's own frame. A direction whose every quad has the eye a block or
+      // more behind its plane would be culled whole as back faces: it is left out.
+      const double eye[3] = {double(lastGoodEye.x) - (double(tx) - view.referenceDecimal[0]),
+                             double(lastGoodEye.y) - (double(ty) - view.referenceDecimal[1]),
+                             double(lastGoodEye.z) - (double(tz) - view.referenceDecimal[2])};
+      const double extent[3] = {double(chunk->dimX), double(chunk->dimY), double(chunk->dimZ)};
+      bool facesEye[6];
+      for (int axis = 0; axis < 3; ++axis) {
+        const int negative = axis == 2 ? 4 : axis, positive = axis == 2 ? 5 : axis + 2;
+        facesEye[negative] = !(eye[axis] > extent[axis]);
+        facesEye[positive] = !(eye[axis] < 0);
+      }
+      for (int f = 0; f < 6;) {
+        if (!facesEye[f]) {
+          ++f;
+          continue;
+        }
+        int end = f + 1;
+        while (end < 6 && facesEye[end]) ++end;
+        const int first = mesh.firstQuad(f), last = mesh.firstQuad(end);
+        if (last > first)
+          glDrawRangeElements(GL_TRIANGLES, GLuint(first * 4), GLuint(last * 4 - 1), (last - first) * 6,
+                              indexType, reinterpret_cast<const void*>(size_t(first) * 6 * indexBytes));
+        f = end;
+      }
       glPopMatrix();
     }
     chunk->framesSinceDrawn = 0;

@@ -259,6 +259,10 @@ TEST_F(ChunkMeshing, RelightThatFindsNewFacesBuildsTheChunkAfresh) {
   ASSERT_TRUE(bridge.updateChunkGraphics(w.centreIndex));
   ChunkMesh& mesh = *bridge.chunkMeshes[w.centreIndex];
   EXPECT_EQ(mesh.indexCount(), 72);
+  // Quads are grouped by the direction they face, each group in block order: the second
+  // block's top face follows the first block's.
+  for (int f = 0; f <= 6; ++f) EXPECT_EQ(mesh.firstQuad(f), 2 * f) << f;
+  EXPECT_NEAR(position(mesh, 40).z, 6.001f, 1e-5);
   EXPECT_NEAR(position(mesh, 44).z, 10.001f, 1e-5);
 }
 

@@ -193,8 +193,9 @@ TEST_F(MeshScheduling, EditsAreRebuiltOnTheNextBuildFrameWhateverTheBudget) {
   EXPECT_EQ(world.centre().flags & (ChunkFlags::Rebuild | ChunkFlags::Recolour), 0);
   // The edge chunks marked with it could not be built (their neighbours are not loaded): they
   // stay marked, so the build queue takes them up once they can be built.
-  for (int64_t i : marked)
+  for (int64_t i : marked) {
     if (i != world.centreIndex) EXPECT_TRUE(world.world.chunks[size_t(i)]->flags & ChunkFlags::Rebuild) << i;
+  }
 }
 
 TEST_F(MeshScheduling, FailedImmediateRebuildLeavesNoStaleMeshBehind) {
