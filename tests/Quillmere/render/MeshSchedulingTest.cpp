@@ -194,7 +194,8 @@ TEST_F(MeshScheduling, EditsAreRebuiltOnTheNextBuildFrameWhateverTheBudget) {
   // The edge chunks marked with it could not be built (their neighbours are not loaded): they
   // stay marked, so the build queue takes them up once they can be built.
   for (int64_t i : marked) {
-    if (i != world.centreIndex) EXPECT_TRUE(world.world.chunks[size_t(i)]->flags & ChunkFlags::Rebuild) << i;
+    if (i == world.centreIndex) continue;
+    EXPECT_TRUE(world.world.chunks[size_t(i)]->flags & ChunkFlags::Rebuild) << i;
   }
 }
 
