@@ -139,7 +139,7 @@ void MachinaPhysici::countDownBlockBodies() {
     for (auto& r : mechanisms) {
       const int state = r->body->getActivationState();
       if (state == ISLAND_SLEEPING || state == DISABLE_SIMULATION) continue;
-      const Mechanism* m = r->mechanism;
+      const PhysicsMechanism* m = r->mechanism;
       const Vertex<3, float>& v = m->velocity;
       const float s = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
       if (s <= 0.001f) continue;
