@@ -125,15 +125,59 @@ void MachinaPhysici::dropBlockBody(size_t index) {
 }
 
 void MachinaPhysici::countDownBlockBodies() {
+  // Whether the next frame's scans would give the block a body again: then its body stays and
+  // its countdown starts over, instead of being dropped now and made anew a moment later.
+  auto within = [](const std::array<int64_t, 3>& centre, int64_t reach, int64_t x, int64_t y, int64_t z) {
+    return std::abs(x - centre[0]) <= reach && std::abs(y - centre[1]) <= reach && std::abs(z - centre[2]) <= reach;
+  };
+  auto stillNeeded = [&](int64_t x, int64_t y, int64_t z) {
+    if (!currentWorld) return false;
+    const uint8_t* block = currentWorld->getBlock(x, y, z);
+    if (!block || *block >= blockTypeCount || !blockTypes[*block].isSolid()) return false;
+    for (auto& r : gameEntities)
+      if (within(blockOf(r->entity->position), 4, x, y, z)) return true;
+    for (auto& r : mechanisms) {
+      const int state = r->body->getActivationState();
+      if (state == ISLAND_SLEEPING || state == DISABLE_SIMULATION) continue;
+      const PhysicsMechanism* m = r->mechanism;
+      const Vertex<3, float>& v = m->velocity;
+      const float s = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+      if (s <= 0.001f) continue;
+      const Vertex<3, float> d = v * (1.0f / s);
+      const Vertex<3, float> q = origin + m->position;
+      float t = 0;
+      for (int sample = 0; sample < 4; ++sample) {
+        const Vertex<3, float> p = q + d * t;
+        if (within({int64_t(p[0]), int64_t(p[1]), int64_t(p[2])}, 1, x, y, z)) return true;
+        t = float(double(t) + 0.33);
+      }
+    }
+    for (auto& r : constructions) {
+      const btCompoundShape* compound = r->compound;
+      if (!compound) continue;
+      const btTransform& pose = r->body->getCenterOfMassTransform();
+      for (int n = 0; n < compound->getNumChildShapes(); ++n) {
+        const btVector3 w = pose.getBasis() * compound->getChildTransform(n).getOrigin() + pose.getOrigin();
+        if (within(blockOf(Vertex<3, float>(w.x(), w.y(), w.z())), 2, x, y, z)) return true;
+      }
+    }
+    return false;
+  };
+
   int64_t n = int64_t(blockBodies.size());
   if (n <= 4) return;
   const int64_t q = n / 4;
   for (int64_t i = 0; i < q && n > 4;) {
     const int64_t h = (i + countdownCursor) % n;
-    if (--blockBodies[size_t(h)].countdown <= 0) {
-      dropBlockBody(size_t(h));
-      --n;
-      continue;
+    BlockBodyRecord& r = blockBodies[size_t(h)];
+    if (--r.countdown <= 0) {
+      if (stillNeeded(r.x, r.y, r.z)) {
+        r.countdown = startingCountdown;
+      } else {
+        dropBlockBody(size_t(h));
+        --n;
+        continue;
+      }
     }
     ++i;
   }

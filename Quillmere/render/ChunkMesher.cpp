@@ -1,10 +1,12 @@
 #include "render/ChunkMesher.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/Printer_t.h"
 #include "geometry/LLVertexArray.h"
 #include "world/BlockTypes.h"
+#include "render/ChunkMesh.h"
 #include "render/LightBrightness.h"
 #include "world/World.h"
 
@@ -76,128 +78,99 @@ const Chunk* ChunkMesher::cell(int lx, int ly, int lz, int& index) const {
   return around[relative(lx, 16) * 9 + relative(ly, 16) * 3 + relative(lz, 32)];
 }
 
-uint8_t ChunkMesher::blockType(int lx, int ly, int lz) const {
-  int i;
-  const Chunk* c = cell(lx, ly, lz, i);
-  return c->blockAt(i);
+void ChunkMesher::fillTypes() {
+  for (int x = -1; x <= 16; ++x)
+    for (int y = -1; y <= 16; ++y) {
+      const int column = relative(x, 16) * 9 + relative(y, 16) * 3;
+      const int lx = x & 15, ly = y & 15;
+      uint8_t* out = types + padded(x, y, -1);
+      out[0] = around[column]->blockAt(localIndex(lx, ly, 31));
+      const Chunk& middle = *around[column + 1];
+      if (middle.blocks)
+        std::memcpy(out + 1, middle.blocks.get() + localIndex(lx, ly, 0), 32);
+      else
+        std::memset(out + 1, middle.uniformType, 32);
+      out[33] = around[column + 2]->blockAt(localIndex(lx, ly, 0));
+    }
 }
 
-int ChunkMesher::lightSample(int lx, int ly, int lz) const {
-  int i;
-  const Chunk* c = cell(lx, ly, lz, i);
-  const int sky = c->skyLight[i];
-  if (sky < 0) return -1;
-  const int source = c->sourceLight ? c->sourceLight[i] : 0;
-  return std::max(sky, source);
+void ChunkMesher::fillLightSamples() {
+  for (int x = -1; x <= 16; ++x)
+    for (int y = -1; y <= 16; ++y) {
+      int8_t* out = samples + padded(x, y, -1);
+      for (int z = -1; z <= 32; ++z) {
+        int i;
+        const Chunk* c = cell(x, y, z, i);
+        const int sky = c->skyLight[i];
+        const int source = c->sourceLight ? c->sourceLight[i] : 0;
+        out[z + 1] = int8_t(sky < 0 ? -1 : std::max(sky, source));
+      }
+    }
 }
 
-bool ChunkMesher::build(LLVertexArray& mesh, bool fullBuild) {
+int ChunkMesher::build(std::vector<float> (&groups)[6], int (&groupVertices)[6]) {
   const Chunk& chunk = *around[13];
-  // A recolour may only walk over vertices the last full build wrote: four for every six indices.
-  const int recolourLimit = mesh.indexCount() / 6 * 4;
-  const int stride = mesh.strideInFloats;
-  int v = 0, n = 0;
+  fillTypes();
+  if (smooth) fillLightSamples();
+  uint8_t flagTable[256];
+  for (int t = 0; t < 256; ++t) flagTable[t] = flagsOf(uint8_t(t));
+  // Face offsets in the padded grid, in face order.
+  const int neighbourOffset[6] = {-padX, -padY, padX, padY, -1, 1};
+  constexpr int stride = ChunkMesh::floatsPerVertex;
+  // A face writes at most eight vertices into its group.
+  constexpr size_t faceFloats = size_t(8 * stride);
+  for (int f = 0; f < 6; ++f) groupVertices[f] = 0;
   // Brightness of the 27 cells around the block in smooth mode; negative where light does not enter.
   float around27[27];
 
   for (int x = 0; x < 16; ++x)
-    for (int y = 0; y < 16; ++y)
+    for (int y = 0; y < 16; ++y) {
+      const int column = padded(x, y, 0);
       for (int z = 0; z < 32; ++z) {
-        const uint8_t type = chunk.blockAt(localIndex(x, y, z));
-        const uint8_t ownFlags = flagsOf(type);
+        const int p = column + z;
+        const uint8_t type = types[p];
+        const uint8_t ownFlags = flagTable[type];
         if (ownFlags & BlockFlags::NotDrawn) continue;
-        const BlockType& bt = blockTypes[type];
 
-        const FaceCoverings* covering = nullptr;
-        if (chunk.coverings) {
-          auto it = chunk.coverings->find(coveringKey(x, y, z));
-          if (it != chunk.coverings->end()) covering = &it->second;
-        }
-        // Gathered at the first face that shows: most drawn blocks are buried and show none.
-        bool gathered = false;
-
+        int shown = 0;
         for (int f = 0; f < 6; ++f) {
-          const int nx = x + int(faceDirections[f][0]), ny = y + int(faceDirections[f][1]),
-                    nz = z + int(faceDirections[f][2]);
-          int ni;
-          const Chunk* nc = cell(nx, ny, nz, ni);
-          const uint8_t nFlags = flagsOf(nc->blockAt(ni));
+          const uint8_t nFlags = flagTable[types[p + neighbourOffset[f]]];
           // Glass beside glass or stone shows no face between them; stone beside glass does.
           if (!(nFlags & BlockFlags::NotSolid)) {
             if (ownFlags & BlockFlags::LetsLightThrough) continue;
             if (!(nFlags & (BlockFlags::LetsLightThrough | 8))) continue;
           }
-          const float shade = shadeOf(f);
-          if (smooth && !gathered) {
-            gathered = true;
-            for (int i = 0; i < 3; ++i)
-              for (int j = 0; j < 3; ++j)
-                for (int k = 0; k < 3; ++k) {
-                  const int level = lightSample(x + i - 1, y + j - 1, z + k - 1);
-                  around27[i * 9 + j * 3 + k] = level < 0 ? -1.0f : brightnessOfLevel(level);
-                }
-          }
+          shown |= 1 << f;
+        }
+        // Most drawn blocks are buried and show no face.
+        if (!shown) continue;
 
+        const BlockType& bt = blockTypes[type];
+        const FaceCoverings* covering = nullptr;
+        if (chunk.coverings) {
+          auto it = chunk.coverings->find(coveringKey(x, y, z));
+          if (it != chunk.coverings->end()) covering = &it->second;
+        }
+        if (smooth)
+          for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+              for (int k = 0; k < 3; ++k) {
+                const int level = samples[p + (i - 1) * padX + (j - 1) * padY + (k - 1)];
+                around27[i * 9 + j * 3 + k] = level < 0 ? -1.0f : brightnessOfLevel(level);
+              }
+        const float fx = float(x), fy = float(y), fz = float(z);
+
+        for (int f = 0; f < 6; ++f) {
+          if (!(shown & (1 << f))) continue;
+          const float shade = shadeOf(f);
           const int coveringId = covering ? covering->face[f] : 0;
           const bool covered = coveringId >= BlockId::Torch && coveringId < coveringTypeCount;
-          const int c = covered ? 8 : 4;
-
-          if (!fullBuild && v + c > recolourLimit) return false;
-          if (v + c > mesh.activeSize) {
-            if (mesh.capacity < v + c) {
-              int capacity = mesh.capacity == 0 ? 1 : mesh.capacity;
-              while (capacity < v + c) capacity *= 2;
-              mesh.resize(capacity);
-            }
-            mesh.setActiveSize(v + c, false);
-          }
-          if (fullBuild && n + c * 3 / 2 > mesh.indexCount()) mesh.setIndexCount(n + c * 3 / 2);
-
-          float* colour = mesh.attributePointers[5] + v * stride;
-          float* uv = mesh.attributePointers[6] + v * stride;
-          float* position = mesh.attributePointers[10] + v * stride;
-
-          if (fullBuild) {
-            for (int k = 0; k < 4; ++k) {
-              float* p = position + k * stride;
-              const int* corner = faceCorners[f][k];
-              p[0] = float(x) + (corner[0] ? faceHigh : faceLow);
-              p[1] = float(y) + (corner[1] ? faceHigh : faceLow);
-              p[2] = float(z) + (corner[2] ? faceHigh : faceLow);
-            }
-            if (covered) {
-              const CoveringType& ct = coveringTypes[coveringId];
-              float scale[3];
-              coveringScale(f, ct.width, ct.height, scale);
-              const int axis = faceAxis[f];
-              const float out = f == 2 || f == 3 || f == 5 ? coveringOut : -coveringOut;
-              for (int k = 0; k < 4; ++k) {
-                float* p = position + (4 + k) * stride;
-                const int* corner = faceCorners[f][k];
-                const float centre[3] = {float(x) + 0.5f, float(y) + 0.5f, float(z) + 0.5f};
-                for (int a = 0; a < 3; ++a) {
-                  const float offset = a == axis ? out : (corner[a] ? 0.5f : -0.5f);
-                  p[a] = centre[a] + offset * scale[a];
-                }
-              }
-            }
-          }
-
-          const int set = (f == 4 && bt.bottomTexture) ? 1 : ((f == 5 && bt.topTexture) ? 2 : 0);
-          for (int k = 0; k < 4; ++k) {
-            uv[k * stride] = bt.faceCorners[set][k][0];
-            uv[k * stride + 1] = bt.faceCorners[set][k][1];
-          }
-          if (covered) {
-            const CoveringType& ct = coveringTypes[coveringId];
-            for (int k = 0; k < 4; ++k) {
-              uv[(4 + k) * stride] = ct.corners[k][0];
-              uv[(4 + k) * stride + 1] = ct.corners[k][1];
-            }
-          }
 
           float brightness[4];
           if (!smooth) {
+            int ni;
+            const Chunk* nc = cell(x + int(faceDirections[f][0]), y + int(faceDirections[f][1]),
+                                   z + int(faceDirections[f][2]), ni);
             const int sky = nc->skyLight[ni];
             const int source = nc->sourceLight ? nc->sourceLight[ni] : 0;
             const float b = brightnessOfLevel(std::max(sky, source)) * shade;
@@ -222,27 +195,48 @@ bool ChunkMesher::build(LLVertexArray& mesh, bool fullBuild) {
               brightness[k] = a;
             }
           }
-          for (int k = 0; k < c; ++k) {
-            float* col = colour + k * stride;
-            col[0] = col[1] = col[2] = brightness[k & 3];
-            col[3] = 1.0f;
-          }
 
-          if (fullBuild) {
-            uint32_t* index = mesh.indexData.data() + n;
-            const uint32_t q = uint32_t(v);
-            const uint32_t quad[6] = {q, q + 1, q + 2, q + 2, q + 3, q};
-            for (int k = 0; k < 6; ++k) index[k] = quad[k];
-            if (covered)
-              for (int k = 0; k < 6; ++k) index[6 + k] = quad[k] + 4;
-            n += covered ? 12 : 6;
+          const int set = (f == 4 && bt.bottomTexture) ? 1 : ((f == 5 && bt.topTexture) ? 2 : 0);
+          std::vector<float>& out = groups[f];
+          int& v = groupVertices[f];
+          if (out.size() < size_t(v) * stride + faceFloats)
+            out.resize(std::max(out.size() * 2, size_t(v) * stride + faceFloats));
+          float* o = out.data() + size_t(v) * stride;
+          for (int k = 0; k < 4; ++k, o += stride) {
+            const int* corner = faceCorners[f][k];
+            o[0] = fx + (corner[0] ? faceHigh : faceLow);
+            o[1] = fy + (corner[1] ? faceHigh : faceLow);
+            o[2] = fz + (corner[2] ? faceHigh : faceLow);
+            o[3] = bt.faceCorners[set][k][0];
+            o[4] = bt.faceCorners[set][k][1];
+            o[5] = brightness[k];
           }
-          v += c;
+          v += 4;
+          if (!covered) continue;
+
+          const CoveringType& ct = coveringTypes[coveringId];
+          float scale[3];
+          coveringScale(f, ct.width, ct.height, scale);
+          const int axis = faceAxis[f];
+          const float outward = f == 2 || f == 3 || f == 5 ? coveringOut : -coveringOut;
+          const float centre[3] = {fx + 0.5f, fy + 0.5f, fz + 0.5f};
+          for (int k = 0; k < 4; ++k, o += stride) {
+            const int* corner = faceCorners[f][k];
+            for (int a = 0; a < 3; ++a) {
+              const float offset = a == axis ? outward : (corner[a] ? 0.5f : -0.5f);
+              o[a] = centre[a] + offset * scale[a];
+            }
+            o[3] = ct.corners[k][0];
+            o[4] = ct.corners[k][1];
+            o[5] = brightness[k];
+          }
+          v += 4;
         }
       }
-
-  if (fullBuild && n < mesh.indexCount()) mesh.setIndexCount(n);
-  return true;
+    }
+  int total = 0;
+  for (int f = 0; f < 6; ++f) total += groupVertices[f];
+  return total;
 }
 
 int64_t calcpolys(int64_t chunkIndex) {

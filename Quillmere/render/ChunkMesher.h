@@ -1,11 +1,11 @@
 // Turns one loaded chunk of the World into the quads the world pass draws: a quad per visible
 // face, one more per covering on such a face, each vertex lit from the light of the cells around
-// it and textured from the block atlas. A relight rewrites the colours of an existing mesh only.
+// it and textured from the block atlas. The chunk and its 26 neighbours are first copied into a
+// padded block (and, for smooth light, light) grid so that every neighbour is one offset away.
 #pragma once
 
 #include <cstdint>
-
-class LLVertexArray;
+#include <vector>
 
 namespace Quillmere {
 
@@ -14,31 +14,34 @@ struct Chunk;
 
 class ChunkMesher {
  public:
-  // The attributes of a chunk mesh: position, colour, and the atlas coordinates in the normal slot.
+  // The attributes of the shared mechanism and construction arrays: position, colour, normal.
   static constexpr uint16_t meshAttributes = 1120;
 
   ChunkMesher(const World& world, bool smoothLighting) : world(world), smooth(smoothLighting) {}
 
   // Fills the 27 chunks around (and including) the chunk; false when one of them is missing.
   bool gatherNeighbourhood(const Chunk& chunk);
-  // Writes the mesh of the gathered chunk into the array: positions and indices too when
-  // fullBuild is set, otherwise texture coordinates and colours over the existing geometry.
-  // Answers false, leaving the array as it was, when a recolour finds geometry it does not
-  // match (the chunk's faces changed since the last full build).
-  bool build(LLVertexArray& mesh, bool fullBuild);
-
-  // The light of a cell given relative to the centre chunk (-1 to 16, -1 to 16, -1 to 32):
-  // -1 where light does not enter, else the larger of sky and source light.
-  int lightSample(int lx, int ly, int lz) const;
-  uint8_t blockType(int lx, int ly, int lz) const;
+  // Writes the vertices of the gathered chunk (ChunkMesh layout, four per quad) to the front of
+  // the group of their face direction, in block order, growing the groups when needed; answers
+  // how many each group got and in all.
+  int build(std::vector<float> (&groups)[6], int (&groupVertices)[6]);
 
  private:
+  // The grid covers the chunk plus one cell on every side: 18 x 18 x 34, z innermost.
+  static constexpr int padY = 34, padX = 18 * 34, padCells = 18 * 18 * 34;
+  static int padded(int x, int y, int z) { return (x + 1) * padX + (y + 1) * padY + (z + 1); }
+
+  void fillTypes();
+  void fillLightSamples();
   // The chunk holding a cell relative to the centre chunk, and the cell's index in it.
   const Chunk* cell(int lx, int ly, int lz, int& index) const;
 
   const World& world;
   bool smooth;
   const Chunk* around[27] = {};
+  uint8_t types[padCells];
+  // Smooth light only: -1 where light does not enter, else the larger of sky and source light.
+  int8_t samples[padCells];
 };
 
 // Quads a chunk would need when counted face by face; 0 (with a message) for an index that names

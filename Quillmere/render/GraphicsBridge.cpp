@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -97,6 +98,8 @@ GraphicsBridge::~GraphicsBridge() {
   freeBodyRanges.clear();
   mechanismRanges.clear();
   constructionRanges.clear();
+  for (GLuint* indices : {&shortQuadIndices, &longQuadIndices})
+    if (*indices) glDeleteBuffers(1, indices);
 }
 
 Character* GraphicsBridge::player() const {
@@ -197,20 +200,21 @@ void GraphicsBridge::updateChunkMeshes() {
     return;
   }
 
+  // A rebuild that fails (a neighbour is missing) keeps its dirty bits, so the build queue picks
+  // the chunk up again instead of leaving its old mesh standing.
   for (int64_t index : immediateRebuilds) {
     Chunk* c = chunkAtIndex(*world, index);
     if (!c || !(c->flags & (ChunkFlags::Rebuild | ChunkFlags::Recolour))) continue;
-    updateChunkGraphics(index);
-    c->flags &= uint16_t(~(ChunkFlags::Rebuild | ChunkFlags::Recolour));
+    if (updateChunkGraphics(index)) c->flags &= uint16_t(~(ChunkFlags::Rebuild | ChunkFlags::Recolour));
   }
   immediateRebuilds.clear();
 
   const double budget = prioritizeFramerate ? 0.009 : 0.013;
   for (auto& entry : buildQueue) {
-    Chunk* c = chunkAtIndex(*world, entry.second);
+    Chunk* c = chunkAtIndex(*world, entry.chunk);
     if (!c || !(c->flags & (ChunkFlags::Rebuild | ChunkFlags::Recolour))) continue;
     if (!neighbourhoodLoaded(*world, *c)) continue;
-    if (updateChunkGraphics(entry.second))
+    if (updateChunkGraphics(entry.chunk))
       c->flags &= uint16_t(~(ChunkFlags::Rebuild | ChunkFlags::Recolour));
     else
       standardPrinter.newLine() << "Mismatched chunk graphics";
@@ -227,14 +231,12 @@ bool GraphicsBridge::updateChunkGraphics(int64_t chunkIndex) {
   if (!mesher.gatherNeighbourhood(*chunk)) return false;
   if (chunk->flags & ChunkFlags::GeneratedEmpty) return true;
 
-  std::unique_ptr<LLVertexArray>& mesh = chunkMeshes[chunkIndex];
-  // A chunk without a mesh has no geometry to recolour.
-  const bool fullBuild = (chunk->flags & ChunkFlags::Rebuild) || !mesh;
-  if (!mesh) mesh.reset(new LLVertexArray(ChunkMesher::meshAttributes, 1000, 1000));
-  // A recolour that finds faces the last build did not make builds the chunk anew instead.
-  if (!mesher.build(*mesh, fullBuild)) mesher.build(*mesh, true);
-
-  if (chunk->flags & ChunkFlags::Resident) mesh->solidify(GL_STATIC_DRAW);
+  std::unique_ptr<ChunkMesh>& mesh = chunkMeshes[chunkIndex];
+  if (!mesh) mesh.reset(new ChunkMesh());
+  int groupVertices[6];
+  mesher.build(meshScratch, groupVertices);
+  // A mesh already on the GPU goes straight there; the others wait for their first draw.
+  mesh->assign(meshScratch, groupVertices, graphicsEnabled && (chunk->flags & ChunkFlags::Resident));
   return true;
 }
 
@@ -252,7 +254,8 @@ void GraphicsBridge::orderChunks(int64_t playerChunkIndex) {
   int64_t r, h, eXY, eZ;
   if (!outer) {
     drawQueue.clear();
-    buildQueue = BuildQueue(BuildOrder{cosView});
+    buildQueue.clear();
+    queueArrivals = 0;
     r = c, h = c / 2, eXY = -1, eZ = -1;
   } else {
     r = a, h = a / 2, eXY = c, eZ = c / 2;
@@ -280,10 +283,21 @@ void GraphicsBridge::orderChunks(int64_t playerChunkIndex) {
         const float d = length(fromPlayer);
         const float ahead = length(Float3{m.x - q.x, m.y - q.y, m.z - q.z});
         const float dot = chunkViewDot(fromPlayer, facing);
-        if (d < drawLimit) drawQueue.emplace(d, index);
+        if (d < drawLimit) drawQueue.push_back({d, index, queueArrivals++});
         if (chunk->flags & (ChunkFlags::Rebuild | ChunkFlags::Recolour))
-          buildQueue.emplace(BuildKey{ahead, dot}, index);
+          buildQueue.push_back({BuildKey{ahead, dot}, index, queueArrivals++});
       }
+
+  std::sort(drawQueue.begin(), drawQueue.end(), [](const QueuedChunk<float>& a, const QueuedChunk<float>& b) {
+    return a.key < b.key || (!(b.key < a.key) && a.arrival < b.arrival);
+  });
+  const BuildOrder order{cosView};
+  std::sort(buildQueue.begin(), buildQueue.end(),
+            [&order](const QueuedChunk<BuildKey>& a, const QueuedChunk<BuildKey>& b) {
+              if (order(a.key, b.key)) return true;
+              if (order(b.key, a.key)) return false;
+              return a.arrival < b.arrival;
+            });
 }
 
 void GraphicsBridge::evictChunkMeshes() {
@@ -293,18 +307,17 @@ void GraphicsBridge::evictChunkMeshes() {
   const double nearRadius = double(viewDistanceChunks() * 16), farRadius = double(view.streamingRadius) * 16;
   for (auto it = chunkMeshes.begin(); it != chunkMeshes.end();) {
     Chunk* chunk = chunkAtIndex(*world, it->first);
-    LLVertexArray* mesh = it->second.get();
+    ChunkMesh* mesh = it->second.get();
     if (!chunk) {
-      if (mesh && mesh->isSolidified()) mesh->releaseBuffers();
       it = chunkMeshes.erase(it);
       continue;
     }
     const Float3 m = chunkCentre(*chunk);
     const double horizontal = std::hypot(double(m.x) - px, double(m.y) - py);
-    if (mesh && mesh->isSolidified()) {
+    if (mesh && mesh->isResident()) {
       if (chunk->framesSinceDrawn > 60 + it->first % 10 && horizontal > nearRadius) {
         chunk->flags &= uint16_t(~ChunkFlags::Resident);
-        mesh->releaseBuffers();
+        mesh->release();
       }
       ++chunk->framesSinceDrawn;
     } else {

@@ -14,6 +14,7 @@
 
 #include "geometry/MeshRange.h"
 #include "geometry/Vertex.h"
+#include "render/ChunkMesh.h"
 #include "render/RenderView.h"
 
 class LLVertexArray;
@@ -41,11 +42,20 @@ struct BuildOrder {
   }
 };
 
+// One entry of a chunk queue. Entries with equal keys keep the order they were queued in.
+template <typename Key>
+struct QueuedChunk {
+  Key key;
+  int64_t chunk;
+  uint32_t arrival;
+};
+
 class GraphicsBridge {
  public:
-  using ChunkMeshMap = std::unordered_map<int64_t, std::unique_ptr<LLVertexArray>>;
-  using BuildQueue = std::multimap<BuildKey, int64_t, BuildOrder>;
-  using DrawQueue = std::multimap<float, int64_t>;
+  using ChunkMeshMap = std::unordered_map<int64_t, std::unique_ptr<ChunkMesh>>;
+  // Sorted vectors, refilled in place by the ordering passes so that no frame allocates nodes.
+  using BuildQueue = std::vector<QueuedChunk<BuildKey>>;
+  using DrawQueue = std::vector<QueuedChunk<float>>;
 
   // Loads the world, mechanism and sky shaders (and, the first time in a run, the dig overlay
   // images); needs the OpenGL context current.
@@ -63,7 +73,8 @@ class GraphicsBridge {
   void updateMechanismGraphics();
   void updateConstructionGraphics();
   void updateChunkMeshes();
-  // Builds (flag bit 1) or recolours the mesh of the chunk at that index of World::chunks;
+  // Builds the mesh of the chunk at that index of World::chunks (a recolour, flag bit 4, builds
+  // it whole too: the chunk's blocks are unchanged, so only the colours come out different);
   // false, changing nothing, while one of its 26 neighbours is not loaded.
   bool updateChunkGraphics(int64_t chunkIndex);
   void orderChunks(int64_t playerChunkIndex);
@@ -159,8 +170,22 @@ class GraphicsBridge {
   void drawBox(const std::function<Vertex<3, float>(const Vertex<3, float>&)>& place, bool dig,
                float progress);
 
+  // The chunk pass: every queued chunk with a mesh that passes the view tests is drawn.
+  void drawChunks(const Float3& facing);
+  // Binds the shared index pattern that covers quads quads; answers its index type.
+  GLenum bindQuadIndices(int quads);
+
   // Set by the full constructor: only then are meshes uploaded to OpenGL.
   bool graphicsEnabled = false;
+  // Where chunk meshes are built, one group per face direction, before they go to their own
+  // exact-size storage.
+  std::vector<float> meshScratch[6];
+  // The index pattern shared by all chunk meshes: 16-bit for meshes of up to 65536 vertices,
+  // 32-bit (grown on demand) beyond.
+  GLuint shortQuadIndices = 0;
+  GLuint longQuadIndices = 0;
+  int longQuadCapacity = 0;
+  uint32_t queueArrivals = 0;
   // The ordering passes alternate between the near region and the ring beyond it.
   bool outerOrderingPass = false;
   // Where the camera last stood outside solid blocks.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "geometry/LLVertexArray.h"
 #include "geometry/OrvelTransformation.h"
@@ -14,6 +15,7 @@
 #include "graphics/Texture.h"
 #include "graphics/TextureBlock.h"
 #include "world/BlockTypes.h"
+#include "render/ChunkMesh.h"
 #include "render/GraphicsBridge.h"
 #include "world/World.h"
 
@@ -105,57 +107,184 @@ void GraphicsBridge::setCamera() {
 
 void GraphicsBridge::drawWorld() {
   refreshView();
-  World* world = currentWorld;
-  if (!world || !view.hasPlayer) return;
+  if (!currentWorld || !view.hasPlayer) return;
   setUpWorldPass();
   setCamera();
-  const Float3 facing = unit(view.facing);
+  drawChunks(unit(view.facing));
+  drawMechanismPass();
+  drawConstraints();
+  drawSkybox();
+  drawControlModeOverlay();
+  unbindShader();
+}
+
+namespace {
+
+// The clip-space rows of projection x modelview, in double so that the test below errs by far
+// less than its margin.
+struct ViewVolume {
+  double m[16];
+
+  void load() {
+    float p[16], v[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    glGetFloatv(GL_MODELVIEW_MATRIX, v);
+    for (int c = 0; c < 4; ++c)
+      for (int r = 0; r < 4; ++r) {
+        double sum = 0;
+        for (int k = 0; k < 4; ++k) sum += double(p[k * 4 + r]) * double(v[c * 4 + k]);
+        m[c * 4 + r] = sum;
+      }
+  }
+
+  // Whether any point of the box (given in the frame the modelview draws in) can reach the
+  // screen: false only when all of it lies beyond one plane of the view volume.
+  bool mayShow(const double low[3], const double high[3]) const {
+    // The six planes as combinations of clip rows: w + x, w - x, w + y, w - y, w + z, w - z.
+    for (int plane = 0; plane < 6; ++plane) {
+      const int row = plane / 2;
+      const double sign = plane % 2 ? -1.0 : 1.0;
+      double largest = m[12 + 3] + sign * m[12 + row];
+      for (int axis = 0; axis < 3; ++axis) {
+        const double a = m[axis * 4 + 3] + sign * m[axis * 4 + row];
+        largest += a > 0 ? a * high[axis] : a * low[axis];
+      }
+      if (largest < 0) return false;
+    }
+    return true;
+  }
+};
+
+// Everything a chunk mesh draws lies within its cell box plus the face overlap and the covering
+// offset (0.05); a tenth of a block more keeps the test safely conservative.
+constexpr double chunkMargin = 0.1;
+
+}  // namespace
+
+GLenum GraphicsBridge::bindQuadIndices(int quads) {
+  auto fill = [](GLuint& name, int count, auto sample) {
+    using Index = decltype(sample);
+    std::vector<Index> pattern(size_t(count) * 6);
+    for (size_t i = 0; i < pattern.size(); ++i) pattern[i] = Index(ChunkMesh::patternIndex(int(i)));
+    if (!name) glGenBuffers(1, &name);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(pattern.size() * sizeof(Index)), pattern.data(),
+                 GL_STATIC_DRAW);
+  };
+  constexpr int shortQuads = 65536 / 4;
+  if (quads <= shortQuads) {
+    if (!shortQuadIndices)
+      fill(shortQuadIndices, shortQuads, uint16_t());
+    else if (LLVertexArray::boundIndexBuffer != shortQuadIndices)
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shortQuadIndices);
+    LLVertexArray::boundIndexBuffer = shortQuadIndices;
+    return GL_UNSIGNED_SHORT;
+  }
+  if (quads > longQuadCapacity) {
+    int capacity = std::max(longQuadCapacity, shortQuads);
+    while (capacity < quads) capacity *= 2;
+    fill(longQuadIndices, capacity, uint32_t());
+    longQuadCapacity = capacity;
+  } else if (LLVertexArray::boundIndexBuffer != longQuadIndices) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, longQuadIndices);
+  }
+  LLVertexArray::boundIndexBuffer = longQuadIndices;
+  return GL_UNSIGNED_INT;
+}
+
+void GraphicsBridge::drawChunks(const Float3& facing) {
+  World* world = currentWorld;
   const float cosView = viewAngleCosine();
   const Float3 p{float(view.absolute(0)), float(view.absolute(1)), float(view.absolute(2))};
   const GLint pmod = worldShader ? worldShader->getUniformLocation("pmod") : -1;
+  ViewVolume volume;
+  volume.load();
 
-  for (auto& entry : drawQueue) {
-    auto meshIt = chunkMeshes.find(entry.second);
+  // The chunk meshes carry positions and, as texture coordinates, the atlas coordinates and the
+  // brightness; the pointers change per chunk, the enabled arrays once per pass.
+  LLVertexArray::unbind();
+  glClientActiveTexture(GL_TEXTURE0);
+  glDisableClientState(GL_COLOR_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+
+  for (const auto& entry : drawQueue) {
+    auto meshIt = chunkMeshes.find(entry.chunk);
     if (meshIt == chunkMeshes.end() || !meshIt->second) continue;
-    if (entry.second < 0 || uint64_t(entry.second) >= world->chunks.size()) continue;
-    Chunk* chunk = world->chunks[size_t(entry.second)];
+    if (entry.chunk < 0 || uint64_t(entry.chunk) >= world->chunks.size()) continue;
+    Chunk* chunk = world->chunks[size_t(entry.chunk)];
     if (!chunk) continue;
-    LLVertexArray& mesh = *meshIt->second;
+    ChunkMesh& mesh = *meshIt->second;
     const Float3 m{float(chunk->x + chunk->dimX / 2), float(chunk->y + chunk->dimY / 2),
                    float(chunk->z + chunk->dimZ / 2)};
     const Float3 offset{m.x - p.x, m.y - p.y, m.z - p.z};
     const float distance = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
     if (distance != 0 && distance >= 24 && chunkViewDot(offset, facing) <= cosView) continue;
 
-    glPushMatrix();
-    glTranslatef(float(int32_t(chunk->x - view.referenceBlock.x)),
-                 float(int32_t(chunk->y - view.referenceBlock.y)),
-                 float(int32_t(chunk->z - view.referenceBlock.z)));
-    glTranslated(-view.referenceDecimal[0], -view.referenceDecimal[1], -view.referenceDecimal[2]);
-    if (pmod >= 0)
-      glUniform4fARB(pmod, float(chunk->x) - p.x, float(chunk->y) - p.y,
-                     float(chunk->z) - (p.z + view.height / 3), 0);
-    if (!mesh.isSolidified()) {
-      mesh.solidify(GL_STATIC_DRAW);
+    const float tx = float(int32_t(chunk->x - view.referenceBlock.x)),
+                ty = float(int32_t(chunk->y - view.referenceBlock.y)),
+                tz = float(int32_t(chunk->z - view.referenceBlock.z));
+    // A chunk wholly outside the view volume would colour no pixel: it counts as not drawn.
+    const double low[3] = {double(tx) - view.referenceDecimal[0] - chunkMargin,
+                           double(ty) - view.referenceDecimal[1] - chunkMargin,
+                           double(tz) - view.referenceDecimal[2] - chunkMargin};
+    const double high[3] = {low[0] + double(chunk->dimX) + 2 * chunkMargin,
+                            low[1] + double(chunk->dimY) + 2 * chunkMargin,
+                            low[2] + double(chunk->dimZ) + 2 * chunkMargin};
+    if (!volume.mayShow(low, high)) continue;
+
+    if (!mesh.isResident()) {
+      mesh.upload();
       chunk->flags |= ChunkFlags::Resident;
     }
-    if (mesh.indicesInBuffer > 0 && mesh.verticesInBuffer > 0) {
-      mesh.bind();
-      mesh.setPointers();
-      glDrawRangeElements(GL_TRIANGLES, 0, GLuint(mesh.verticesInBuffer - 1), mesh.indicesInBuffer,
-                          GL_UNSIGNED_INT, nullptr);
-      mesh.unsetPointers();
+    if (mesh.quadCount() > 0) {
+      glPushMatrix();
+      glTranslatef(tx, ty, tz);
+      glTranslated(-view.referenceDecimal[0], -view.referenceDecimal[1], -view.referenceDecimal[2]);
+      if (pmod >= 0)
+        glUniform4fARB(pmod, float(chunk->x) - p.x, float(chunk->y) - p.y,
+                       float(chunk->z) - (p.z + view.height / 3), 0);
+      glBindBuffer(GL_ARRAY_BUFFER, mesh.bufferName());
+      LLVertexArray::boundVertexBuffer = mesh.bufferName();
+      glVertexPointer(3, GL_FLOAT, ChunkMesh::bytesPerVertex, nullptr);
+      glTexCoordPointer(3, GL_FLOAT, ChunkMesh::bytesPerVertex, reinterpret_cast<const void*>(3 * sizeof(float)));
+      const GLenum indexType = bindQuadIndices(mesh.quadCount());
+      const size_t indexBytes = indexType == GL_UNSIGNED_SHORT ? 2 : 4;
+      // The eye in the chunk's own frame. A direction whose every quad has the eye a block or
+      // more behind its plane would be culled whole as back faces: it is left out.
+      const double eye[3] = {double(lastGoodEye.x) - (double(tx) - view.referenceDecimal[0]),
+                             double(lastGoodEye.y) - (double(ty) - view.referenceDecimal[1]),
+                             double(lastGoodEye.z) - (double(tz) - view.referenceDecimal[2])};
+      const double extent[3] = {double(chunk->dimX), double(chunk->dimY), double(chunk->dimZ)};
+      bool facesEye[6];
+      for (int axis = 0; axis < 3; ++axis) {
+        const int negative = axis == 2 ? 4 : axis, positive = axis == 2 ? 5 : axis + 2;
+        facesEye[negative] = !(eye[axis] > extent[axis]);
+        facesEye[positive] = !(eye[axis] < 0);
+      }
+      for (int f = 0; f < 6;) {
+        if (!facesEye[f]) {
+          ++f;
+          continue;
+        }
+        int end = f + 1;
+        while (end < 6 && facesEye[end]) ++end;
+        const int first = mesh.firstQuad(f), last = mesh.firstQuad(end);
+        if (last > first)
+          glDrawRangeElements(GL_TRIANGLES, GLuint(first * 4), GLuint(last * 4 - 1), (last - first) * 6,
+                              indexType, reinterpret_cast<const void*>(size_t(first) * 6 * indexBytes));
+        f = end;
+      }
+      glPopMatrix();
     }
-    glPopMatrix();
     chunk->framesSinceDrawn = 0;
   }
-  LLVertexArray::unbind();
-
-  drawMechanismPass();
-  drawConstraints();
-  drawSkybox();
-  drawControlModeOverlay();
-  unbindShader();
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+  LLVertexArray::boundVertexBuffer = LLVertexArray::boundIndexBuffer = 0;
 }
 
 void GraphicsBridge::drawMechanismPass() {

@@ -91,6 +91,9 @@ void ItemStackWidget::update(float dt) {
     }
     return;
   }
+  if (tooltip != nullptr && stack.category == tooltipCategory && stack.itemId == tooltipItem) return;
+  tooltipCategory = stack.category;
+  tooltipItem = stack.itemId;
   const std::string text = itemTooltipText(stack.category, stack.itemId);
   if (tooltip != nullptr)
     tooltip->setText(text);

@@ -21,6 +21,9 @@ class ItemStackWidget : public Widget {
   // A sibling of the slot (a child of the slot's parent), drawn over the icon.
   TextDisplay* countText = nullptr;
   Tooltip* tooltip = nullptr;
+  // The item the tooltip names; its text is set again only when the slot holds another item.
+  int32_t tooltipCategory = -1;
+  int64_t tooltipItem = -1;
   Inventory* inventory = nullptr;
   InventoryIdentifier identifier;
 

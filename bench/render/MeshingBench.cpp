@@ -1,15 +1,17 @@
 // The world renderer's costs on the real start island: building the meshes of lit chunks (flat
-// and smooth light) and drawing one frame of a six-chunk draw radius into a hidden window.
+// and smooth light) and drawing one frame at draw radii of 6, 12 and 15 chunks into a hidden
+// 1024 x 768 window.
 #include <GL/glew.h>
 #include <GL/glu.h>
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "BenchWorld.h"
-#include "geometry/LLVertexArray.h"
 #include "render/GraphicsBridge.h"
 #include "world/World.h"
 
@@ -56,6 +58,55 @@ void buildAll(GraphicsBridge& bridge, const Island& island) {
   }
 }
 
+// Rolling land everywhere around the viewer, as a world looks once its chunks have streamed in:
+// hills of grass, dirt and stone with wooden posts, two chunk layers deep, lit by the sky, out to
+// `reach` chunks (plus a border of neighbours) around chunk (0, 0, 0).
+struct Landscape {
+  static int height(int64_t x, int64_t y) {
+    return int(30 + 9 * std::sin(double(x) * 0.05) + 8 * std::cos(double(y) * 0.043) +
+               5 * std::sin(double(x + y) * 0.11));
+  }
+
+  explicit Landscape(int64_t reach) : world(1, 1, 1) {
+    BenchWorld::defineBlockFlags();
+    for (int64_t cx = -reach - 1; cx <= reach + 1; ++cx)
+      for (int64_t cy = -reach - 1; cy <= reach + 1; ++cy)
+        for (int64_t cz = -1; cz <= 2; ++cz) {
+          Chunk* c = new Chunk(cx, cy, cz);
+          uint8_t* blocks = c->ensureBlocks();
+          for (int x = 0; x < 16; ++x)
+            for (int y = 0; y < 16; ++y) {
+              const int64_t wx = cx * 16 + x, wy = cy * 16 + y;
+              const int h = height(wx, wy);
+              const bool post = (wx * 7 + wy * 13) % 61 == 0;
+              for (int z = 0; z < 32; ++z) {
+                const int64_t wz = cz * 32 + z;
+                uint8_t type = BlockId::Air;
+                if (wz < h - 3)
+                  type = BlockId::Stone;
+                else if (wz < h)
+                  type = BlockId::Dirt;
+                else if (wz == h)
+                  type = BlockId::Grass;
+                else if (post && wz <= h + 4)
+                  type = BlockId::Wood;
+                const int i = localIndex(x, y, z);
+                blocks[i] = type;
+                c->skyLight[i] = int8_t(type == BlockId::Air ? 15 : -1);
+              }
+            }
+          c->pendingWork = 0;
+          c->flags = ChunkFlags::Rebuild;
+          const uint64_t index = world.addChunk(c);
+          if (std::abs(cx) <= reach && std::abs(cy) <= reach && cz >= 0 && cz <= 1)
+            inner.push_back(int64_t(index));
+        }
+  }
+
+  World world;
+  std::vector<int64_t> inner;
+};
+
 void BM_ChunkMeshBuild(benchmark::State& state) {
   static Island* island = new Island(2);
   currentWorld = &island->world;
@@ -64,7 +115,7 @@ void BM_ChunkMeshBuild(benchmark::State& state) {
   buildAll(bridge, *island);
   for (auto _ : state) buildAll(bridge, *island);
   int64_t quads = 0;
-  for (auto& entry : bridge.chunkMeshes) quads += entry.second->indexCount() / 6;
+  for (auto& entry : bridge.chunkMeshes) quads += entry.second->quadCount();
   state.counters["chunks"] = double(island->inner.size());
   state.counters["quads"] = double(quads);
   state.counters["per_chunk_us"] =
@@ -72,6 +123,8 @@ void BM_ChunkMeshBuild(benchmark::State& state) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ChunkMeshBuild)->Arg(0)->Arg(1)->ArgNames({"smooth"})->Unit(benchmark::kMillisecond);
+
+constexpr int frameWidth = 1024, frameHeight = 768;
 
 bool haveContext() {
   static int state = 0;
@@ -83,7 +136,8 @@ bool haveContext() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 640, 480, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Window* window =
+        SDL_CreateWindow("bench", 0, 0, frameWidth, frameHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!window) return false;
     if (!SDL_GL_CreateContext(window)) return false;
     glewExperimental = GL_TRUE;
@@ -95,44 +149,56 @@ bool haveContext() {
   return state == 1;
 }
 
-// One frame of the world pass at a draw radius of 6, looking level across the island.
-void BM_DrawFrameRadius6(benchmark::State& state) {
+// One frame of the world pass at the draw radius given, from eight blocks above the land,
+// looking a little down across it, with the game's projection (45 degrees, near 0.1, far 1000).
+void BM_DrawFrame(benchmark::State& state) {
   if (!haveContext()) {
     state.SkipWithError("no OpenGL context (run under Xvfb)");
     return;
   }
-  static Island* island = new Island(7);
-  currentWorld = &island->world;
+  // Reaches past the largest radius measured; every radius draws from the same chunks.
+  static Landscape* land = new Landscape(16);
+  currentWorld = &land->world;
   buildBlockTypes(ORVEL_BENCH_STAGED_RESOURCES);
   BenchWorld::defineBlockFlags();
   GraphicsBridge::resourceFolder = std::string(ORVEL_BENCH_STAGED_RESOURCES) + "../Quillmere/Resources/";
   GraphicsBridge bridge;
   RenderView& v = bridge.view;
   v.hasPlayer = true;
-  v.chunkDrawRadius = 6;
-  v.streamingRadius = 14;
+  v.chunkDrawRadius = int32_t(state.range(0));
+  v.streamingRadius = v.chunkDrawRadius + 8;
   v.viewAngle = 45;
-  v.referenceBlock = {BenchWorld::startCx * 16, BenchWorld::startCy * 16, 5120256};
-  v.position = {8, 8, 16};
+  v.position = {8.5f, 8.5f, float(Landscape::height(8, 8) + 8)};
   v.eye = v.position;
-  v.facing = {0.8f, 0.6f, 0};
-  buildAll(bridge, *island);
-  const Chunk* here =
-      island->world.chunkOfBlock(v.referenceBlock.x + 8, v.referenceBlock.y + 8, v.referenceBlock.z + 16);
-  bridge.orderChunks(int64_t(island->world.chunkIndex.at(here->key)));
+  v.facing = {0.8f, 0.55f, -0.15f};
+  for (int64_t index : land->inner) {
+    land->world.chunks[size_t(index)]->flags |= ChunkFlags::Rebuild;
+    bridge.updateChunkGraphics(index);
+  }
+  const Chunk* here = land->world.chunkOfBlock(8, 8, int64_t(v.position.z));
+  bridge.orderChunks(int64_t(land->world.chunkIndex.at(here->key)));
 
-  glViewport(0, 0, 640, 480);
+  glViewport(0, 0, frameWidth, frameHeight);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  gluPerspective(v.viewAngle, 640.0 / 480.0, 0.1, 1.2 * bridge.viewDistanceBlocks());
+  gluPerspective(45, double(frameWidth) / double(frameHeight), 0.1, 1000);
   glMatrixMode(GL_MODELVIEW);
+  // The first frame uploads the meshes.
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  bridge.drawWorld();
+  glFinish();
   for (auto _ : state) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     bridge.drawWorld();
     glFinish();
   }
-  state.counters["drawn_chunks"] = double(bridge.drawQueue.size());
+  size_t quads = 0;
+  for (auto& entry : bridge.chunkMeshes) quads += size_t(entry.second->quadCount());
+  state.counters["queued_chunks"] = double(bridge.drawQueue.size());
+  state.counters["meshed_quads"] = double(quads);
+  state.counters["fps"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DrawFrameRadius6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawFrame)->Arg(6)->Arg(12)->Arg(15)->ArgNames({"radius"})->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

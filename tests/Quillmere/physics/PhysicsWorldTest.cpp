@@ -1,6 +1,8 @@
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "PhysicsFixtures.h"
 #include "mechanisms/Mechanism.h"
 #include "physics/BlockEntity.h"
@@ -128,6 +130,21 @@ TEST_F(PhysicsWorldTest, StandingStillKeepsTheGround) {
   GameEntity* e = addEntity(Vertex<3, float>(8.5f, 8.5f, 12));
   frames(600);
   EXPECT_NEAR(e->position[2], 11.9f, 0.05f) << "expired bodies are recreated before the next step";
+  EXPECT_TRUE(e->onGround);
+}
+
+TEST_F(PhysicsWorldTest, BodiesTheStandingEntityNeedsOutliveTheirCountdown) {
+  layFloor(10);
+  GameEntity* e = addEntity(Vertex<3, float>(8.5f, 8.5f, 12));
+  frames(5);
+  std::set<btCollisionObject*> before;
+  for (const auto& r : physics->blockBodies) before.insert(r.object);
+  ASSERT_FALSE(before.empty());
+  // Far past the about 80 frames a body lives: the ground under the entity keeps its bodies.
+  frames(300);
+  std::set<btCollisionObject*> after;
+  for (const auto& r : physics->blockBodies) after.insert(r.object);
+  EXPECT_EQ(after, before);
   EXPECT_TRUE(e->onGround);
 }
 

@@ -7,8 +7,8 @@
 
 #include "MeshTestWorld.h"
 #include "core/Printer_t.h"
-#include "geometry/LLVertexArray.h"
 #include "graphics/Texture.h"
+#include "render/ChunkMesh.h"
 #include "render/ChunkMesher.h"
 #include "render/GraphicsBridge.h"
 #include "physics/LightShading.h"
@@ -23,11 +23,12 @@ struct V {
   float x, y, z;
 };
 
-V position(LLVertexArray& a, int i) {
-  const float* p = a.accV(i);
+V position(const ChunkMesh& a, int i) {
+  const float* p = a.position(i);
   return {p[0], p[1], p[2]};
 }
-float brightness(LLVertexArray& a, int i) { return a.accC(i)[0]; }
+float brightness(const ChunkMesh& a, int i) { return a.brightness(i); }
+float atlasU(const ChunkMesh& a, int i) { return a.texCoord(i)[0]; }
 
 class ChunkMeshing : public ::testing::Test {
  protected:
@@ -47,7 +48,7 @@ class ChunkMeshing : public ::testing::Test {
   }
 
   // Builds the centre chunk's mesh through the renderer; null when the build did not happen.
-  LLVertexArray* build(bool smooth = false) {
+  ChunkMesh* build(bool smooth = false) {
     bridge.smoothLighting = smooth;
     if (!bridge.updateChunkGraphics(w.centreIndex)) return nullptr;
     auto it = bridge.chunkMeshes.find(w.centreIndex);
@@ -75,10 +76,12 @@ TEST(LightBrightness, TableFollowsTheCurveAndClampsStrayLevels) {
 
 TEST_F(ChunkMeshing, LoneStoneBlockGivesSixQuadsOverlappingTheirNeighbours) {
   w.set(5, 6, 7, BlockId::Stone);
-  LLVertexArray* mesh = build();
+  ChunkMesh* mesh = build();
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(mesh->indexCount(), 36);
-  EXPECT_EQ(mesh->getFlags(), 1120);
+  EXPECT_EQ(mesh->vertexCount(), 24);
+  // Kept in memory until drawn, exactly as large as its vertices.
+  EXPECT_EQ(mesh->localBytes(), size_t(24 * ChunkMesh::bytesPerVertex));
   // Quads in face order; the top face (5) is the sixth.
   const V top[4] = {
       {4.999f, 5.999f, 8.001f}, {6.001f, 5.999f, 8.001f}, {6.001f, 7.001f, 8.001f}, {4.999f, 7.001f, 8.001f}};
@@ -89,7 +92,7 @@ TEST_F(ChunkMeshing, LoneStoneBlockGivesSixQuadsOverlappingTheirNeighbours) {
     EXPECT_NEAR(p.z, top[k].z, 1e-5);
   }
   const uint32_t expected[6] = {20, 21, 22, 22, 23, 20};
-  for (int k = 0; k < 6; ++k) EXPECT_EQ(mesh->indexData[30 + k], expected[k]);
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(ChunkMesh::patternIndex(30 + k), expected[k]);
   // Every quad winds counter-clockwise seen from outside: its normal points away from the block.
   for (int q = 0; q < 6; ++q) {
     const V a = position(*mesh, 4 * q), b = position(*mesh, 4 * q + 1), c = position(*mesh, 4 * q + 2);
@@ -126,7 +129,7 @@ TEST_F(ChunkMeshing, LightPassingBlocksShowNoFacesToEachOtherOrToSolids) {
   w.set(5, 5, 5, BlockId::Stone);
   w.set(6, 5, 5, BlockId::Glass);
   w.set(7, 5, 5, BlockId::Glass);
-  LLVertexArray* mesh = build();
+  ChunkMesh* mesh = build();
   ASSERT_NE(mesh, nullptr);
   // Stone: 6 faces. Glass at 6: all but -X (stone) and +X (glass) = 4. Glass at 7: all but -X = 5.
   EXPECT_EQ(mesh->indexCount(), (6 + 4 + 5) * 6);
@@ -136,7 +139,7 @@ TEST_F(ChunkMeshing, TorchOnAnOpenFaceAddsASmallQuadJustOutsideIt) {
   w.set(5, 6, 7, BlockId::Stone);
   w.cover(5, 6, 7, 5, BlockId::Torch);
   w.setLight(5, 6, 8, 12, 0);
-  LLVertexArray* mesh = build();
+  ChunkMesh* mesh = build();
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(mesh->indexCount(), 36 + 6);
   // The covering follows its face quad: vertices 24..27.
@@ -147,12 +150,12 @@ TEST_F(ChunkMeshing, TorchOnAnOpenFaceAddsASmallQuadJustOutsideIt) {
     EXPECT_NEAR(p.x, expected[k].x, 1e-5) << k;
     EXPECT_NEAR(p.y, expected[k].y, 1e-5) << k;
     EXPECT_NEAR(p.z, expected[k].z, 1e-5) << k;
-    EXPECT_FLOAT_EQ(mesh->accN(24 + k)[0], 0.5f + 0.01f * float(k));
+    EXPECT_FLOAT_EQ(atlasU(*mesh, 24 + k), 0.5f + 0.01f * float(k));
     EXPECT_FLOAT_EQ(brightness(*mesh, 24 + k), brightness(*mesh, 20 + k));
   }
   EXPECT_FLOAT_EQ(brightness(*mesh, 24), lightBrightness[12]);
-  EXPECT_EQ(mesh->indexData[36], 24u);
-  EXPECT_EQ(mesh->indexData[41], 24u);
+  EXPECT_EQ(ChunkMesh::patternIndex(36), 24u);
+  EXPECT_EQ(ChunkMesh::patternIndex(41), 24u);
 }
 
 TEST_F(ChunkMeshing, CoveringOnAHiddenFaceOrWithAnUnknownIdIsNotDrawn) {
@@ -160,7 +163,7 @@ TEST_F(ChunkMeshing, CoveringOnAHiddenFaceOrWithAnUnknownIdIsNotDrawn) {
   w.set(5, 6, 8, BlockId::Stone);
   w.cover(5, 6, 7, 5, BlockId::Torch);
   w.cover(5, 6, 7, 2, 77);
-  LLVertexArray* mesh = build();
+  ChunkMesh* mesh = build();
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(mesh->indexCount(), 10 * 6);
 }
@@ -179,10 +182,9 @@ TEST_F(ChunkMeshing, FlatLightTakesTheBrighterOfSkyAndSourceAndShadesSideFaces) 
     world.setLight(5, 5, 6, c.sky, c.source);  // above: lights face 5
     world.setLight(5, 6, 5, c.sky, c.source);  // +Y: lights face 3
     ASSERT_TRUE(b.updateChunkGraphics(world.centreIndex));
-    LLVertexArray& mesh = *b.chunkMeshes[world.centreIndex];
+    ChunkMesh& mesh = *b.chunkMeshes[world.centreIndex];
     EXPECT_NEAR(brightness(mesh, 20), c.top, 1e-6) << c.sky << "/" << c.source;
     EXPECT_NEAR(brightness(mesh, 12), c.side, 1e-6) << c.sky << "/" << c.source;
-    EXPECT_FLOAT_EQ(mesh.accC(12)[3], 1.0f);
   }
 }
 
@@ -196,7 +198,7 @@ TEST_F(ChunkMeshing, SmoothLightAveragesTheEightCellsAtEachCorner) {
   w.setLight(5, 5, 6, 3, 0);
   // The four cells below it: the stone itself (light does not enter) and three at level 0.
   w.setLight(5, 5, 5, -1, -1);
-  LLVertexArray* mesh = build(true);
+  ChunkMesh* mesh = build(true);
   ASSERT_NE(mesh, nullptr);
   const float expected = (3 * 1.0f + lightBrightness[3] + 3 * lightBrightness[0]) / 7;
   EXPECT_NEAR(brightness(*mesh, 20), expected, 1e-6);
@@ -205,7 +207,7 @@ TEST_F(ChunkMeshing, SmoothLightAveragesTheEightCellsAtEachCorner) {
 TEST_F(ChunkMeshing, SmoothCornerWithNoLitCellIsBlackAndBrightCornersAreNotShaded) {
   w.set(5, 5, 5, BlockId::Stone);
   w.fillLight(-1, -1);
-  LLVertexArray* dark = build(true);
+  ChunkMesh* dark = build(true);
   ASSERT_NE(dark, nullptr);
   for (int i = 0; i < 24; ++i) EXPECT_EQ(brightness(*dark, i), 0.0f) << i;
 
@@ -235,9 +237,9 @@ TEST_F(ChunkMeshing, GeneratedEmptyChunkGetsNoMesh) {
   EXPECT_TRUE(bridge.chunkMeshes.empty());
 }
 
-TEST_F(ChunkMeshing, RelightRewritesColoursOverTheSameGeometry) {
+TEST_F(ChunkMeshing, RelightGivesNewColoursOverTheSameGeometry) {
   w.set(5, 5, 5, BlockId::Stone);
-  LLVertexArray* mesh = build();
+  ChunkMesh* mesh = build();
   ASSERT_NE(mesh, nullptr);
   const V before = position(*mesh, 21);
   w.setLight(5, 5, 6, 4, 0);
@@ -255,24 +257,28 @@ TEST_F(ChunkMeshing, RelightThatFindsNewFacesBuildsTheChunkAfresh) {
   w.set(9, 9, 9, BlockId::Stone);
   w.centre().flags = ChunkFlags::Recolour;
   ASSERT_TRUE(bridge.updateChunkGraphics(w.centreIndex));
-  LLVertexArray& mesh = *bridge.chunkMeshes[w.centreIndex];
+  ChunkMesh& mesh = *bridge.chunkMeshes[w.centreIndex];
   EXPECT_EQ(mesh.indexCount(), 72);
+  // Quads are grouped by the direction they face, each group in block order: the second
+  // block's top face follows the first block's.
+  for (int f = 0; f <= 6; ++f) EXPECT_EQ(mesh.firstQuad(f), 2 * f) << f;
+  EXPECT_NEAR(position(mesh, 40).z, 6.001f, 1e-5);
   EXPECT_NEAR(position(mesh, 44).z, 10.001f, 1e-5);
 }
 
-TEST_F(ChunkMeshing, LargeMeshesGrowAndKeepOneAndAHalfIndicesPerVertex) {
+TEST_F(ChunkMeshing, MeshesKeepExactlyTheirOwnVerticesThroughLargeAndSmallBuilds) {
   // A three-dimensional checkerboard: every stone block shows all six faces.
   for (int x = 0; x < 16; ++x)
     for (int y = 0; y < 16; ++y)
       for (int z = 0; z < 32; ++z)
         if ((x + y + z) % 2 == 0) w.set(x, y, z, BlockId::Stone);
-  LLVertexArray* mesh = build();
+  ChunkMesh* mesh = build();
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(mesh->indexCount(), 4096 * 36);
-  EXPECT_GE(mesh->activeSize, 4096 * 24);
-  EXPECT_GE(mesh->capacity, mesh->activeSize);
-  EXPECT_EQ(mesh->indexData.back(), uint32_t(4096 * 24 - 4));
-  // A later, smaller build reuses the array and draws only its own indices.
+  EXPECT_EQ(mesh->vertexCount(), 4096 * 24);
+  EXPECT_EQ(mesh->localBytes(), size_t(4096 * 24 * ChunkMesh::bytesPerVertex));
+  EXPECT_EQ(ChunkMesh::patternIndex(4096 * 36 - 1), uint32_t(4096 * 24 - 4));
+  // A later, smaller build keeps the mesh and gives back the memory it no longer needs.
   for (int x = 0; x < 16; ++x)
     for (int y = 0; y < 16; ++y)
       for (int z = 0; z < 32; ++z) w.set(x, y, z, BlockId::Air);
@@ -281,6 +287,7 @@ TEST_F(ChunkMeshing, LargeMeshesGrowAndKeepOneAndAHalfIndicesPerVertex) {
   ASSERT_TRUE(bridge.updateChunkGraphics(w.centreIndex));
   EXPECT_EQ(bridge.chunkMeshes[w.centreIndex].get(), mesh);
   EXPECT_EQ(mesh->indexCount(), 36);
+  EXPECT_EQ(mesh->localBytes(), size_t(24 * ChunkMesh::bytesPerVertex));
 }
 
 TEST_F(ChunkMeshing, TopAndBottomFacesUseTheirOwnTexturesWhenTheTypeHasThem) {
@@ -289,17 +296,17 @@ TEST_F(ChunkMeshing, TopAndBottomFacesUseTheirOwnTexturesWhenTheTypeHasThem) {
   for (int set = 0; set < 3; ++set)
     for (int k = 0; k < 4; ++k) stone.faceCorners[set][k][0] = float(set) + 0.1f * float(k);
   w.set(5, 5, 5, BlockId::Stone);
-  LLVertexArray* mesh = build();
+  ChunkMesh* mesh = build();
   ASSERT_NE(mesh, nullptr);
-  EXPECT_FLOAT_EQ(mesh->accN(16)[0], 0.0f);  // bottom, without its own texture: the side set
-  EXPECT_FLOAT_EQ(mesh->accN(22)[0], 0.2f);
+  EXPECT_FLOAT_EQ(atlasU(*mesh, 16), 0.0f);  // bottom, without its own texture: the side set
+  EXPECT_FLOAT_EQ(atlasU(*mesh, 22), 0.2f);
   stone.topTexture = &top;
   stone.bottomTexture = &bottom;
   w.centre().flags = ChunkFlags::Recolour;
   ASSERT_TRUE(bridge.updateChunkGraphics(w.centreIndex));
-  EXPECT_FLOAT_EQ(mesh->accN(16)[0], 1.0f);
-  EXPECT_FLOAT_EQ(mesh->accN(23)[0], 2.3f);
-  EXPECT_FLOAT_EQ(mesh->accN(4)[0], 0.0f);
+  EXPECT_FLOAT_EQ(atlasU(*mesh, 16), 1.0f);
+  EXPECT_FLOAT_EQ(atlasU(*mesh, 23), 2.3f);
+  EXPECT_FLOAT_EQ(atlasU(*mesh, 4), 0.0f);
   stone.topTexture = stone.bottomTexture = nullptr;
 }
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "MeshTestWorld.h"
-#include "geometry/LLVertexArray.h"
+#include "render/ChunkMesh.h"
 #include "physics/Character.h"
 #include "render/GraphicsBridge.h"
 
@@ -47,12 +47,12 @@ class MeshScheduling : public ::testing::Test {
 
   bool queuedForBuild(int64_t index) const {
     for (auto& e : bridge.buildQueue)
-      if (e.second == index) return true;
+      if (e.chunk == index) return true;
     return false;
   }
   bool queuedForDrawing(int64_t index) const {
     for (auto& e : bridge.drawQueue)
-      if (e.second == index) return true;
+      if (e.chunk == index) return true;
     return false;
   }
 
@@ -68,7 +68,7 @@ TEST_F(MeshScheduling, TenFrameCycleBuildsEvictsAndOrdersOnItsOwnFrames) {
   const int64_t outer = int64_t(w.add(7, 7, 4));
   const int64_t gone = int64_t(w.add(0, 1, 0));
   delete w.world.releaseChunk(uint64_t(gone));
-  bridge.chunkMeshes[gone].reset(new LLVertexArray(1120, 1, 0));
+  bridge.chunkMeshes[gone].reset(new ChunkMesh());
   bridge.immediateRebuilds.push_back(w.centreIndex);
 
   bridge.update(1);  // frame 1 builds, with empty queues
@@ -138,7 +138,7 @@ TEST_F(MeshScheduling, ChunksOutsideTheViewAreBuiltFirstThenNearestFirst) {
   bridge.view.facing = {1, 0, 0};
   bridge.orderChunks(w.centreIndex);
   std::vector<int64_t> order;
-  for (auto& e : bridge.buildQueue) order.push_back(e.second);
+  for (auto& e : bridge.buildQueue) order.push_back(e.chunk);
   auto pos = [&](int64_t i) { return std::find(order.begin(), order.end(), i) - order.begin(); };
   EXPECT_LT(pos(behind), pos(behindFar));
   EXPECT_LT(pos(behindFar), pos(aheadNear));
@@ -182,13 +182,46 @@ TEST_F(MeshScheduling, EditsAreRebuiltOnTheNextBuildFrameWhateverTheBudget) {
   world.world.setBlock(world.absX(3), world.absY(3), world.absZ(3), BlockId::Stone);
   ASSERT_FALSE(b.immediateRebuilds.empty());
   EXPECT_EQ(b.immediateRebuilds.front(), world.centreIndex);
+  std::vector<int64_t> marked;
+  for (int64_t i : b.immediateRebuilds)
+    if (world.world.chunks[size_t(i)]->flags & ChunkFlags::Rebuild) marked.push_back(i);
   b.frameCount = 1;
   b.updateChunkMeshes();
   EXPECT_TRUE(b.immediateRebuilds.empty());
   ASSERT_EQ(b.chunkMeshes.count(world.centreIndex), 1u);
   EXPECT_EQ(b.chunkMeshes[world.centreIndex]->indexCount(), 36);
-  // The edge chunks marked with it could not be built, yet are not retried until edited again.
-  for (Chunk* c : world.world.chunks) EXPECT_EQ(c->flags & (ChunkFlags::Rebuild | ChunkFlags::Recolour), 0);
+  EXPECT_EQ(world.centre().flags & (ChunkFlags::Rebuild | ChunkFlags::Recolour), 0);
+  // The edge chunks marked with it could not be built (their neighbours are not loaded): they
+  // stay marked, so the build queue takes them up once they can be built.
+  for (int64_t i : marked) {
+    if (i == world.centreIndex) continue;
+    EXPECT_TRUE(world.world.chunks[size_t(i)]->flags & ChunkFlags::Rebuild) << i;
+  }
+}
+
+TEST_F(MeshScheduling, FailedImmediateRebuildLeavesNoStaleMeshBehind) {
+  MeshWorld world(1);
+  GraphicsBridge b{GraphicsBridge::NoGraphics()};
+  b.clock = [] { return 1000.0; };
+  b.view = bridge.view;
+  ASSERT_TRUE(b.updateChunkGraphics(world.centreIndex));
+  EXPECT_EQ(b.chunkMeshes[world.centreIndex]->quadCount(), 0);
+  for (Chunk* c : world.world.chunks) c->flags = 0;
+  // A corner neighbour leaves (handed back to the worker) just before an edit.
+  world.removeNeighbour(1, 1, 1);
+  world.world.setBlock(world.absX(3), world.absY(3), world.absZ(3), BlockId::Stone);
+  b.frameCount = 1;
+  b.updateChunkMeshes();
+  EXPECT_EQ(b.chunkMeshes[world.centreIndex]->quadCount(), 0);
+  EXPECT_TRUE(world.centre().flags & ChunkFlags::Rebuild);
+  // Once the neighbour is back, the next build frames show the edit.
+  world.add(1, 1, 1);
+  b.frameCount = 5;
+  b.orderChunks(world.centreIndex);
+  b.frameCount = 6;
+  b.updateChunkMeshes();
+  EXPECT_EQ(b.chunkMeshes[world.centreIndex]->quadCount(), 6);
+  EXPECT_EQ(world.centre().flags & (ChunkFlags::Rebuild | ChunkFlags::Recolour), 0);
 }
 
 TEST_F(MeshScheduling, NothingRunsWhileThePlayerIsOutsideTheLoadedChunks) {
@@ -207,7 +240,7 @@ TEST_F(MeshScheduling, MeshesOffTheGpuAreFreedBeyondTheFarRadius) {
   const int64_t near = int64_t(w.add(3, 0, 0));
   const int64_t far = int64_t(w.add(14, 0, 0));
   for (int64_t i : {near, far}) {
-    bridge.chunkMeshes[i].reset(new LLVertexArray(1120, 1, 0));
+    bridge.chunkMeshes[i].reset(new ChunkMesh());
     w.world.chunks[size_t(i)]->flags = 0;
   }
   bridge.evictChunkMeshes();

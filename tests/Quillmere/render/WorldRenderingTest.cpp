@@ -16,6 +16,7 @@
 #include "mechanisms/Mechanism.h"
 #include "support/GLTestContext.h"
 #include "world/BlockTypes.h"
+#include "render/ChunkMesh.h"
 #include "render/GraphicsBridge.h"
 
 using namespace Quillmere;
@@ -159,22 +160,42 @@ TEST_F(WorldRendering, CrosshairShowsOverTheWallAndOutlinesDrawWithoutErrors) {
 
 TEST_F(WorldRendering, DrawnChunksBecomeResidentAndLoseTheirBuffersWhenLeftBehind) {
   buildAll();
-  drawAndRead();
-  Chunk& centre = world->centre();
-  LLVertexArray* mesh = bridge->chunkMeshes[world->centreIndex].get();
+  ChunkMesh* mesh = bridge->chunkMeshes[world->centreIndex].get();
   ASSERT_NE(mesh, nullptr);
-  EXPECT_TRUE(mesh->isSolidified());
+  // Until its first draw a mesh lives in memory, exactly as large as its vertices.
+  EXPECT_FALSE(mesh->isResident());
+  EXPECT_EQ(mesh->localBytes(), size_t(mesh->vertexCount()) * ChunkMesh::bytesPerVertex);
+  const Pixel before = drawAndRead();
+  Chunk& centre = world->centre();
+  EXPECT_TRUE(mesh->isResident());
+  EXPECT_FALSE(mesh->hasLocalCopy());
+  EXPECT_EQ(mesh->bufferBytes(), size_t(mesh->vertexCount()) * ChunkMesh::bytesPerVertex);
   EXPECT_TRUE(centre.flags & ChunkFlags::Resident);
   EXPECT_EQ(centre.framesSinceDrawn, 0);
 
+  // A rebuild of a resident chunk goes straight to its buffer.
+  centre.flags |= ChunkFlags::Rebuild;
+  ASSERT_TRUE(bridge->updateChunkGraphics(world->centreIndex));
+  EXPECT_TRUE(mesh->isResident());
+  EXPECT_FALSE(mesh->hasLocalCopy());
+
   bridge->evictChunkMeshes();
-  EXPECT_TRUE(mesh->isSolidified());
+  EXPECT_TRUE(mesh->isResident());
   centre.framesSinceDrawn = 100;
+  const Float3 home = bridge->view.position;
   bridge->view.position.x += 1000;
   bridge->evictChunkMeshes();
-  EXPECT_FALSE(mesh->isSolidified());
+  EXPECT_FALSE(mesh->isResident());
   EXPECT_FALSE(centre.flags & ChunkFlags::Resident);
   EXPECT_EQ(bridge->chunkMeshes[world->centreIndex].get(), mesh);
+  // The vertices were read back, so the mesh draws the same wall again without a rebuild.
+  EXPECT_EQ(mesh->localBytes(), size_t(mesh->vertexCount()) * ChunkMesh::bytesPerVertex);
+  bridge->view.position = home;
+  const Pixel after = drawAndRead();
+  EXPECT_EQ(after.r, before.r);
+  EXPECT_EQ(after.g, before.g);
+  EXPECT_EQ(after.b, before.b);
+  EXPECT_TRUE(mesh->isResident());
 }
 
 TEST_F(WorldRendering, MechanismsDrawInFrontOfTheWall) {

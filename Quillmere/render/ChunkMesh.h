@@ -1,0 +1,65 @@
+// The mesh of one chunk: its quads as 24-byte vertices (position, atlas coordinates, brightness),
+// kept either in one OpenGL buffer sized to them (once the chunk has been drawn) or, until then
+// and after the buffer is given up, in a CPU copy of exactly that size. The quads are grouped by
+// the direction they face (in face order), so that a chunk whose faces of one direction all turn
+// away from the eye can leave them out. The indices are the same pattern for every chunk (each
+// quad of four vertices as two triangles) and live in one buffer the renderer shares.
+#pragma once
+
+#include <GL/glew.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace Quillmere {
+
+class ChunkMesh {
+ public:
+  // x, y, z (chunk-local), u, v (block atlas), brightness.
+  static constexpr int floatsPerVertex = 6;
+  static constexpr int bytesPerVertex = floatsPerVertex * 4;
+
+  ChunkMesh() = default;
+  ~ChunkMesh();
+  ChunkMesh(const ChunkMesh&) = delete;
+  ChunkMesh& operator=(const ChunkMesh&) = delete;
+
+  int vertexCount() const { return vertices; }
+  int quadCount() const { return vertices / 4; }
+  int indexCount() const { return quadCount() * 6; }
+  // Index slot i of the shared pattern: quad q drawn as (q, q+1, q+2) and (q+2, q+3, q).
+  static uint32_t patternIndex(int i) {
+    static const uint32_t corner[6] = {0, 1, 2, 2, 3, 0};
+    return uint32_t(i / 6 * 4) + corner[i % 6];
+  }
+
+  // Takes the first groupVertices[f] vertices of each group f, in face order: straight into the
+  // buffer when the mesh is to be resident (an OpenGL context is current), otherwise into a CPU
+  // copy of that size.
+  void assign(const std::vector<float> (&groups)[6], const int (&groupVertices)[6], bool resident);
+  // The quads that face direction f: [firstQuad(f), firstQuad(f + 1)).
+  int firstQuad(int face) const { return groupStart[face]; }
+  // Moves the CPU copy into a buffer of its size and drops the copy.
+  void upload();
+  // Gives the buffer up, reading its vertices back into a CPU copy first so that the mesh can
+  // be drawn again without a rebuild.
+  void release();
+  bool isResident() const { return buffer != 0; }
+  bool hasLocalCopy() const { return !local.empty(); }
+  GLuint bufferName() const { return buffer; }
+  size_t localBytes() const { return local.capacity() * sizeof(float); }
+  size_t bufferBytes() const { return buffer ? size_t(vertices) * bytesPerVertex : 0; }
+
+  // Vertex i of the CPU copy; only while the mesh has one.
+  const float* position(int i) const { return &local[size_t(i) * floatsPerVertex]; }
+  const float* texCoord(int i) const { return &local[size_t(i) * floatsPerVertex + 3]; }
+  float brightness(int i) const { return local[size_t(i) * floatsPerVertex + 5]; }
+
+ private:
+  std::vector<float> local;
+  GLuint buffer = 0;
+  int vertices = 0;
+  int groupStart[7] = {};
+};
+
+}  // namespace Quillmere
