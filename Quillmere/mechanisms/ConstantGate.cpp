@@ -12,8 +12,13 @@ namespace Quillmere {
 
 namespace {
 
-// A character's place in the default typeface's glyph atlas and its width over its height.
-// Without a typeface (no resource library) every glyph is an empty half-square.
+// Atlas coordinates from 200 up tell the mechanism shader to read the glyph atlas (on unit 2)
+// instead of the block atlas.
+constexpr float glyphAtlasOffset = 200.0f;
+
+// A character's place in the default typeface's glyph atlas, shifted into the glyph atlas's
+// range, and its width over its height. Without a typeface (no resource library) every glyph is
+// an empty half-square.
 void glyphOf(OrvelTypeface* typeface, char c, TextureRect& rect, float& aspect) {
   rect = TextureRect(0.0f, 0.0f, 0.0f, 0.0f);
   aspect = 0.5f;
@@ -21,7 +26,7 @@ void glyphOf(OrvelTypeface* typeface, char c, TextureRect& rect, float& aspect) 
   Texture* glyph = typeface->glyphTexture(static_cast<unsigned char>(c));
   if (!glyph) return;
   const TextureBlock::TexCoordRect r = typeface->fontTextureBlock->getTexCoordRect(glyph);
-  rect = TextureRect(r.x, r.y, r.width, r.height);
+  rect = TextureRect(r.x + glyphAtlasOffset, r.y + glyphAtlasOffset, r.width, r.height);
   if (r.height > 0) aspect = r.width / r.height;
 }
 
@@ -56,6 +61,13 @@ void ConstantGate::activate() {
   value += 1;
   if (value > 10) value = -10;
 }
+
+// The value is the gate's own record data, so a loaded gate shows what was saved. Records of
+// the older form carry none; they keep the new gate's 1.
+uint64_t ConstantGate::getExtraDataSize() { return 4; }
+void ConstantGate::serializeExtraData(Orvel::stream& stream) { Orvel::writeF32(stream, value); }
+void ConstantGate::unserializeExtraData(Orvel::stream& stream) { value = Orvel::readF32(stream); }
+bool ConstantGate::extraDataIsOptional() { return true; }
 
 void ConstantGate::openSettings() { createConfigurationWidget(); }
 

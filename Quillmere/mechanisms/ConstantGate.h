@@ -21,6 +21,10 @@ class ConstantGate : public Mechanism {
   void activate() override;
   void openSettings() override;
   MeshRange draw(LLVertexArray& array) override;
+  uint64_t getExtraDataSize() override;
+  void serializeExtraData(Orvel::stream& stream) override;
+  void unserializeExtraData(Orvel::stream& stream) override;
+  bool extraDataIsOptional() override;
 
   // The text shown on the faces: the value as the log prints it, cut one digit after the point.
   std::string displayText() const;

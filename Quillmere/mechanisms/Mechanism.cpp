@@ -283,6 +283,7 @@ MeshRange Mechanism::drawTexturedBox(LLVertexArray& array, const std::string& te
 // Record --------------------------------------------------------------------------------------
 
 uint64_t Mechanism::getExtraDataSize() { return 0; }
+bool Mechanism::extraDataIsOptional() { return false; }
 void Mechanism::serializeExtraData(Orvel::stream&) {}
 void Mechanism::unserializeExtraData(Orvel::stream&) {}
 
@@ -336,6 +337,8 @@ void Mechanism::unserializeData(Orvel::stream& stream) { readRecord(stream); }
 bool Mechanism::readRecord(Orvel::stream& stream) {
   const size_t startBytesRead = stream.bytesRead();
   const uint64_t extra = getExtraDataSize();
+  // The least a record of this class may hold of its own data.
+  const uint64_t leastExtra = extraDataIsOptional() ? 0 : extra;
   auto damaged = [&](const std::string& why) {
     errorPrinter.newLine() << "Mechanism record of type " << type << " is damaged: " << why;
     id = 0;
@@ -344,7 +347,7 @@ bool Mechanism::readRecord(Orvel::stream& stream) {
   };
   if (!stream.canReadBytes(8)) return damaged("the stream ends before its size");
   const uint64_t serializedSize = Orvel::readU64(stream);
-  if (serializedSize < fixedRecordBytes + extra)
+  if (serializedSize < fixedRecordBytes + leastExtra)
     return damaged("its size of " + toString(serializedSize) + " bytes is too small");
   if (!stream.canReadBytes(size_t(serializedSize - 8)))
     return damaged("the stream holds less than its " + toString(serializedSize) + " bytes");
@@ -376,7 +379,7 @@ bool Mechanism::readRecord(Orvel::stream& stream) {
   // class's own data, so a damaged count cannot ask for more memory than the record holds.
   auto listRoom = [&]() -> uint64_t {
     const uint64_t used = stream.bytesRead() - startBytesRead;
-    const uint64_t tail = 8 + extra;
+    const uint64_t tail = 8 + leastExtra;
     return serializedSize >= used + tail ? (serializedSize - used - tail) / 8 : 0;
   };
   for (int j = 0; j < maxMechanismPorts; ++j) {
@@ -394,7 +397,8 @@ bool Mechanism::readRecord(Orvel::stream& stream) {
     for (uint64_t& input : outputTargetInputs[j]) input = Orvel::readU64(stream);
   }
   evaluationState = int32_t(uint32_t(Orvel::readU64(stream)));
-  unserializeExtraData(stream);
+  const bool olderForm = extra > 0 && leastExtra == 0 && serializedSize == stream.bytesRead() - startBytesRead;
+  if (!olderForm) unserializeExtraData(stream);
   if (stream.failed()) {
     return damaged("the stream ended inside it");
   }

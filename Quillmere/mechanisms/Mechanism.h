@@ -120,6 +120,9 @@ class Mechanism : public PhysicsMechanism {
   virtual uint64_t getExtraDataSize();
   virtual void serializeExtraData(Orvel::stream& stream);
   virtual void unserializeExtraData(Orvel::stream& stream);
+  // True for a class whose records written before it kept data of its own hold none: such a
+  // record ends after the wiring and the object keeps what its empty constructor gave it.
+  virtual bool extraDataIsOptional();
 
   // Reads a record into this empty object. A record that does not fit the stream, announces a
   // size its fields disagree with or whose lists overrun it is reported, the stream is marked

@@ -453,11 +453,7 @@ void ArsTalpinis::drawHoveredWires() {
 }
 
 void ArsTalpinis::evaluateMechanisms(float dtSeconds) {
-  for (auto& entry : currentWorld->mechanisms) {
-    entry.second->tick(dtSeconds);
-    entry.second->evaluationState = Unvisited;
-  }
-  for (auto& entry : currentWorld->mechanisms) entry.second->evaluate();
+  if (currentWorld) Mechanism::evaluateWorld(*currentWorld, dtSeconds);
 }
 
 void ArsTalpinis::resumeGame() {
