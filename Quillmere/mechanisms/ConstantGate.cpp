@@ -1,12 +1,23 @@
 #include "mechanisms/ConstantGate.h"
 
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
 #include "core/OrvelToString.h"
+#include "core/Printer_t.h"
+#include "core/SignalRegistry_t.h"
 #include "geometry/BoxMeshBuilders.h"
 #include "geometry/LLVertexArray.h"
 #include "graphics/OrvelTypeface.h"
 #include "graphics/TextFormat.h"
 #include "graphics/TextureBlock.h"
+#include "gui/InputEvent.h"
+#include "gui/WindowingSystem_t.h"
 #include "mechanisms/MechanismLinks.h"
+#include "widgets/OrvelWindow.h"
+#include "widgets/TextDisplay.h"
+#include "widgets/TextInput.h"
 
 namespace Quillmere {
 
@@ -69,7 +80,54 @@ void ConstantGate::serializeExtraData(Orvel::stream& stream) { Orvel::writeF32(s
 void ConstantGate::unserializeExtraData(Orvel::stream& stream) { value = Orvel::readF32(stream); }
 bool ConstantGate::extraDataIsOptional() { return true; }
 
-void ConstantGate::openSettings() { createConfigurationWidget(); }
+void ConstantGate::openSettings() {
+  OrvelWindow* window = createConfigurationWidget();
+  if (!window) return;
+  window->setDimensions(1, 1, 1);
+  window->setX(0.5f);
+  window->makeProportional(ProportionalX);
+  window->orientFromPersonal(Center);
+  auto* label = new TextDisplay(window, "Input Constant Value:");
+  label->setFontSize(1.5f);
+  label->setPosition(0.5f, 0.5f, 0.0f);
+  auto* input = new TextInput(window, "");
+  input->setFontSize(1.5f);
+  input->setPosition(0.5f + label->getX() + label->getTextBounds().width, 0.5f, 0.0f);
+  input->setDimensions(6.0f, 1.5f, 1.0f);
+  window->centerVertically();
+  const WidgetBounds bounds = window->getContentBounds();
+  window->setDimensions(bounds.minimum[0] + bounds.extent[0] + 0.5f,
+                        bounds.minimum[1] + bounds.extent[1] + 0.5f, 1.0f);
+  valueInput = input;
+  if (SignalRegistry_t* registry = getSignalRegistry()) {
+    registry->connect(input, "text enter", this, &ConstantGate::valueEntered);
+    registry->connect(input, "key pressed", this, &ConstantGate::valueInputKeyPressed);
+    registry->connect(input, "dying", this, &ConstantGate::valueInputDied);
+  }
+  // Typing goes straight into the field.
+  if (windowingSystem) windowingSystem->giveFocusTo(input);
+}
+
+void ConstantGate::valueEntered() {
+  if (!valueInput) return;
+  const std::string text = valueInput->getText();
+  const char* start = text.c_str();
+  char* end = nullptr;
+  const float entered = std::strtof(start, &end);
+  while (end && std::isspace(static_cast<unsigned char>(*end))) ++end;
+  if (end == start || !end || *end != '\0' || !std::isfinite(entered)) {
+    errorPrinter.newLine() << "Constant Gate: \"" << text << "\" is not a number; the gate keeps " << value;
+    return;
+  }
+  value = entered;
+  closeConfigurationWidget();
+}
+
+void ConstantGate::valueInputKeyPressed(InputEvent& event, uint32_t) {
+  if (event.keyCode == EscapeKey) closeConfigurationWidget();
+}
+
+void ConstantGate::valueInputDied() { valueInput = nullptr; }
 
 std::string ConstantGate::displayText() const {
   std::string text = toString(value);

@@ -7,8 +7,11 @@
 
 #include "core/OrvelToString.h"
 #include "core/Printer_t.h"
+#include "core/SignalRegistry_t.h"
 #include "geometry/BoxMeshBuilders.h"
+#include "gui/WindowingSystem_t.h"
 #include "mechanisms/MechanismLinks.h"
+#include "widgets/OrvelWindow.h"
 #include "world/World.h"
 
 namespace Quillmere {
@@ -63,6 +66,7 @@ Mechanism::Mechanism() : PhysicsMechanism(LeverType, -1) {
 }
 
 Mechanism::~Mechanism() {
+  closeConfigurationWidget();
   if (id == 0) return;
   // A record that failed to load carries an id it never registered; it must not take the entry
   // of the live mechanism that owns that id.
@@ -101,7 +105,23 @@ void Mechanism::update() {}
 int Mechanism::getControlMode() { return 0; }
 void Mechanism::activate() {}
 void Mechanism::openSettings() {}
-OrvelWindow* Mechanism::createConfigurationWidget() { return MechanismLinks::openConfigurationWindow(); }
+OrvelWindow* Mechanism::createConfigurationWidget() {
+  closeConfigurationWidget();
+  OrvelWindow* window = MechanismLinks::openConfigurationWindow();
+  if (!window) return nullptr;
+  configurationWidgetId = window->id;
+  if (SignalRegistry_t* registry = getSignalRegistry())
+    registry->connect(window, "dying", this, &Mechanism::configurationWidgetDied);
+  return window;
+}
+
+void Mechanism::closeConfigurationWidget() {
+  // Found again by id: the GUI may have deleted the window (at shutdown) without its dying signal.
+  if (configurationWidgetId == 0 || !windowingSystem) return;
+  if (Widget* window = windowingSystem->getWidget(configurationWidgetId)) window->windowClose();
+}
+
+void Mechanism::configurationWidgetDied() { configurationWidgetId = 0; }
 MeshRange Mechanism::draw(LLVertexArray&) { return MeshRange(); }
 uint16_t Mechanism::getLightLevel() { return 0; }
 bool Mechanism::isFreeBody() { return false; }
@@ -397,7 +417,8 @@ bool Mechanism::readRecord(Orvel::stream& stream) {
     for (uint64_t& input : outputTargetInputs[j]) input = Orvel::readU64(stream);
   }
   evaluationState = int32_t(uint32_t(Orvel::readU64(stream)));
-  const bool olderForm = extra > 0 && leastExtra == 0 && serializedSize == stream.bytesRead() - startBytesRead;
+  const bool olderForm =
+      extra > 0 && leastExtra == 0 && serializedSize == stream.bytesRead() - startBytesRead;
   if (!olderForm) unserializeExtraData(stream);
   if (stream.failed()) {
     return damaged("the stream ended inside it");

@@ -97,8 +97,11 @@ class Mechanism : public PhysicsMechanism {
   void activate() override;
   virtual void openSettings();
   // A closable window in the game widget, registered as its one configuration window; null while
-  // no game widget exists.
+  // no game widget exists. It closes when the mechanism goes.
   virtual OrvelWindow* createConfigurationWidget();
+  // Closes the window createConfigurationWidget made, when it is still open.
+  void closeConfigurationWidget();
+  void configurationWidgetDied();
   virtual MeshRange draw(LLVertexArray& array);
   uint16_t getLightLevel() override;
   virtual bool isFreeBody();
@@ -157,6 +160,8 @@ class Mechanism : public PhysicsMechanism {
   std::vector<int64_t> outputTargets[maxMechanismPorts];
   std::vector<uint64_t> outputTargetInputs[maxMechanismPorts];
   int32_t evaluationState = Unvisited;
+  // The widget id of the open configuration window, 0 when none is open.
+  uint32_t configurationWidgetId = 0;
 };
 
 }  // namespace Quillmere
