@@ -359,3 +359,40 @@ TEST_F(GrappleGunWorld, GunDugAwayTakesItsRopeWithIt) {
   EXPECT_TRUE(theGame->graphicsBridge->constraints.empty());
   for (int i = 0; i < 5; ++i) machinaPhysici->update(1.0f / 60);
 }
+
+// The wire tool's label while wiring: the input chosen on the target candidate, then the output
+// chosen on the source, both counted from 1.
+TEST_F(GameWorld, WireLabelNamesTheChosenInputAndOutput) {
+  ItemStack& tool = player->inventory.getItemStack(InventoryIdentifier(InventoryIdentifier::SecondRow, 0));
+  tool = ItemStack::item(1, 0);
+  tool.count = 1;
+  theGame->selectSecondGridSlot(0);
+  auto* gun = createMechanismOfType(MountedGrappleGunType, 9, 9, 15, 5);  // two inputs
+  auto* seat = createMechanismOfType(SteeringSeatType, 10, 9, 15, 5);     // three outputs
+  TextDisplay* label = theGame->statusLabel;
+  ASSERT_NE(label, nullptr);
+
+  theGame->updateWireLabel();
+  EXPECT_TRUE(label->showing) << "with the wire in hand and nothing hovered the label shows";
+  EXPECT_EQ(label->getText(), "Input 1");
+  theGame->hoveredMechanism = gun->id;
+  theGame->cycleWireIndex(gun->id);
+  theGame->updateWireLabel();
+  EXPECT_EQ(label->getText(), "Input 2");
+  theGame->wireMechanism(gun->id);
+  EXPECT_EQ(theGame->wireTarget, gun->id);
+  theGame->hoveredMechanism = seat->id;
+  theGame->cycleWireIndex(seat->id);
+  theGame->updateWireLabel();
+  EXPECT_TRUE(label->showing);
+  EXPECT_EQ(label->getText(), "Input 2 -> Output 2");
+  theGame->wireMechanism(seat->id);
+  EXPECT_EQ(gun->getInputSource(1), seat);
+  // Back to choosing an input: the seat under the cross-hair has none, so the label hides.
+  theGame->updateWireLabel();
+  EXPECT_FALSE(label->showing);
+  theGame->hoveredMechanism = 0;
+  theGame->updateWireLabel();
+  EXPECT_TRUE(label->showing);
+  EXPECT_EQ(label->getText(), "Input 1");
+}
