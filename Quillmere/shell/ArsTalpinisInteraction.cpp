@@ -569,6 +569,7 @@ void ArsTalpinis::updateWireLabel() {
     } else {
       statusLabel->show(false);
       statusLabel->setText(text);
+      statusLabel->matchTextDimensions();
     }
     return;
   }
@@ -582,6 +583,7 @@ void ArsTalpinis::updateWireLabel() {
   std::string text = "Input " + std::to_string(wireInput + 1);
   if (wireTarget != 0) text += " -> Output " + std::to_string(wireOutput + 1);
   statusLabel->setText(text);
+  statusLabel->matchTextDimensions();
 }
 
 }  // namespace Quillmere

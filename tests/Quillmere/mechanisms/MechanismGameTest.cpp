@@ -375,6 +375,9 @@ TEST_F(GameWorld, WireLabelNamesTheChosenInputAndOutput) {
   theGame->updateWireLabel();
   EXPECT_TRUE(label->showing) << "with the wire in hand and nothing hovered the label shows";
   EXPECT_EQ(label->getText(), "Input 1");
+  // The compositor clips a widget's text to the widget: the label takes its text's size.
+  EXPECT_GT(label->getWidth(), 0.0f);
+  EXPECT_NEAR(label->getWidth(), label->getTextBounds().width, 1e-4);
   theGame->hoveredMechanism = gun->id;
   theGame->cycleWireIndex(gun->id);
   theGame->updateWireLabel();
