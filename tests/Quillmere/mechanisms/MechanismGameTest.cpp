@@ -95,8 +95,15 @@ struct GameWorld : ::testing::Test {
     event.modifiers = modifiers;
     app->handleEvent(event);
   }
+  // Typing as the desktop delivers it: the key press, then the character typed.
   void type(const std::string& text) {
-    for (char c : text) key(c);
+    for (char c : text) {
+      key(c);
+      InputEvent typed;
+      typed.kind = TextEntry;
+      typed.keyCode = c;
+      app->handleEvent(typed);
+    }
   }
   // Frames of the application: animations, deferred deletions and the game's update.
   void frames(int n) {
