@@ -1,19 +1,35 @@
 #include "mechanisms/ConstantGate.h"
 
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
 #include "core/OrvelToString.h"
+#include "core/Printer_t.h"
+#include "core/SignalRegistry_t.h"
 #include "geometry/BoxMeshBuilders.h"
 #include "geometry/LLVertexArray.h"
 #include "graphics/OrvelTypeface.h"
 #include "graphics/TextFormat.h"
 #include "graphics/TextureBlock.h"
+#include "gui/InputEvent.h"
+#include "gui/WindowingSystem_t.h"
 #include "mechanisms/MechanismLinks.h"
+#include "widgets/OrvelWindow.h"
+#include "widgets/TextDisplay.h"
+#include "widgets/TextInput.h"
 
 namespace Quillmere {
 
 namespace {
 
-// A character's place in the default typeface's glyph atlas and its width over its height.
-// Without a typeface (no resource library) every glyph is an empty half-square.
+// Atlas coordinates from 200 up tell the mechanism shader to read the glyph atlas (on unit 2)
+// instead of the block atlas.
+constexpr float glyphAtlasOffset = 200.0f;
+
+// A character's place in the default typeface's glyph atlas, shifted into the glyph atlas's
+// range, and its width over its height. Without a typeface (no resource library) every glyph is
+// an empty half-square.
 void glyphOf(OrvelTypeface* typeface, char c, TextureRect& rect, float& aspect) {
   rect = TextureRect(0.0f, 0.0f, 0.0f, 0.0f);
   aspect = 0.5f;
@@ -21,7 +37,7 @@ void glyphOf(OrvelTypeface* typeface, char c, TextureRect& rect, float& aspect) 
   Texture* glyph = typeface->glyphTexture(static_cast<unsigned char>(c));
   if (!glyph) return;
   const TextureBlock::TexCoordRect r = typeface->fontTextureBlock->getTexCoordRect(glyph);
-  rect = TextureRect(r.x, r.y, r.width, r.height);
+  rect = TextureRect(r.x + glyphAtlasOffset, r.y + glyphAtlasOffset, r.width, r.height);
   if (r.height > 0) aspect = r.width / r.height;
 }
 
@@ -57,7 +73,61 @@ void ConstantGate::activate() {
   if (value > 10) value = -10;
 }
 
-void ConstantGate::openSettings() { createConfigurationWidget(); }
+// The value is the gate's own record data, so a loaded gate shows what was saved. Records of
+// the older form carry none; they keep the new gate's 1.
+uint64_t ConstantGate::getExtraDataSize() { return 4; }
+void ConstantGate::serializeExtraData(Orvel::stream& stream) { Orvel::writeF32(stream, value); }
+void ConstantGate::unserializeExtraData(Orvel::stream& stream) { value = Orvel::readF32(stream); }
+bool ConstantGate::extraDataIsOptional() { return true; }
+
+void ConstantGate::openSettings() {
+  OrvelWindow* window = createConfigurationWidget();
+  if (!window) return;
+  window->setDimensions(1, 1, 1);
+  window->setX(0.5f);
+  window->makeProportional(ProportionalX);
+  window->orientFromPersonal(Center);
+  auto* label = new TextDisplay(window, "Input Constant Value:");
+  label->setFontSize(1.5f);
+  label->setPosition(0.5f, 0.5f, 0.0f);
+  auto* input = new TextInput(window, "");
+  input->setFontSize(1.5f);
+  input->setPosition(0.5f + label->getX() + label->getTextBounds().width, 0.5f, 0.0f);
+  input->setDimensions(6.0f, 1.5f, 1.0f);
+  window->centerVertically();
+  const WidgetBounds bounds = window->getContentBounds();
+  window->setDimensions(bounds.minimum[0] + bounds.extent[0] + 0.5f,
+                        bounds.minimum[1] + bounds.extent[1] + 0.5f, 1.0f);
+  valueInput = input;
+  if (SignalRegistry_t* registry = getSignalRegistry()) {
+    registry->connect(input, "text enter", this, &ConstantGate::valueEntered);
+    registry->connect(input, "key pressed", this, &ConstantGate::valueInputKeyPressed);
+    registry->connect(input, "dying", this, &ConstantGate::valueInputDied);
+  }
+  // Typing goes straight into the field.
+  if (windowingSystem) windowingSystem->giveFocusTo(input);
+}
+
+void ConstantGate::valueEntered() {
+  if (!valueInput) return;
+  const std::string text = valueInput->getText();
+  const char* start = text.c_str();
+  char* end = nullptr;
+  const float entered = std::strtof(start, &end);
+  while (end && std::isspace(static_cast<unsigned char>(*end))) ++end;
+  if (end == start || !end || *end != '\0' || !std::isfinite(entered)) {
+    errorPrinter.newLine() << "Constant Gate: \"" << text << "\" is not a number; the gate keeps " << value;
+    return;
+  }
+  value = entered;
+  closeConfigurationWidget();
+}
+
+void ConstantGate::valueInputKeyPressed(InputEvent& event, uint32_t) {
+  if (event.keyCode == EscapeKey) closeConfigurationWidget();
+}
+
+void ConstantGate::valueInputDied() { valueInput = nullptr; }
 
 std::string ConstantGate::displayText() const {
   std::string text = toString(value);

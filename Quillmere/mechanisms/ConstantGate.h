@@ -4,6 +4,9 @@
 
 #include "mechanisms/Mechanism.h"
 
+class InputEvent;
+class TextInput;
+
 namespace Quillmere {
 
 class ConstantGate : public Mechanism {
@@ -21,11 +24,23 @@ class ConstantGate : public Mechanism {
   void activate() override;
   void openSettings() override;
   MeshRange draw(LLVertexArray& array) override;
+  uint64_t getExtraDataSize() override;
+  void serializeExtraData(Orvel::stream& stream) override;
+  void unserializeExtraData(Orvel::stream& stream) override;
+  bool extraDataIsOptional() override;
+
+  // Slots of the settings window's field: Return sets the value from a number typed into it and
+  // closes the window; Escape closes it.
+  void valueEntered();
+  void valueInputKeyPressed(InputEvent& event, uint32_t id);
+  void valueInputDied();
 
   // The text shown on the faces: the value as the log prints it, cut one digit after the point.
   std::string displayText() const;
 
   float value = 1.0f;
+  // The settings window's field while the window is open.
+  TextInput* valueInput = nullptr;
 };
 
 }  // namespace Quillmere

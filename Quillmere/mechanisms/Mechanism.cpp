@@ -8,8 +8,11 @@
 
 #include "core/OrvelToString.h"
 #include "core/Printer_t.h"
+#include "core/SignalRegistry_t.h"
 #include "geometry/BoxMeshBuilders.h"
+#include "gui/WindowingSystem_t.h"
 #include "mechanisms/MechanismLinks.h"
+#include "widgets/OrvelWindow.h"
 #include "world/World.h"
 
 namespace Quillmere {
@@ -64,6 +67,7 @@ Mechanism::Mechanism() : PhysicsMechanism(LeverType, -1) {
 }
 
 Mechanism::~Mechanism() {
+  closeConfigurationWidget();
   if (id == 0) return;
   // A record that failed to load carries an id it never registered; it must not take the entry
   // of the live mechanism that owns that id.
@@ -102,7 +106,23 @@ void Mechanism::update() {}
 int Mechanism::getControlMode() { return 0; }
 void Mechanism::activate() {}
 void Mechanism::openSettings() {}
-OrvelWindow* Mechanism::createConfigurationWidget() { return MechanismLinks::openConfigurationWindow(); }
+OrvelWindow* Mechanism::createConfigurationWidget() {
+  closeConfigurationWidget();
+  OrvelWindow* window = MechanismLinks::openConfigurationWindow();
+  if (!window) return nullptr;
+  configurationWidgetId = window->id;
+  if (SignalRegistry_t* registry = getSignalRegistry())
+    registry->connect(window, "dying", this, &Mechanism::configurationWidgetDied);
+  return window;
+}
+
+void Mechanism::closeConfigurationWidget() {
+  // Found again by id: the GUI may have deleted the window (at shutdown) without its dying signal.
+  if (configurationWidgetId == 0 || !windowingSystem) return;
+  if (Widget* window = windowingSystem->getWidget(configurationWidgetId)) window->windowClose();
+}
+
+void Mechanism::configurationWidgetDied() { configurationWidgetId = 0; }
 MeshRange Mechanism::draw(LLVertexArray&) { return MeshRange(); }
 uint16_t Mechanism::getLightLevel() { return 0; }
 bool Mechanism::isFreeBody() { return false; }
@@ -284,6 +304,7 @@ MeshRange Mechanism::drawTexturedBox(LLVertexArray& array, const std::string& te
 // Record --------------------------------------------------------------------------------------
 
 uint64_t Mechanism::getExtraDataSize() { return 0; }
+bool Mechanism::extraDataIsOptional() { return false; }
 void Mechanism::serializeExtraData(Orvel::stream&) {}
 void Mechanism::unserializeExtraData(Orvel::stream&) {}
 
@@ -353,6 +374,8 @@ bool plausibleRecordPose(float mass, const Vertex<3, float>& position, const Ver
 bool Mechanism::readRecord(Orvel::stream& stream) {
   const size_t startBytesRead = stream.bytesRead();
   const uint64_t extra = getExtraDataSize();
+  // The least a record of this class may hold of its own data.
+  const uint64_t leastExtra = extraDataIsOptional() ? 0 : extra;
   auto damaged = [&](const std::string& why) {
     errorPrinter.newLine() << "Mechanism record of type " << type << " is damaged: " << why;
     id = 0;
@@ -361,7 +384,7 @@ bool Mechanism::readRecord(Orvel::stream& stream) {
   };
   if (!stream.canReadBytes(8)) return damaged("the stream ends before its size");
   const uint64_t serializedSize = Orvel::readU64(stream);
-  if (serializedSize < fixedRecordBytes + extra)
+  if (serializedSize < fixedRecordBytes + leastExtra)
     return damaged("its size of " + toString(serializedSize) + " bytes is too small");
   if (!stream.canReadBytes(size_t(serializedSize - 8)))
     return damaged("the stream holds less than its " + toString(serializedSize) + " bytes");
@@ -396,7 +419,7 @@ bool Mechanism::readRecord(Orvel::stream& stream) {
   // class's own data, so a damaged count cannot ask for more memory than the record holds.
   auto listRoom = [&]() -> uint64_t {
     const uint64_t used = stream.bytesRead() - startBytesRead;
-    const uint64_t tail = 8 + extra;
+    const uint64_t tail = 8 + leastExtra;
     return serializedSize >= used + tail ? (serializedSize - used - tail) / 8 : 0;
   };
   for (int j = 0; j < maxMechanismPorts; ++j) {
@@ -414,7 +437,9 @@ bool Mechanism::readRecord(Orvel::stream& stream) {
     for (uint64_t& input : outputTargetInputs[j]) input = Orvel::readU64(stream);
   }
   evaluationState = int32_t(uint32_t(Orvel::readU64(stream)));
-  unserializeExtraData(stream);
+  const bool olderForm =
+      extra > 0 && leastExtra == 0 && serializedSize == stream.bytesRead() - startBytesRead;
+  if (!olderForm) unserializeExtraData(stream);
   if (stream.failed()) {
     return damaged("the stream ended inside it");
   }

@@ -97,8 +97,11 @@ class Mechanism : public PhysicsMechanism {
   void activate() override;
   virtual void openSettings();
   // A closable window in the game widget, registered as its one configuration window; null while
-  // no game widget exists.
+  // no game widget exists. It closes when the mechanism goes.
   virtual OrvelWindow* createConfigurationWidget();
+  // Closes the window createConfigurationWidget made, when it is still open.
+  void closeConfigurationWidget();
+  void configurationWidgetDied();
   virtual MeshRange draw(LLVertexArray& array);
   uint16_t getLightLevel() override;
   virtual bool isFreeBody();
@@ -120,6 +123,9 @@ class Mechanism : public PhysicsMechanism {
   virtual uint64_t getExtraDataSize();
   virtual void serializeExtraData(Orvel::stream& stream);
   virtual void unserializeExtraData(Orvel::stream& stream);
+  // True for a class whose records written before it kept data of its own hold none: such a
+  // record ends after the wiring and the object keeps what its empty constructor gave it.
+  virtual bool extraDataIsOptional();
 
   // Reads a record into this empty object. A record that does not fit the stream, announces a
   // size its fields disagree with or whose lists overrun it is reported, the stream is marked
@@ -154,6 +160,8 @@ class Mechanism : public PhysicsMechanism {
   std::vector<int64_t> outputTargets[maxMechanismPorts];
   std::vector<uint64_t> outputTargetInputs[maxMechanismPorts];
   int32_t evaluationState = Unvisited;
+  // The widget id of the open configuration window, 0 when none is open.
+  uint32_t configurationWidgetId = 0;
 };
 
 }  // namespace Quillmere

@@ -9,12 +9,15 @@
 #include "physics/Construction.h"
 #include "physics/LightShading.h"
 #include "physics/MachinaPhysici.h"
+#include "mechanisms/ConfigurationWindows.h"
+#include "physics/btSoftGrappleConstraint.h"
 #include "world/BlockTypes.h"
 #include "world/World.h"
 
 namespace Quillmere {
 
 MechanismDrawing* MechanismDrawing::installed = nullptr;
+ConfigurationWindows* ConfigurationWindows::installed = nullptr;
 
 namespace MechanismLinks {
 
@@ -72,12 +75,37 @@ void rayTest(const btVector3& from, const btVector3& to, float& fraction, int64_
   constructionId = hit.constructionId;
 }
 
-btSoftGrappleConstraint* createRope(int64_t, const btVector3&, int64_t, const btVector3&, int, float) {
-  return nullptr;
+btSoftGrappleConstraint* createRope(int64_t constructionId, const btVector3& pivot, int64_t targetId,
+                                    const btVector3& target, int segments, float length) {
+  btRigidBody* body = constructionBody(constructionId);
+  if (!body) return nullptr;
+  const Vertex<3, float> from(pivot.x(), pivot.y(), pivot.z()), to(target.x(), target.y(), target.z());
+  btSoftGrappleConstraint* rope = nullptr;
+  if (targetId != 0) {
+    btRigidBody* targetBody = constructionBody(targetId);
+    if (!targetBody) return nullptr;
+    rope = new btSoftGrappleConstraint(*body, *targetBody, from, to, segments, length);
+  } else {
+    rope = new btSoftGrappleConstraint(*body, from, to, segments, length);
+  }
+  rope->registerDrawing();
+  return rope;
 }
-void destroyRope(btSoftGrappleConstraint*) {}
-float ropeLength(btSoftGrappleConstraint*) { return 0; }
-void setRopeLength(btSoftGrappleConstraint*, float, float) {}
+
+void destroyRope(btSoftGrappleConstraint* rope) { delete rope; }
+
+float ropeLength(btSoftGrappleConstraint* rope) { return rope ? rope->length : 0.0f; }
+
+void setRopeLength(btSoftGrappleConstraint* rope, float length, float scale) {
+  if (!rope) return;
+  rope->length = length;
+  if (scale == 1.0f || !rope->rope) return;
+  for (int i = 0; i < rope->rope->m_links.size(); ++i) {
+    btSoftBody::Link& link = rope->rope->m_links[i];
+    link.m_rl *= scale;
+    link.m_c1 = link.m_rl * link.m_rl;
+  }
+}
 
 void updateBody(Mechanism* mechanism) {
   if (machinaPhysici) machinaPhysici->updateMechanism(mechanism);
@@ -123,7 +151,10 @@ TextureRect textureRect(const std::string& name) {
   return TextureRect(r.x, r.y, r.width, r.height);
 }
 
-OrvelWindow* openConfigurationWindow() { return nullptr; }
+OrvelWindow* openConfigurationWindow() {
+  ConfigurationWindows* windows = ConfigurationWindows::installed;
+  return windows ? windows->openConfigurationWindow() : nullptr;
+}
 
 }  // namespace MechanismLinks
 }  // namespace Quillmere

@@ -4,7 +4,7 @@
 // needs does not exist (no game widget, no physics world), so mechanisms also live in tests.
 // The game widget and the renderer are built above the mechanisms: their answers come through
 // what they install (ReferencePointKeeper::game, CharacterContext::game, MechanismDrawing,
-// LightShading).
+// ConfigurationWindows, LightShading).
 #pragma once
 
 #include <cstdint>
@@ -16,9 +16,10 @@
 class OrvelWindow;
 class btRigidBody;
 class btTypedConstraint;
-class btSoftGrappleConstraint;
 
 namespace Quillmere {
+
+class btSoftGrappleConstraint;
 
 class Mechanism;
 

@@ -85,6 +85,10 @@ void MountedGrappleGun::release() {
 }
 
 void MountedGrappleGun::update() {
+  // A rope whose construction (or target construction) left the world would hold a freed body.
+  if (isFired() && (!MechanismLinks::constructionBody(constructionId) ||
+                    (targetConstructionId != 0 && !MechanismLinks::constructionBody(targetConstructionId))))
+    release();
   if (inputs[0] != 0) {
     const float v = to_f(getInput(0));
     if (v > 0 && !isFired())

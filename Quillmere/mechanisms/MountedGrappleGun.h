@@ -5,9 +5,9 @@
 
 #include "mechanisms/Mechanism.h"
 
-class btSoftGrappleConstraint;
-
 namespace Quillmere {
+
+class btSoftGrappleConstraint;
 
 class MountedGrappleGun : public Mechanism {
  public:

@@ -23,7 +23,7 @@ ThrowableTorch::ThrowableTorch(int64_t bx, int64_t by, int64_t bz, int64_t place
   setSize(0.4f, 0.4f, 0.6f);
   transform.setIdentity();
   transform.setOrigin(btVector3(position[0], position[1], position[2]));
-  MechanismLinks::addMechanismLight(id);
+  lightOwnCell();
 }
 
 ThrowableTorch::ThrowableTorch() : Mechanism(ThrowableTorchType) {
@@ -32,9 +32,15 @@ ThrowableTorch::ThrowableTorch() : Mechanism(ThrowableTorchType) {
   transform.setIdentity();
 }
 
+void ThrowableTorch::lightOwnCell() {
+  MechanismLinks::addMechanismLight(id);
+  litCell = getBlockPosition();
+  hasLitCell = true;
+}
+
 ThrowableTorch::~ThrowableTorch() {
   if (id == 0) return;
-  const Coord3 cell = getBlockPosition();
+  const Coord3 cell = hasLitCell ? litCell : getBlockPosition();
   // Away from its cell for the moment, so that the relighting no longer counts it as a source.
   const Vertex<3, float> kept = position;
   position = Vertex<3, float>();
@@ -48,10 +54,12 @@ void ThrowableTorch::setTransform(const btTransform& t) {
   const Coord3 oldCell = cellOf(o, position[0], position[1], position[2]);
   const Coord3 newCell = cellOf(o, float(next.x()), float(next.y()), float(next.z()));
   if (newCell != oldCell || lightPending) {
+    // The light leaves the cell it was put into, even when the torch was moved by hand since.
+    const Coord3 from = hasLitCell ? litCell : oldCell;
     const Vertex<3, float> kept = position;
     position = Vertex<3, float>(next.x(), next.y(), next.z());
-    MechanismLinks::removeLightSource(oldCell.x, oldCell.y, oldCell.z, getLightLevel());
-    MechanismLinks::addMechanismLight(id);
+    MechanismLinks::removeLightSource(from.x, from.y, from.z, getLightLevel());
+    lightOwnCell();
     lightPending = false;
     position = kept;
   }

@@ -26,6 +26,14 @@ class ThrowableTorch : public Mechanism {
 
   btTransform transform;
   bool lightPending = false;
+
+ private:
+  // Puts the light into the cell the torch is in now, and remembers that cell.
+  void lightOwnCell();
+  // The cell this torch last put its light into; a loaded torch has put none yet, its light came
+  // with the chunk's light arrays.
+  Coord3 litCell{0, 0, 0};
+  bool hasLitCell = false;
 };
 
 }  // namespace Quillmere

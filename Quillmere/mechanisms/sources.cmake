@@ -21,4 +21,5 @@ target_sources(Quillmere PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Propeller.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MountedGrappleGun.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SteeringSeat.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LightSource.cpp
 )

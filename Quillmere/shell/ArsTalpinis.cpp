@@ -173,6 +173,9 @@ void ArsTalpinis::buildScreens() {
 
   statusLabel = new TextDisplay(this, "");
   statusLabel->orientFromParent(Center);
+  // Sized to its text (updateWireLabel), centred on its own middle: a widget of no size has
+  // its text clipped away by the compositor.
+  statusLabel->orientFromPersonal(Center);
   statusLabel->translate(0.0f, -2.0f, 0.0f);
   statusLabel->setHorizontalTextAlignment(Centered);
   statusLabel->setFontSize(1.5f);
@@ -466,11 +469,7 @@ void ArsTalpinis::drawHoveredWires() {
 }
 
 void ArsTalpinis::evaluateMechanisms(float dtSeconds) {
-  for (auto& entry : currentWorld->mechanisms) {
-    entry.second->tick(dtSeconds);
-    entry.second->evaluationState = Unvisited;
-  }
-  for (auto& entry : currentWorld->mechanisms) entry.second->evaluate();
+  if (currentWorld) Mechanism::evaluateWorld(*currentWorld, dtSeconds);
 }
 
 void ArsTalpinis::resumeGame() {

@@ -91,7 +91,9 @@ bool ArsTalpinis::keyPressed(InputEvent& event) {
   }
 
   if (key == escapeKey) {
-    if (optionsScreen != nullptr && optionsScreen->showing) {
+    if (configurationWidget != nullptr) {
+      configurationWidget->windowClose();
+    } else if (optionsScreen != nullptr && optionsScreen->showing) {
       closeOptions();
     } else if (paused) {
       resumeGame();

@@ -507,12 +507,18 @@ void ArsTalpinis::throwSelectedItem() {
   if (type < 0 || type >= 16 || mechanismPrototypes[type] == nullptr ||
       !mechanismPrototypes[type]->isFreeBody())
     return;
-  Mechanism* m = createMechanismOfType(type, 0, 0, 0, 5);
-  if (m == nullptr) return;
   const Vertex<3, double> p = getPlayerPosition();
   const Vertex<3, float> facing = player->getFacing();
   const float lift[3] = {0.1f, 0.0f, 0.75f};
-  for (int i = 0; i < 3; ++i) m->position[i] = float(p[i]) + lift[i] + facing[i] - machinaPhysici->origin[i];
+  Vertex<3, float> at;
+  for (int i = 0; i < 3; ++i) at[i] = float(p[i]) + lift[i] + facing[i] - machinaPhysici->origin[i];
+  // Made on the top face of the block below the cell it is thrown from, so that whatever it
+  // does at once (a torch lights its cell) happens where it is.
+  int64_t cell[3];
+  for (int i = 0; i < 3; ++i) cell[i] = int64_t(at[i] + machinaPhysici->origin[i]);
+  Mechanism* m = createMechanismOfType(type, cell[0], cell[1], cell[2] - 1, 5);
+  if (m == nullptr) return;
+  m->position = at;
   btCollisionObject* body = machinaPhysici->addMechanism(m, true);
   m->angleZ = player->yaw;
   for (int i = 0; i < 3; ++i) m->velocity[i] = 15.0f * facing[i] + player->velocity[i];
@@ -563,6 +569,7 @@ void ArsTalpinis::updateWireLabel() {
     } else {
       statusLabel->show(false);
       statusLabel->setText(text);
+      statusLabel->matchTextDimensions();
     }
     return;
   }
@@ -576,6 +583,7 @@ void ArsTalpinis::updateWireLabel() {
   std::string text = "Input " + std::to_string(wireInput + 1);
   if (wireTarget != 0) text += " -> Output " + std::to_string(wireOutput + 1);
   statusLabel->setText(text);
+  statusLabel->matchTextDimensions();
 }
 
 }  // namespace Quillmere

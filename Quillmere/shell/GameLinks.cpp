@@ -3,6 +3,8 @@
 #include "render/GraphicsBridge.h"
 #include "shell/ArsTalpinis.h"
 #include "shell/PickResult.h"
+#include "widgets/OrvelWindow.h"
+#include "widgets/WindowBar.h"
 
 namespace Quillmere {
 
@@ -27,6 +29,7 @@ void GameLinks::install() {
   ReferencePointKeeper::game = &gameLinks;
   ConstraintDrawing::installed = &gameLinks;
   MechanismDrawing::installed = &gameLinks;
+  ConfigurationWindows::installed = &gameLinks;
   ViewSettingsSource::installed = &gameLinks;
 }
 
@@ -35,6 +38,7 @@ void GameLinks::remove() {
   ReferencePointKeeper::game = nullptr;
   ConstraintDrawing::installed = nullptr;
   MechanismDrawing::installed = nullptr;
+  ConfigurationWindows::installed = nullptr;
   ViewSettingsSource::installed = nullptr;
 }
 
@@ -79,6 +83,14 @@ void GameLinks::removeConstraint(VivaridevizConstraint* constraint) {
 
 void GameLinks::releaseMechanism(Mechanism* mechanism) {
   if (GraphicsBridge* bridge = renderer()) bridge->releaseMechanism(mechanism);
+}
+
+OrvelWindow* GameLinks::openConfigurationWindow() {
+  if (!theGame) return nullptr;
+  auto* window = new OrvelWindow(theGame);
+  new WindowBar(window, CloseButton);
+  theGame->setConfigurationWidget(window);
+  return window;
 }
 
 void GameLinks::readViewSettings(RenderView& view) {

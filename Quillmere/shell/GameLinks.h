@@ -1,9 +1,11 @@
 // The game widget's answers to the layers below it: the player's selections, settings and ray
-// tests, the floating reference point, the renderer's rope and mechanism draw sets and the view
-// settings the renderer reads. Installed while the game widget exists, so that the world, the
-// physics, the mechanisms and the renderer never name the widget themselves.
+// tests, the floating reference point, the renderer's rope and mechanism draw sets, the
+// mechanisms' configuration windows and the view settings the renderer reads. Installed while
+// the game widget exists, so that the world, the physics, the mechanisms and the renderer never
+// name the widget themselves.
 #pragma once
 
+#include "mechanisms/ConfigurationWindows.h"
 #include "mechanisms/MechanismDrawing.h"
 #include "physics/CharacterContext.h"
 #include "physics/ConstraintDrawing.h"
@@ -16,6 +18,7 @@ class GameLinks : public CharacterContext,
                   public ReferencePointKeeper,
                   public ConstraintDrawing,
                   public MechanismDrawing,
+                  public ConfigurationWindows,
                   public ViewSettingsSource {
  public:
   // Installs the one instance in every layer; called once the game widget is `theGame`.
@@ -38,6 +41,7 @@ class GameLinks : public CharacterContext,
   void addConstraint(VivaridevizConstraint* constraint) override;
   void removeConstraint(VivaridevizConstraint* constraint) override;
   void releaseMechanism(Mechanism* mechanism) override;
+  OrvelWindow* openConfigurationWindow() override;
 
   void readViewSettings(RenderView& view) override;
 };

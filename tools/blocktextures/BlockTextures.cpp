@@ -152,6 +152,85 @@ Canvas icon(const std::function<void(Canvas&)>& draw) {
   return c;
 }
 
+// The gates' faces: an arithmetic sign, or the circuit symbol of a logic gate with its input and
+// output leads, large and plain so that it reads on a 32-pixel face.
+constexpr float pi = 3.14159265f;
+
+void arithmeticSign(Canvas& c, char sign, const Color& ink) {
+  const float w = 2.6f;
+  switch (sign) {
+    case '+':
+      c.fill(segment(16, 7, 16, 25, w), ink);
+      c.fill(segment(7, 16, 25, 16, w), ink);
+      break;
+    case '-':
+      c.fill(segment(7, 16, 25, 16, w), ink);
+      break;
+    case 'x':
+      c.fill(segment(9, 9, 23, 23, w), ink);
+      c.fill(segment(23, 9, 9, 23, w), ink);
+      break;
+    case '/':
+      c.fill(segment(7, 16, 25, 16, w), ink);
+      c.fill(circle(16, 8.5f, 2.8f), ink);
+      c.fill(circle(16, 23.5f, 2.8f), ink);
+      break;
+    case '%':
+      c.fill(outline(circle(10, 10, 3.2f), 1.4f), ink);
+      c.fill(outline(circle(22, 22, 3.2f), 1.4f), ink);
+      c.fill(segment(24, 7, 8, 25, 1.8f), ink);
+      break;
+  }
+}
+
+// The curved shield of the OR symbol with its back at x0: a concave back and two sides that
+// meet in a point 21 pixels ahead.
+Shape orShield(float x0) {
+  std::vector<float> xy;
+  const int steps = 16;
+  for (int i = 0; i <= steps; ++i) {
+    const float t = float(i) / steps;
+    xy.push_back(x0 + 21 * t), xy.push_back(7 + 9 * t * t);
+  }
+  for (int i = steps; i >= 0; --i) {
+    const float t = float(i) / steps;
+    xy.push_back(x0 + 21 * t), xy.push_back(25 - 9 * t * t);
+  }
+  for (int i = 1; i < steps; ++i) {
+    const float t = float(i) / steps;
+    xy.push_back(x0 + 4 * std::sin(pi * t)), xy.push_back(25 - 18 * t);
+  }
+  return polygon(xy);
+}
+
+void logicSymbol(Canvas& c, const std::string& gate, const Color& ink) {
+  const float lead = 1.3f;
+  if (gate == "NOT") {
+    c.fill(segment(2, 16, 8, 16, lead), ink);
+    c.fill(polygon({8, 7, 8, 25, 22, 16}), ink);
+    c.fill(outline(circle(25, 16, 2.3f), 1.1f), ink);
+    c.fill(segment(27.5f, 16, 31, 16, lead), ink);
+    return;
+  }
+  c.fill(segment(2, 11, 10, 11, lead), ink);
+  c.fill(segment(2, 21, 10, 21, lead), ink);
+  if (gate == "AND") {
+    c.fill(unite(roundedRect(7, 7, 16, 25, 0), circle(16, 16, 9)), ink);
+    c.fill(segment(25, 16, 31, 16, lead), ink);
+  } else {
+    const float back = gate == "XOR" ? 8.0f : 5.0f;
+    c.fill(orShield(back), ink);
+    c.fill(segment(back + 21, 16, 31, 16, lead), ink);
+    if (gate == "XOR")
+      for (int i = 0; i < 16; ++i) {
+        const float t0 = float(i) / 16, t1 = float(i + 1) / 16;
+        c.fill(
+            segment(3 + 4 * std::sin(pi * t0), 25 - 18 * t0, 3 + 4 * std::sin(pi * t1), 25 - 18 * t1, 1.0f),
+            ink);
+      }
+  }
+}
+
 bool save(const std::string& folder, const std::string& name, const Canvas& c) {
   return writePng(folder + "/" + name, c.width(), c.height(), c.rgba8());
 }
@@ -300,7 +379,26 @@ int main(int argc, char** argv) {
          });
        }},
   };
+  const Color arithmeticBody = rgba(0.2f, 0.33f, 0.55f), logicBody = rgba(0.18f, 0.42f, 0.24f);
+  const Color chalk = rgba(0.96f, 0.95f, 0.85f);
+  const struct {
+    const char* file;
+    char sign;
+  } arithmetic[] = {{"Addition_Gate.png", '+'},
+                    {"Multiplication_Gate.png", 'x'},
+                    {"Subtraction_Gate.png", '-'},
+                    {"Division_Gate.png", '/'},
+                    {"Modulus_Gate.png", '%'}};
+  const char* logic[] = {"AND", "OR", "NOT", "XOR"};
   bool ok = true;
+  for (const auto& gate : arithmetic)
+    ok = save(out, gate.file,
+              panel(arithmeticBody, [&](Canvas& c) { arithmeticSign(c, gate.sign, chalk); })) &&
+         ok;
+  for (const char* gate : logic)
+    ok = save(out, std::string(gate) + "_Gate.png",
+              panel(logicBody, [&](Canvas& c) { logicSymbol(c, gate, chalk); })) &&
+         ok;
   for (const Item& item : items) ok = save(out, item.file, item.draw()) && ok;
   return ok ? 0 : 1;
 }

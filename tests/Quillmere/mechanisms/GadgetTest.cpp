@@ -100,6 +100,8 @@ TEST_F(MechanismTest, NewHomeBeaconReplacesTheOld) {
   EXPECT_EQ(homeBeacon, first);
   const int64_t firstId = first->id;
   Mechanism* second = place(HomeBeaconType, 170, 165, 330);
+  EXPECT_EQ(homeBeacon, first) << "the old home stands until the new beacon's first frame";
+  frame();
   EXPECT_EQ(homeBeacon, second);
   EXPECT_EQ(world->getMechanism(firstId), nullptr) << "the old beacon left the world";
   removeMechanism(second);
@@ -115,6 +117,30 @@ TEST_F(MechanismTest, NewHomeBeaconReplacesTheOld) {
   loaded->id = 0;
   loaded.reset();
   EXPECT_EQ(homeBeacon, nullptr);
+}
+
+// The game builds a beacon before it knows whether it fits (onto a construction) and deletes it
+// again when it does not; the old home must survive that.
+TEST_F(MechanismTest, BeaconRefusedAfterBuildingLeavesTheOldHome) {
+  Mechanism* first = place(HomeBeaconType);
+  frames(2);
+  Mechanism* refused = createMechanismOfType(HomeBeaconType, 170, 165, 330, 5);
+  world->removeMechanism(refused->id);
+  delete refused;
+  EXPECT_EQ(homeBeacon, first);
+  frames(2);
+  EXPECT_EQ(homeBeacon, first);
+  EXPECT_EQ(world->getMechanism(first->id), first);
+
+  // Two placed in one frame: the later one is home after the frame, and only it is left.
+  Mechanism* second = place(HomeBeaconType, 171, 165, 330);
+  Mechanism* third = place(HomeBeaconType, 172, 165, 330);
+  const int64_t firstId = first->id, secondId = second->id;
+  frame();
+  EXPECT_EQ(homeBeacon, third);
+  EXPECT_EQ(world->getMechanism(firstId), nullptr);
+  EXPECT_EQ(world->getMechanism(secondId), nullptr);
+  EXPECT_EQ(world->getMechanism(third->id), third);
 }
 
 TEST_F(MechanismTest, MovingPlatformCyclesAndFollowsItsWire) {

@@ -5,6 +5,7 @@
 #include "MechanismFixture.h"
 #include "mechanisms/ArithmeticGate.h"
 #include "mechanisms/CompanionCube.h"
+#include "mechanisms/ConstantGate.h"
 #include "mechanisms/Door.h"
 #include "mechanisms/Lever.h"
 #include "mechanisms/LogicGate.h"
@@ -18,7 +19,7 @@ using namespace Quillmere;
 
 namespace {
 
-const uint64_t extraBytes[16] = {8, 13, 4, 4, 28, 8, 8, 4, 0, 29, 0, 0, 0, 0, 0, 0};
+const uint64_t extraBytes[16] = {8, 13, 4, 4, 28, 8, 8, 4, 4, 29, 0, 0, 0, 0, 0, 0};
 
 void expectSameBase(Mechanism& a, Mechanism& b) {
   EXPECT_EQ(a.flags, b.flags);
@@ -239,6 +240,54 @@ TEST_F(MechanismTest, ClassDataSurvivesTheRecord) {
     for (int k = 0; k < 3; ++k)
       EXPECT_NEAR(c->transform.getBasis()[r][k], plain->transform.getBasis()[r][k], 1e-6);
   plain->isCompanion = false;
+}
+
+// The constant is the gate's own data; records written before it was kept end after the wiring
+// and still load, at the new gate's 1.
+TEST_F(MechanismTest, ConstantGateKeepsItsValueAndOlderRecordsLoadAtOne) {
+  Lever* lever = static_cast<Lever*>(place(LeverType, 166, 165, 330));
+  Door* door = static_cast<Door*>(place(DoorType, 167, 165, 330));
+  ConstantGate* gate = static_cast<ConstantGate*>(place(ConstantGateType));
+  gate->value = -7.25f;
+  ASSERT_TRUE(gate->connectInput(0, lever, 0));
+  ASSERT_TRUE(door->connectInput(0, gate, 0));
+  RecordBuffer record(*gate);
+  ASSERT_EQ(record.written, 208u + 16u + 4u);
+  float stored;
+  std::memcpy(&stored, record.bytes.data() + record.written - 4, 4);
+  EXPECT_EQ(stored, -7.25f);
+  std::unique_ptr<Mechanism> copy = readBack(ConstantGateType, record.bytes);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(static_cast<ConstantGate*>(copy.get())->value, -7.25f);
+  expectSameBase(*gate, *copy);
+  copy->id = 0;
+
+  // The same record as the older form wrote it: four bytes shorter, announcing its own size.
+  std::vector<unsigned char> older(record.bytes.begin(), record.bytes.end() - 4);
+  putAt<uint64_t>(older, 0, uint64_t(older.size()));
+  std::unique_ptr<Mechanism> old = readBack(ConstantGateType, older);
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(static_cast<ConstantGate*>(old.get())->value, 1.0f);
+  expectSameBase(*gate, *old);
+  old->id = 0;
+
+  // An unwired gate of the older form holds the fixed part alone.
+  ConstantGate* bare = static_cast<ConstantGate*>(place(ConstantGateType, 168, 165, 330));
+  RecordBuffer bareRecord(*bare);
+  std::vector<unsigned char> bareOlder(bareRecord.bytes.begin(), bareRecord.bytes.end() - 4);
+  putAt<uint64_t>(bareOlder, 0, uint64_t(bareOlder.size()));
+  std::unique_ptr<Mechanism> bareOld = readBack(ConstantGateType, bareOlder);
+  ASSERT_NE(bareOld, nullptr);
+  EXPECT_EQ(static_cast<ConstantGate*>(bareOld.get())->value, 1.0f);
+  bareOld->id = 0;
+
+  // Anything between the two forms is damage.
+  std::vector<unsigned char> cut(record.bytes.begin(), record.bytes.end() - 2);
+  putAt<uint64_t>(cut, 0, uint64_t(cut.size()));
+  PrinterCapture errors(errorPrinter);
+  Orvel::mstream in(cut.data(), cut.size(), Orvel::Read);
+  EXPECT_EQ(std::unique_ptr<Mechanism>(unserializeMechanism(ConstantGateType, in)), nullptr);
+  EXPECT_NE(errors.text().find("<!>"), std::string::npos);
 }
 
 TEST_F(MechanismTest, DamagedRecordsAreRefusedWithAMessage) {
