@@ -7,6 +7,7 @@
 
 #include "graphics/Texture.h"
 #include "gui/Conflux_t.h"
+#include "physics/Character.h"
 #include "shell/ArsTalpinis.h"
 #include "shell/PauseWindow.h"
 #include "shell/SaveThread.h"
@@ -69,6 +70,7 @@ void ArsTalpinis::pauseAndSave() {
       slot->setPersonalColor(1.0f, 1.0f, 1.0f, 1.0f);
     }
   }
+  if (Character* player = getPlayer()) player->withdrawHeldTorchLight();
   saveThread = std::make_unique<std::thread>(SaveThread{this});
   pauseWindow->savingText->show(false);
   pauseWindow->show(false);
