@@ -286,6 +286,12 @@ Vertex<3, float> ArsTalpinis::getReferencePoint() const {
   return r;
 }
 
+Vertex<3, double> ArsTalpinis::exactReferencePoint() const {
+  Vertex<3, double> r;
+  for (int i = 0; i < 3; ++i) r[i] = double(referenceBlock[i]) + referenceDecimal[i];
+  return r;
+}
+
 Vertex<3, double> ArsTalpinis::getPlayerPosition() const {
   const Vertex<3, float> local = playerLocalPosition();
   Vertex<3, double> p;
