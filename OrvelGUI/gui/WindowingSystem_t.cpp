@@ -47,6 +47,12 @@ WindowingSystem_t::WindowingSystem_t() {
   camera = new ObserverCamera();
   camera->eye.value = Vertex<3, float>(0.0f, 0.0f, 49.0f);
   camera->angles.value = Vertex<2, float>(-180.0f, -180.0f);
+  camera->velocity *= 0.5f;
+  // Seen from above the GUI plane the turn is mirrored, so Left and Right trade their turns.
+  for (uint32_t modifiers : {0u, 1u}) {
+    camera->bindKey(1000, modifiers, 8);
+    camera->bindKey(1001, modifiers, 7);
+  }
   // The view looks down at the GUI plane from the start, not only after the camera's first update.
   camera->updateAxes();
   windowingSystem = this;
@@ -176,6 +182,12 @@ void WindowingSystem_t::handleEvent(InputEvent& event) {
     case KeyRelease:
       registry->callSignal(this, event.kind == KeyPress ? "key pressed" : "key released", event);
       if (focusedEntity != nullptr) dispatchTo(focusedEntity, event);
+      if (cameraKeysOn) {
+        if (event.kind == KeyPress)
+          camera->keyPressed(event);
+        else
+          camera->keyReleased(event);
+      }
       break;
     case TextEntry:
       if (focusedEntity != nullptr) dispatchTo(focusedEntity, event);

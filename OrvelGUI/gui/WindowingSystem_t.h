@@ -52,6 +52,9 @@ class WindowingSystem_t : public Principis {
   uint64_t nextLuaConnectionSerial = 1;
   // Owned, kept for the whole run.
   ObserverCamera* camera = nullptr;
+  // Whether key presses and releases also reach the camera; off, the GUI view moves only when
+  // the window is reshaped.
+  bool cameraKeysOn = false;
   double guiWidth = 1.0;
   double guiHeight = 1.0;
   bool customCursorOn = false;

@@ -233,6 +233,10 @@ void Character::contact(const Vertex<3, float>& point) {
   if (controlMode) controlMode->contact(point);
 }
 
+void Character::referencePointShifted(const Vertex<3, float>& p) {
+  if (controlMode) controlMode->referencePointShifted(p);
+}
+
 void Character::update(btRigidBody* body, float timeStep) {
   if (controlMode) {
     controlMode->update(body, timeStep);
@@ -344,6 +348,13 @@ void Character::setWorldTransform(const btTransform& transform) {
   toVertex(transform.getOrigin(), next);
   moveHeldTorchLight(next);
   GameEntity::setWorldTransform(transform);
+}
+
+void Character::withdrawHeldTorchLight() {
+  if (!heldLightPlaced) return;
+  if (World* world = currentWorld)
+    world->removeLight(heldLightCell[0], heldLightCell[1], heldLightCell[2], heldTorchLevel);
+  heldLightPlaced = false;
 }
 
 void Character::moveHeldTorchLight(const Vertex<3, float>& next) {

@@ -57,6 +57,10 @@ class Character : public GameEntity {
   void clampPitch();
   // The last place, in the current physics frame, where the player was found free of blocks.
   Vertex<3, float> getLastFreePosition();
+  // Takes the light of the torch in hand out of the world, before the world is saved: a save
+  // must not keep it as light with no source, which nothing would ever remove. The next move of
+  // the body puts it back.
+  void withdrawHeldTorchLight();
 
   // The world position of the physics frame's zero point, in double precision.
   static Vertex<3, double> referencePoint();
@@ -68,6 +72,7 @@ class Character : public GameEntity {
   void preStep(btRigidBody* body, float dt) override;
   void postStep(btRigidBody* body, float dt) override;
   void contact(const Vertex<3, float>& point) override;
+  void referencePointShifted(const Vertex<3, float>& p) override;
 
   size_t getSubclassDataSize() override;
   void serializeSubclassData(Orvel::stream& stream) override;

@@ -45,6 +45,8 @@ class CharacterControlMode {
   virtual void teleported(const Vertex<3, float>& from, const Vertex<3, float>& to) {}
   // A contact of the player's body, the point in the body's frame.
   virtual void contact(const Vertex<3, float>& point) {}
+  // The physics frame moved by p: points the mode keeps in that frame move with it.
+  virtual void referencePointShifted(const Vertex<3, float>& p) {}
 
   // Each answers whether the mode consumed the event.
   virtual bool keyDown(const InputEvent& event) { return false; }

@@ -76,7 +76,9 @@ float brightnessAt(const btVector3& position) {
     for (int i = 0; i < 3; ++i) block[i] = 0, decimal[i] = 0;
   }
   int64_t cell[3];
-  for (int i = 0; i < 3; ++i) cell[i] = int64_t(position[i] + (float(block[i]) + float(decimal[i])));
+  // Summed in double: in float, world coordinates of millions miss the cell a quarter of the time.
+  for (int i = 0; i < 3; ++i)
+    cell[i] = int64_t(std::floor(double(block[i]) + decimal[i] + double(position[i])));
   const int8_t* sky = currentWorld->getLight(cell[0], cell[1], cell[2]);
   if (!sky) return 1.0f;
   int level = *sky;

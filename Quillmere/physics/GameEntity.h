@@ -41,6 +41,9 @@ class GameEntity : public PhysicsEntity, public ResourceWrapper {
   virtual void postStep(btRigidBody* body, float dt);
   // A contact of the body, the point in the body's own frame.
   virtual void contact(const Vertex<3, float>& point);
+  // The physics frame moved by p; the position itself has already been moved. Whatever else the
+  // entity keeps in the physics frame moves here.
+  virtual void referencePointShifted(const Vertex<3, float>& p) {}
 
   float getVersion() override { return 0.1f; }
   int32_t getResourceType() override { return 1; }

@@ -46,6 +46,12 @@ Vertex<3, float> GrappleControlMode::getAnchorWorldPosition() const {
   return p;
 }
 
+void GrappleControlMode::referencePointShifted(const Vertex<3, float>& p) {
+  // An anchor on a construction lives in the construction's frame, which the shift leaves alone.
+  // A fixed one is saved as it stands, so it must follow the frame like the rope's own end does.
+  if (isAttached() && constructionId == 0) anchor = anchor - p;
+}
+
 bool GrappleControlMode::mousePressed(const InputEvent& event) {
   if (event.button != LeftButton || (event.modifiers & ControlModifier)) return true;
   if (isAttached())

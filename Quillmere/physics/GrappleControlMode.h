@@ -25,6 +25,7 @@ class GrappleControlMode : public CharacterControlMode {
   bool keyDown(const InputEvent& event) override;
   bool keyUp(const InputEvent& event) override;
   bool mousePressed(const InputEvent& event) override;
+  void referencePointShifted(const Vertex<3, float>& p) override;
 
   bool overridesWalking() override { return isAttached(); }
   bool followsSelectedTool() override { return true; }

@@ -53,6 +53,8 @@ void addMechanismBodyLink(Mechanism* mechanism) {
 
 int32_t characterTypeLink(Character* character) { return character->entityType; }
 
+bool entityOnGroundLink(const GameEntity* entity) { return entity->onGround; }
+
 bool writeCharacterLink(Character* character, Orvel::stream& stream) {
   character->serializeData(stream);
   return !stream.failed();
@@ -104,6 +106,7 @@ void forEachLink(Op op) {
   op(WorldLinks::registerGameEntity, &registerCharacterLink);
   op(WorldLinks::addMechanismBody, &addMechanismBodyLink);
   op(WorldLinks::characterType, &characterTypeLink);
+  op(WorldLinks::entityOnGround, &entityOnGroundLink);
   op(WorldLinks::writeCharacter, &writeCharacterLink);
   op(WorldLinks::characterRecordSize, &characterRecordSizeLink);
   op(WorldLinks::readCharacter, &readCharacterLink);
@@ -343,7 +346,8 @@ std::array<int64_t, 3> MachinaPhysici::blockOf(const Vertex<3, float>& p) const 
   double decimal[3];
   getReferencePoint(block, decimal);
   std::array<int64_t, 3> b;
-  for (int i = 0; i < 3; ++i) b[i] = int64_t(decimal[i] + double(p[i])) + block[i];
+  // Floor, not truncation: a point behind the reference point lies in the block below it.
+  for (int i = 0; i < 3; ++i) b[i] = int64_t(std::floor(decimal[i] + double(p[i]))) + block[i];
   return b;
 }
 
@@ -369,7 +373,10 @@ void MachinaPhysici::shiftReferencePoint(const Vertex<3, float>& p) {
     r->mechanism->adjustReferencePoint(p);
     r->body->activate();
   }
-  for (auto& r : gameEntities) r->entity->position = r->entity->position - p;
+  for (auto& r : gameEntities) {
+    r->entity->position = r->entity->position - p;
+    r->entity->referencePointShifted(p);
+  }
   for (FixedMechanismRecord& r : fixedMechanisms) r.mechanism->position = r.mechanism->position - p;
   for (auto& r : constructions) {
     btTransform& t = r->construction->transform;

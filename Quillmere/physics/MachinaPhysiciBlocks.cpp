@@ -77,11 +77,9 @@ void MachinaPhysici::refreshBlocksAround(MechanismMotionState* record) {
   const float s = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
   if (s <= 0.001f) return;
   const Vertex<3, float> d = v * (1.0f / s);
-  const Vertex<3, float> q = origin + m->position;
   float t = 0;
   for (int sample = 0; sample < 4; ++sample) {
-    const Vertex<3, float> p = q + d * t;
-    const int64_t c[3] = {int64_t(p[0]), int64_t(p[1]), int64_t(p[2])};
+    const std::array<int64_t, 3> c = blockOf(m->position + d * t);
     for (int64_t i = -1; i <= 1; ++i)
       for (int64_t j = -1; j <= 1; ++j)
         for (int64_t k = -1; k <= 1; ++k) ensureBlockBody(c[0] + i, c[1] + j, c[2] + k);
@@ -95,16 +93,25 @@ void MachinaPhysici::refreshBlocksAround(ConstructionMotionState* record) {
   const btTransform& pose = body->getCenterOfMassTransform();
   const std::array<int64_t, 3> b =
       blockOf(Vertex<3, float>(pose.getOrigin().x(), pose.getOrigin().y(), pose.getOrigin().z()));
-  const bool loaded = chunkLoadedAround(b);
+  btCompoundShape* compound = record->compound;
+  bool loaded = chunkLoadedAround(b);
+  for (int n = 0; loaded && compound && n < compound->getNumChildShapes(); ++n) {
+    const btVector3 w = pose.getBasis() * compound->getChildTransform(n).getOrigin() + pose.getOrigin();
+    loaded = chunkLoadedAround(blockOf(Vertex<3, float>(w.x(), w.y(), w.z())));
+  }
+  // A construction never deactivates, so Bullet ignores a plain request to sleep; over ground
+  // that is not loaded it has no block bodies under it and would fall for ever. It is taken out of
+  // the simulation, standing still, until all of its ground is back.
   if (record->awake && !loaded) {
     record->awake = false;
-    body->setActivationState(ISLAND_SLEEPING);
+    body->setLinearVelocity(btVector3(0, 0, 0));
+    body->setAngularVelocity(btVector3(0, 0, 0));
+    body->forceActivationState(DISABLE_SIMULATION);
   } else if (!record->awake && loaded) {
     record->awake = true;
-    body->activate();
-    body->setActivationState(DISABLE_DEACTIVATION);
+    body->forceActivationState(DISABLE_DEACTIVATION);
+    body->activate(true);
   }
-  btCompoundShape* compound = record->compound;
   if (!compound) return;
   for (int n = 0; n < compound->getNumChildShapes(); ++n) {
     const btVector3 w = pose.getBasis() * compound->getChildTransform(n).getOrigin() + pose.getOrigin();

@@ -298,6 +298,12 @@ Vertex<3, float> ArsTalpinis::getReferencePoint() const {
   return r;
 }
 
+Vertex<3, double> ArsTalpinis::exactReferencePoint() const {
+  Vertex<3, double> r;
+  for (int i = 0; i < 3; ++i) r[i] = double(referenceBlock[i]) + referenceDecimal[i];
+  return r;
+}
+
 Vertex<3, double> ArsTalpinis::getPlayerPosition() const {
   const Vertex<3, float> local = playerLocalPosition();
   Vertex<3, double> p;
@@ -503,6 +509,8 @@ bool ArsTalpinis::startSave() {
   // first step sees the World free.
   saving = true;
   worker->savingInProgress = true;
+  // The held torch's light belongs to the moment, not to the world: it is not saved.
+  if (Character* player = getPlayer()) player->withdrawHeldTorchLight();
   saveThread = std::make_unique<std::thread>(SaveThread{this});
   return true;
 }
@@ -544,6 +552,7 @@ void ArsTalpinis::saveBeforeQuitting() {
   // Paused after a successful save, nothing has changed since.
   if (paused && lastSaveSucceeded) return;
   standardPrinter.newLine() << "Saving the world before quitting";
+  if (Character* player = getPlayer()) player->withdrawHeldTorchLight();
   saving = true;
   worker->savingInProgress = true;
   saveWorld();

@@ -127,6 +127,8 @@ class ArsTalpinis : public OpenGLWidget {
 
   // The floating origin.
   Vertex<3, float> getReferencePoint() const;
+  // The same point without rounding to float, for finding the block of a world position.
+  Vertex<3, double> exactReferencePoint() const;
   Vertex<3, double> getPlayerPosition() const;
   void adjustReferencePoint(const Vertex<3, double>& shift);
 

@@ -97,7 +97,7 @@ int64_t nearestFace(const btVector3& hit, const btTransform& boxToPhysics) {
 }
 
 // The face of a unit cell, enlarged by 0.01 on every side, that the segment crosses first.
-int64_t rayTestBlockFaces(const Vertex<3, float>& a, const Vertex<3, float>& b, const int64_t cell[3],
+int64_t rayTestBlockFaces(const Vertex<3, double>& a, const Vertex<3, double>& b, const int64_t cell[3],
                           float& fraction) {
   int64_t face = -1;
   fraction = 1000.0f;
@@ -184,19 +184,24 @@ void ArsTalpinis::rayTestPhysics(const Vertex<3, float>& from, const Vertex<3, f
 
 void ArsTalpinis::rayTestBlocks(const Vertex<3, float>& from, const Vertex<3, float>& to, PickResult* out) {
   if (out == nullptr) return;
-  const Vertex<3, float> r = getReferencePoint();
-  Vertex<3, float> a, b;
+  // World coordinates reach millions, where a float cannot tell the quarters of a block apart.
+  const Vertex<3, double> r = exactReferencePoint();
+  Vertex<3, double> a, b;
+  double squared = 0.0;
   for (int i = 0; i < 3; ++i) {
-    a[i] = r[i] + from[i];
-    b[i] = r[i] + to[i];
+    a[i] = r[i] + double(from[i]);
+    b[i] = r[i] + double(to[i]);
+    squared += (double(to[i]) - double(from[i])) * (double(to[i]) - double(from[i]));
   }
-  const float L = length(Vertex<3, float>(to[0] - from[0], to[1] - from[1], to[2] - from[2]));
+  const double L = std::sqrt(squared);
   float best = 1000.0f;
   int64_t bestFace = -1;
   Vertex<3, int64_t> bestBlock;
-  for (float t = 0.0f; t <= L && currentWorld != nullptr; t += 1.0f) {
+  for (double t = 0.0; t <= L && currentWorld != nullptr; t += 1.0) {
+    // A ray of no length looks only around its start.
+    const double s = L > 0.0 ? t / L : 0.0;
     int64_t c[3];
-    for (int i = 0; i < 3; ++i) c[i] = int64_t(a[i] + (b[i] - a[i]) * t / L);
+    for (int i = 0; i < 3; ++i) c[i] = int64_t(std::floor(a[i] + (b[i] - a[i]) * s));
     for (int dx = -1; dx <= 1; ++dx)
       for (int dy = -1; dy <= 1; ++dy)
         for (int dz = -1; dz <= 1; ++dz) {
@@ -394,27 +399,30 @@ void ArsTalpinis::placeInWorld(const PickResult& hit) {
 
 bool ArsTalpinis::isBlockFree(int64_t x, int64_t y, int64_t z) {
   if (currentWorld == nullptr) return false;
-  const Vertex<3, float> r = getReferencePoint();
+  const Vertex<3, double> r = exactReferencePoint();
+  const auto cellOf = [](double v) { return int64_t(std::floor(v)); };
   const float corner[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
   for (Character* c : currentWorld->characters) {
     if (c == nullptr) continue;
     const float w = c->size[0], d = c->size[1], h = c->size[2];
     for (float e = -h / 2.0f; e <= h / 2.0f; e += 0.5f)
       for (const auto& k : corner) {
-        const float px = r[0] + c->position[0] + k[0] * 0.4761905f * w;
-        const float py = r[1] + c->position[1] + k[1] * 0.4761905f * d;
-        const float pz = r[2] + c->position[2] + e;
-        if (int64_t(px) == x && int64_t(py) == y && int64_t(pz) == z) return false;
+        const double px = r[0] + double(c->position[0]) + double(k[0] * 0.4761905f * w);
+        const double py = r[1] + double(c->position[1]) + double(k[1] * 0.4761905f * d);
+        const double pz = r[2] + double(c->position[2]) + double(e);
+        if (cellOf(px) == x && cellOf(py) == y && cellOf(pz) == z) return false;
       }
   }
   for (auto& entry : currentWorld->mechanisms) {
     Mechanism* m = entry.second;
-    const Vertex<3, float> q = m->getWorldPosition();
+    const Vertex<3, float> p = m->getPhysicsPosition();
     const Vertex<3, float> s = m->size;
+    const double q[3] = {r[0] + double(p[0]), r[1] + double(p[1]), r[2] + double(p[2])};
     for (float ox = -0.49f * s[0]; ox <= 0.49f * s[0] + 1e-6f; ox += std::max(0.489f * s[0], 1e-3f))
       for (float oy = -0.49f * s[1]; oy <= 0.49f * s[1] + 1e-6f; oy += std::max(0.489f * s[1], 1e-3f))
         for (float oz = -0.49f * s[2]; oz <= 0.49f * s[2] + 1e-6f; oz += std::max(0.489f * s[2], 1e-3f))
-          if (int64_t(q[0] + ox) == x && int64_t(q[1] + oy) == y && int64_t(q[2] + oz) == z) return false;
+          if (cellOf(q[0] + double(ox)) == x && cellOf(q[1] + double(oy)) == y && cellOf(q[2] + double(oz)) == z)
+            return false;
   }
   return true;
 }

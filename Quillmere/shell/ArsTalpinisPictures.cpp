@@ -7,6 +7,7 @@
 
 #include "graphics/Texture.h"
 #include "gui/Conflux_t.h"
+#include "physics/Character.h"
 #include "shell/ArsTalpinis.h"
 #include "shell/PauseWindow.h"
 #include "shell/SaveThread.h"

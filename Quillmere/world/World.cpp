@@ -215,6 +215,10 @@ int64_t World::addCharacter(Character* character) {
 
 Character* World::getCharacter(size_t index) const { return characters.at(index); }
 
+bool World::isEntityOnGround(const GameEntity* entity) const {
+  return entity != nullptr && WorldLinks::entityOnGround != nullptr && WorldLinks::entityOnGround(entity);
+}
+
 bool World::isBoxBlocked(const float centre[3], const float size[3]) const {
   const float half[3] = {size[0] / 2, size[1] / 2, size[2] / 2};
   if (-half[2] > half[2]) return false;

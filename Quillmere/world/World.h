@@ -16,6 +16,7 @@ namespace Quillmere {
 class Mechanism;
 class Construction;
 class Character;
+class GameEntity;
 
 // One step of a breadth-first source-light operation: the cell, the level it brings and the
 // face it travelled through (-1 for the first).
@@ -85,6 +86,8 @@ class World : public ResourceWrapper {
   Character* getCharacter(size_t index) const;
 
   bool isBoxBlocked(const float centre[3], const float size[3]) const;
+  // The entity's on-ground flag as the physics world last set it; false for no entity.
+  bool isEntityOnGround(const GameEntity* entity) const;
   void removeFaceLight(int64_t x, int64_t y, int64_t z, int face, int level);
 
   // Light in the live world, on the game thread. Sky light spreads and darkens recursively (a 15

@@ -5,6 +5,7 @@ namespace Quillmere {
 void (*WorldLinks::queueChunkRebuild)(uint64_t) = nullptr;
 void (*WorldLinks::wakeMechanismsNear)(int64_t, int64_t, int64_t) = nullptr;
 void (*WorldLinks::registerGameEntity)(Character*) = nullptr;
+bool (*WorldLinks::entityOnGround)(const GameEntity*) = nullptr;
 bool (*WorldLinks::playerWorldPosition)(double[3]) = nullptr;
 bool (*WorldLinks::writeMechanism)(Mechanism*, Orvel::stream&) = nullptr;
 size_t (*WorldLinks::mechanismRecordSize)(Mechanism*) = nullptr;

@@ -15,6 +15,7 @@ namespace Quillmere {
 
 class Character;
 class Construction;
+class GameEntity;
 class Mechanism;
 
 struct WorldLinks {
@@ -24,6 +25,8 @@ struct WorldLinks {
   static void (*wakeMechanismsNear)(int64_t x, int64_t y, int64_t z);
   // A character joined the world and needs its body in the physics world.
   static void (*registerGameEntity)(Character* character);
+  // A game entity's on-ground flag.
+  static bool (*entityOnGround)(const GameEntity* entity);
 
   // The player's world position (reference point plus the player's physics position); false
   // when there is no player. The save writes the chunks nearest to it first.

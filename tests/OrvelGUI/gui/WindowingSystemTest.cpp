@@ -6,6 +6,7 @@
 
 #include "GuiTestSupport.h"
 #include "core/Printer_t.h"
+#include "gui/ObserverCamera.h"
 
 namespace {
 
@@ -269,3 +270,50 @@ TEST_F(Routing, DraggableWidgetsFollowTheMouseByTheirAnchor) {
 }
 
 }  // namespace
+
+TEST_F(Routing, TheGuiCameraLooksDownAtTheGuiPlaneAndMovesOnlyWhenItsKeysAreOn) {
+  ObserverCamera* camera = ws->camera;
+  EXPECT_FLOAT_EQ(camera->eye.value[2], 49.0f);
+  EXPECT_FLOAT_EQ(camera->angles.value[0], -180.0f);
+  EXPECT_FLOAT_EQ(camera->angles.value[1], -180.0f);
+  EXPECT_NEAR(camera->forward[2], -1.0f, 1e-4f);
+  EXPECT_NEAR(camera->up[1], 1.0f, 1e-4f);
+  // Left and Right turn the other way round than on a plain observer camera, with and without control.
+  for (uint32_t modifiers : {0u, 1u}) {
+    EXPECT_EQ(camera->actionFor(1000, modifiers), 8) << modifiers;
+    EXPECT_EQ(camera->actionFor(1001, modifiers), 7) << modifiers;
+  }
+  ObserverCamera plain;
+  EXPECT_EQ(plain.actionFor(1000, 0), 7);
+
+  const Vertex<3, float> start = camera->eye.value;
+  // The switch starts off: keys reach the focus and the signals, never the camera.
+  key(KeyPress, 'w');
+  camera->update(1.0f);
+  EXPECT_FLOAT_EQ(camera->eye.value[0], start[0]);
+  EXPECT_FLOAT_EQ(camera->eye.value[1], start[1]);
+  EXPECT_FLOAT_EQ(camera->eye.value[2], start[2]);
+  key(KeyRelease, 'w');
+
+  ws->cameraKeysOn = true;
+  key(KeyPress, 'w');
+  camera->update(1.0f);
+  // Forward is down the -Z axis, at half the default speed.
+  EXPECT_NEAR(camera->eye.value[2], 48.5f, 1e-4f);
+  key(KeyRelease, 'w');
+  // The halved speed glides to rest in five ticks.
+  for (int i = 0; i < 5; ++i) camera->update(1.0f);
+  const float rest = camera->eye.value[2];
+  camera->update(1.0f);
+  EXPECT_FLOAT_EQ(camera->eye.value[2], rest);
+
+  key(KeyPress, 1000);
+  camera->update(1.0f);
+  EXPECT_GT(camera->angles.value[0], -180.0f);
+  key(KeyRelease, 1000);
+
+  // A reshape puts the eye back over the centre of the GUI plane.
+  ws->reshape();
+  EXPECT_FLOAT_EQ(camera->eye.value[0], 0.5f * static_cast<float>(ws->guiWidth));
+  EXPECT_FLOAT_EQ(camera->eye.value[1], -0.5f * static_cast<float>(ws->guiHeight));
+}

@@ -99,6 +99,21 @@ TEST_F(CharacterTest, JumpsOnlyFromTheGround) {
   EXPECT_NEAR(player->position[2], standing, 0.05f);
 }
 
+TEST_F(CharacterTest, TheWorldStoreTellsWhetherAnEntityStandsOnTheGround) {
+  layFloor(10);
+  addPlayer(Vertex<3, float>(8.5f, 8.5f, 16));
+  EXPECT_FALSE(world->isEntityOnGround(nullptr));
+  frames(2);
+  EXPECT_FALSE(world->isEntityOnGround(player));
+  frames(120);
+  EXPECT_TRUE(world->isEntityOnGround(player));
+  player->keyDown(key(SpaceKey));
+  player->update(body(), 1.0f / 60);
+  player->keyUp(key(SpaceKey));
+  frames(10);
+  EXPECT_FALSE(world->isEntityOnGround(player));
+}
+
 TEST_F(CharacterTest, MouseTurnsAtMostTenDegreesPerEventAndPitchStaysInRange) {
   Character c;
   EXPECT_TRUE(c.mouseMoved(motion(20, 0)));
@@ -267,4 +282,51 @@ TEST(CharacterContextTest, StandInOverGameOverDefaults) {
   CharacterContext::install(nullptr);
   EXPECT_FLOAT_EQ(CharacterContext::current().maxVelocity(), 7.0f);
   CharacterContext::installGame(nullptr);
+}
+
+TEST_F(CharacterTest, AWorldSavedWhileHoldingATorchLoadsWithoutItsLight) {
+  layFloor(10);
+  addPlayer(Vertex<3, float>(8.5f, 8.5f, 12));
+  frames(60);
+  const Vertex<3, float> eye = player->getEyePosition();
+  const int64_t cell[3] = {int64_t(std::floor(eye[0])), int64_t(std::floor(eye[1])), int64_t(std::floor(eye[2]))};
+  // Source light lives in chunks that carry it, as every chunk from the worker does.
+  for (Quillmere::Chunk* chunk : world->chunks) chunk->ensureSourceLight();
+  // A cell of a chunk without source light reads as dark.
+  const auto sourceLight = [&](const Quillmere::World& w) {
+    const int8_t* level = w.getSourceLight(cell[0], cell[1], cell[2]);
+    return level ? *level : int8_t(0);
+  };
+  const int8_t dark = sourceLight(*world);
+
+  context.torches = true;
+  context.firstRow = 0;
+  Quillmere::ItemStack& torch =
+      player->inventory.getItemStack({Quillmere::InventoryIdentifier::FirstRow, 0});
+  torch = Quillmere::ItemStack::item(Quillmere::ItemCategory::Mechanisms, 4);
+  torch.count = 1;
+  frames(2);
+  const int8_t held = sourceLight(*world);
+  ASSERT_GT(held, dark) << "the torch in hand lights the player's cell";
+
+  // What the game does when Escape saves, then the world record as it goes into the file.
+  player->withdrawHeldTorchLight();
+  EXPECT_EQ(sourceLight(*world), dark);
+  const std::vector<unsigned char> bytes = PhysicsFixtures::recordOf(*world);
+  // Play goes on: the light follows the player again at the next step.
+  frames(2);
+  EXPECT_EQ(sourceLight(*world), held);
+
+  // The loaded world's player joins the physics world; no frame runs while it is there.
+  std::unique_ptr<Quillmere::Character> reader;
+  {
+    Quillmere::World loaded;
+    const bool read = PhysicsFixtures::readRecord(loaded, bytes);
+    if (!loaded.characters.empty()) reader.reset(loaded.characters[0]);
+    Quillmere::currentWorld = world.get();
+    ASSERT_TRUE(read);
+    ASSERT_EQ(loaded.characters.size(), 1u);
+    ASSERT_TRUE(loaded.chunkOfBlock(cell[0], cell[1], cell[2]));
+    EXPECT_EQ(sourceLight(loaded), dark) << "no light without a source";
+  }
 }

@@ -317,3 +317,44 @@ TEST_F(ConstructionTest, BlockTypesOutsideTheTableAreRefused) {
   EXPECT_EQ(c->compoundShape->getNumChildShapes(), 0);
   EXPECT_NE(errors.text().find("<!>"), std::string::npos);
 }
+
+TEST_F(ConstructionTest, ConstructionOverUnloadedGroundHoldsStillUntilItIsBack) {
+  layFloor(10);
+  Construction* c = make(Vertex<3, float>(8.5f, 8.5f, 25.5f));
+  c->addBlock(Quillmere::BlockId::TestBlock, 0, 0, 0);
+  frames(20);
+  ASSERT_LT(c->transform.getOrigin().z(), 25.0f) << "it falls while its ground is loaded";
+
+  // The chunk under it goes to the worker mid-fall: the construction stops where it is.
+  const uint64_t index = uint64_t(world->getChunkIndex(8, 8, 10));
+  Quillmere::Chunk* ground = world->releaseChunk(index);
+  ASSERT_NE(ground, nullptr);
+  frames(1);
+  const btVector3 held = c->transform.getOrigin();
+  frames(120);
+  expectVector(c->transform.getOrigin(), held.x(), held.y(), held.z(), 1e-4f);
+  EXPECT_GT(held.z(), 15.0f);
+
+  // The chunk comes back: the construction falls again and lands on the floor.
+  world->addChunk(ground);
+  frames(240);
+  expectVector(c->transform.getOrigin(), 8.5f, 8.5f, 11.5f, 0.05f);
+}
+
+TEST_F(ConstructionTest, BlocksFarFromTheOriginAreLitFromTheirOwnCell) {
+  // The spawn lies near 5.1 million, where a float sum of reference point and position rounds
+  // to the half block and would read the light of the next cell.
+  keeper.block[0] = 5120136;
+  keeper.decimal[0] = 0.9;
+  world->addChunk(new Quillmere::Chunk(5120136 >> 4, 0, 0));
+  *world->getLight(5120136, 5, 5) = 3;
+  *world->getLight(5120137, 5, 5) = 12;
+  LLVertexArray array(
+      LLVertexArray::Position | LLVertexArray::Color4 | LLVertexArray::Normal | LLVertexArray::TexCoord0, 0,
+      0);
+  Construction* c = make(Vertex<3, float>(-0.1f, 5.5f, 5.5f));
+  c->addBlock(Quillmere::BlockId::TestBlock, 0, 0, 0);
+  const MeshRange range = c->buildMesh(array);
+  ASSERT_EQ(range.vertexCount, 24);
+  EXPECT_FLOAT_EQ(array.accC(int(range.vertexStart))[0], Quillmere::brightnessOfLevel(3));
+}

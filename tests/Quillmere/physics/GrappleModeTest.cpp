@@ -188,3 +188,29 @@ TEST_F(GrappleTest, SavedHookIsRebuiltAtTheFirstFrame) {
   EXPECT_TRUE(lg->rope);
   EXPECT_EQ(constraints(), 1);
 }
+
+TEST_F(GrappleTest, HookSavedAfterAShiftOfTheFrameReloadsWhereItWas) {
+  GrappleControlMode* g = hookAt(0.25f);
+  ASSERT_TRUE(g && g->rope);
+  const Vertex<3, float> before = g->anchor;
+  const float eyeToAnchor = (before - player->getEyePosition()).magnitude();
+  const Vertex<3, float> p(300.0f, -200.0f, 50.0f);
+  physics->shiftReferencePoint(p);
+  // Anchor and player both moved with the frame: the rope between them is as long as before.
+  EXPECT_LT((g->anchor - (before - p)).magnitude(), 1e-3f);
+  EXPECT_LT((g->getAnchorWorldPosition() - g->anchor).magnitude(), 1e-3f);
+  EXPECT_NEAR((g->anchor - player->getEyePosition()).magnitude(), eyeToAnchor, 1e-3f);
+
+  const std::vector<unsigned char> bytes = PhysicsFixtures::recordOf(*player);
+  player->setControlMode(NoControlMode);
+  ASSERT_TRUE(PhysicsFixtures::readRecord(*player, bytes));
+  auto* lg = dynamic_cast<GrappleControlMode*>(player->getControlMode());
+  ASSERT_TRUE(lg && lg->isAttached());
+  EXPECT_LT((lg->anchor - (before - p)).magnitude(), 1e-3f);
+  const Vertex<3, float> standing = player->getPosition();
+  frames(3);
+  ASSERT_TRUE(lg->rope);
+  EXPECT_LT((lg->getAnchorWorldPosition() - (before - p)).magnitude(), 1e-3f);
+  // The rebuilt rope does not yank the player hundreds of units away.
+  EXPECT_LT((player->getPosition() - standing).magnitude(), 2.0f);
+}

@@ -1,4 +1,5 @@
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -217,12 +218,37 @@ TEST_F(PhysicsWorldTest, LongFrameRunsAtMostOneHundredSubSteps) {
 }
 
 TEST_F(PhysicsWorldTest, LookupsOfUnknownObjectsAreNull) {
+  layFloor(10);
+  GameEntity* known = addParkedEntity(Vertex<3, float>(2.5f, 2.5f, 25));
+  Quillmere::Mechanism placed;
+  placed.flags = Quillmere::Mechanism::Movable;
+  placed.size = Vertex<3, float>(0.8f, 0.8f, 0.8f);
+  placed.position = Vertex<3, float>(20.5f, 20.5f, 14);
+  physics->addMechanism(&placed, true);
+  btRigidBody* placedBody = physics->getMechanismBody(&placed);
+  btRigidBody* knownBody = physics->getGameEntityBody(known);
+  ASSERT_NE(placedBody, nullptr);
+  const int objects = physics->world->getNumCollisionObjects();
+
   GameEntity stranger(0);
   EXPECT_EQ(physics->getGameEntityBody(&stranger), nullptr);
   Quillmere::Mechanism m{int64_t(0)};
+  m.size = Vertex<3, float>(0.8f, 0.8f, 0.8f);
+  m.position = Vertex<3, float>(20.5f, 20.5f, 14);
   EXPECT_EQ(physics->getMechanismBody(&m), nullptr);
   physics->removeMechanism(&m);
   physics->updateMechanism(&m);
+
+  // The world is as it was: no object came or went, the known ones keep their bodies, and the
+  // placed box still falls onto the floor under its own body.
+  EXPECT_EQ(physics->world->getNumCollisionObjects(), objects);
+  EXPECT_EQ(physics->getMechanismBody(&m), nullptr);
+  EXPECT_EQ(physics->getMechanismBody(&placed), placedBody);
+  EXPECT_EQ(physics->getGameEntityBody(known), knownBody);
+  frames(240);
+  EXPECT_NEAR(placed.position[2], 11.4f, 0.05f);
+  physics->removeMechanism(&placed);
+  EXPECT_EQ(physics->getMechanismBody(&placed), nullptr);
 }
 
 TEST_F(PhysicsWorldTest, CharacterJoiningTheWorldGetsItsBody) {
@@ -243,4 +269,28 @@ TEST_F(PhysicsWorldTest, UnknownBlockBytesGetNoBody) {
   world->chunks[0]->ensureBlocks()[Quillmere::blockIndex(8, 8, 5)] = 200;
   addParkedEntity(Vertex<3, float>(8.5f, 8.5f, 8.5f));
   EXPECT_EQ(bodiesInCache(*physics, 8, 8, 5), 0);
+}
+
+TEST_F(PhysicsWorldTest, BlockOfAPhysicsPointIsExactFarFromTheOriginAndBehindTheReference) {
+  struct Case {
+    int64_t block;
+    double decimal;
+    float position;
+    int64_t expected;
+  };
+  const Case cases[] = {
+      {5120136, 0.9, -0.1f, 5120136},   // a float sum says 5120137
+      {5120136, 0.0, 0.78f, 5120136},   // a float sum says 5120137
+      {5120136, 0.2, -0.5f, 5120135},   // truncation says 5120136
+      {-5120137, 0.5, 0.0f, -5120137},
+      {0, 0.25, -0.5f, -1},
+  };
+  for (const Case& c : cases) {
+    keeper.block[0] = c.block;
+    keeper.decimal[0] = c.decimal;
+    const std::array<int64_t, 3> b = physics->blockOf(Vertex<3, float>(c.position, 2.5f, 3.5f));
+    EXPECT_EQ(b[0], c.expected) << c.block << " " << c.decimal << " " << c.position;
+    EXPECT_EQ(b[1], keeper.block[1] + 2);
+    EXPECT_EQ(b[2], keeper.block[2] + 3);
+  }
 }

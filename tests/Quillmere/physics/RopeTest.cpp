@@ -126,17 +126,43 @@ TEST_F(RopeTest, SoftRopeBetweenTwoBodies) {
   btSoftGrappleConstraint rope(*a, *b, Vertex<3, float>(0, 0, 0), Vertex<3, float>(0, 0, 0), 10, 5);
   EXPECT_EQ(rope.rope->m_anchors.size(), 2);
   EXPECT_NEAR(rope.rope->m_nodes[0].m_x.y(), 15, 1e-4) << "the rope runs from B to A";
-  frames(10);
+  // B flies away from A: the rope drags A along and the two stay about a rope's length apart.
+  b->setLinearVelocity(btVector3(0, 5, 0));
+  frames(60);
+  const btVector3 pa = a->getCenterOfMassPosition();
+  const btVector3 pb = b->getCenterOfMassPosition();
+  EXPECT_GT(pa.y(), 11) << "A is pulled after B";
+  EXPECT_LT((pb - pa).length(), 6.5f);
+  EXPECT_GT(0.5f * (pa.y() + pb.y()), 12.7f) << "the pair moves on together";
+  // Each end of the rope stays on its body.
+  const int last = rope.rope->m_nodes.size() - 1;
+  EXPECT_LT((rope.rope->m_nodes[0].m_x - pb).length(), 0.3f);
+  EXPECT_LT((rope.rope->m_nodes[last].m_x - pa).length(), 0.3f);
 }
 
 TEST_F(RopeTest, RopesStillInTheWorldAtTeardownLetItGo) {
   btRigidBody* a = ball(btVector3(10, 10, 20));
   btGrappleConstraint rope(*a, btVector3(0, 0, 0), btVector3(10, 10, 25), 5);
-  physics->world->addConstraint(&rope, false);
+  // Added so that the bodies keep count of the constraints on them.
+  physics->world->addConstraint(&rope, true);
   auto soft = std::make_unique<btSoftGrappleConstraint>(*a, Vertex<3, float>(0, 0, 0),
                                                         Vertex<3, float>(10, 10, 25), 4, 5);
+  ASSERT_EQ(a->getNumConstraintRefs(), 1);
   for (auto& b : bodies) physics->world->removeRigidBody(b.get());
   physics.reset();
+  // The world took the rope out on its way: the ball no longer refers to it.
+  EXPECT_EQ(a->getNumConstraintRefs(), 0);
+
+  // The next physics world holds a rope of its own; freeing the old soft rope leaves it alone.
+  physics = std::make_unique<Quillmere::MachinaPhysici>();
+  physics->referenceKeeper = &keeper;
+  addParkedEntity(Vertex<3, float>(30, 30, 30));
+  btRigidBody* c = ball(btVector3(10, 10, 20));
+  btSoftGrappleConstraint fresh(*c, Vertex<3, float>(0, 0, 0), Vertex<3, float>(10, 10, 25), 4, 5);
+  ASSERT_EQ(physics->world->getSoftBodyArray().size(), 1);
   soft.reset();
-  bodies.clear();
+  ASSERT_EQ(physics->world->getSoftBodyArray().size(), 1);
+  EXPECT_EQ(physics->world->getSoftBodyArray()[0], fresh.rope);
+  frames(5);
+  EXPECT_LT((fresh.rope->m_nodes[0].m_x - btVector3(10, 10, 25)).length(), 1e-3f);
 }

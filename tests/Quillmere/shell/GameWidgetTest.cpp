@@ -5,6 +5,7 @@
 #include "physics/Character.h"
 #include "shell/ArsTalpinis.h"
 #include "shell/SpecificConflux.h"
+#include "world/BlockTypes.h"
 #include "world/Chunk.h"
 #include "world/OperariusTalpinis.h"
 #include "world/World.h"
@@ -181,6 +182,72 @@ TEST_F(GameFixture, ReferencePointNearTheSpawnKeepsWholeBlocksExact) {
   EXPECT_NEAR(theGame->referenceDecimal[1], 0.9, 1e-9);
   Vertex<3, float> r = theGame->getReferencePoint();
   EXPECT_FLOAT_EQ(r[0], 5120636.0f);
+}
+
+// Far from the world's zero (the spawn lies near 5.1 million) a float cannot hold the quarters
+// of a block: every case below was misjudged by sums in float or by truncation toward zero.
+TEST_F(GameFixture, BlocksTakenByThePlayerAreFoundFarFromTheOrigin) {
+  Quillmere::Character* player = enterWorld();
+  struct Case {
+    int64_t block;
+    double decimal;
+    float position;
+    int64_t taken[2];
+    int64_t free[2];
+  };
+  const Case cases[] = {
+      {5120136, 0.0, 0.78f, {5120136, 5120137}, {5120135, 5120138}},
+      {5120136, 0.9, -0.1f, {5120136, 5120137}, {5120135, 5120138}},
+      {5120136, 0.5, 0.4f, {5120136, 5120137}, {5120135, 5120138}},
+      {5120136, 0.25, 0.0f, {5120136, 5120136}, {5120135, 5120137}},
+      {-5120137, 0.5, 0.0f, {-5120137, -5120137}, {-5120138, -5120136}},
+  };
+  for (const Case& c : cases) {
+    theGame->referenceBlock = Vertex<3, int64_t>(c.block, 0, 0);
+    theGame->referenceDecimal = Vertex<3, double>(c.decimal, 0.0, 0.0);
+    // The body spans 0.238 to each side of its centre; y and z lie well inside cells 8 and 16.
+    player->position = Vertex<3, float>(c.position, 8.5f, 16.5f);
+    for (int64_t x : c.taken) EXPECT_FALSE(theGame->isBlockFree(x, 8, 16)) << c.block << " " << c.decimal << " x " << x;
+    for (int64_t x : c.free) EXPECT_TRUE(theGame->isBlockFree(x, 8, 16)) << c.block << " " << c.decimal << " x " << x;
+  }
+}
+
+TEST_F(GameFixture, TheBlockRayMeetsTheRightFaceFarFromTheOrigin) {
+  enterWorld();
+  // Air is not solid, as the block definitions of the resources say.
+  const auto airFlags = Quillmere::blockTypes[Quillmere::BlockId::Air].flags;
+  Quillmere::blockTypes[Quillmere::BlockId::Air].flags = decltype(airFlags)(airFlags | Quillmere::BlockFlags::NotSolid);
+  struct Case {
+    int64_t block;
+    double decimal;
+    float from, to;
+    int64_t solid;
+    float fraction;
+  };
+  const Case cases[] = {
+      {5120136, 0.9, -3.0f, 3.0f, 5120138, 4.1f / 6.0f},
+      {5120136, 0.2, 0.55f, 3.55f, 5120138, 1.25f / 3.0f},
+      {-5120140, 0.6, 0.3f, 4.3f, -5120137, 2.1f / 4.0f},
+  };
+  for (const Case& c : cases) {
+    auto* chunk = new Quillmere::Chunk(c.solid >> 4, 0, 0);
+    chunk->ensureBlocks()[Quillmere::blockIndex(c.solid, 8, 16)] = Quillmere::BlockId::Stone;
+    Quillmere::currentWorld->addChunk(chunk);
+    theGame->referenceBlock = Vertex<3, int64_t>(c.block, 0, 0);
+    theGame->referenceDecimal = Vertex<3, double>(c.decimal, 0.0, 0.0);
+    Quillmere::PickResult hit;
+    theGame->rayTestBlocks(Vertex<3, float>(c.from, 8.5f, 16.5f), Vertex<3, float>(c.to, 8.5f, 16.5f), &hit);
+    EXPECT_EQ(hit.block, (Vertex<3, int64_t>(c.solid, 8, 16))) << c.block;
+    EXPECT_GE(hit.face, 0) << c.block;
+    EXPECT_NEAR(hit.fraction, c.fraction, 1e-3f) << c.block;
+  }
+
+  // A ray of no length, even inside a solid block, meets no face.
+  Quillmere::PickResult none;
+  theGame->rayTestBlocks(Vertex<3, float>(2.9f, 8.5f, 16.5f), Vertex<3, float>(2.9f, 8.5f, 16.5f), &none);
+  EXPECT_EQ(none.face, -1);
+  EXPECT_FLOAT_EQ(none.fraction, 1000.0f);
+  Quillmere::blockTypes[Quillmere::BlockId::Air].flags = airFlags;
 }
 
 }  // namespace
