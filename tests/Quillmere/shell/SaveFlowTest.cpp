@@ -3,6 +3,8 @@
 // slot files are refused or loaded with a notice without costing the slot its backup.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -32,7 +34,18 @@ struct SaveFlow : ::testing::Test {
   SpecificConflux<ArsTalpinis>* app = nullptr;
   std::string folder;
 
+  // Each test plays in a folder of its own: test programs run side by side and would otherwise
+  // share the slot files.
+  fs::path home;
+  fs::path ownFolder;
+
   void SetUp() override {
+    home = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "saveflowXXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    ownFolder = pattern;
+    fs::create_directories(ownFolder / "run");
+    fs::current_path(ownFolder / "run");
     app = new SpecificConflux<ArsTalpinis>();
     app->arguments = {"quillmere"};
     app->initialize();
@@ -45,6 +58,9 @@ struct SaveFlow : ::testing::Test {
     if (theGame != nullptr) theGame->releaseWorld();
     delete app;
     removeSlotFiles();
+    std::error_code error;
+    fs::current_path(home, error);
+    fs::remove_all(ownFolder, error);
   }
   void removeSlotFiles() {
     std::error_code error;
