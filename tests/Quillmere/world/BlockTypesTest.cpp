@@ -125,7 +125,7 @@ TEST_F(BlockTable, AtlasHoldsEveryPictureAndAnswersBlankForStrangers) {
   }
   EXPECT_EQ(dirt, 2) << "Dirt and the bottom of Grass each have their own member";
   const size_t named = GameTextureMap::resources.size();
-  EXPECT_EQ(named, 21u);
+  EXPECT_EQ(named, 30u) << "twenty-one pictures and the nine gate faces";
   // blank, eleven block faces, two coverings and the named pictures
   EXPECT_EQ(blockAtlas->textures.size(), 1 + 11 + 2 + named);
   Texture* wire = GameTextureMap::resources.at("wire");
