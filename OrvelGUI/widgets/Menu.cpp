@@ -10,25 +10,17 @@
 #include "gui/Transition.h"
 #include "gui/VerticalArranger.h"
 #include "widgets/Button.h"
+#include "widgets/FoldingAnimations.h"
 #include "widgets/TextDisplay.h"
+
+using FoldingAnimations::recompose;
+using FoldingAnimations::relayTicks;
 
 namespace {
 
 // Frames of the two halves of the menu's opening: turning and widening, then stretching.
 const double kHalfFold = 12;
 const double kFullFold = 24;
-
-void relayOnTick(AnimationBase* animation, Widget* widget, const char* widgetSignal) {
-  getSignalRegistry()->connect(animation, "tick", widget,
-                               static_cast<void (*)(Principis*, const char*, unsigned int)>(&relaySignal),
-                               widgetSignal, static_cast<unsigned int>(widget->id));
-}
-
-// A shown flag written by an animation: the compositor must hear of it also when the flag has
-// just turned false, which markChanged alone would not tell it.
-void recompose(Widget* widget) {
-  if (compositor != nullptr) compositor->markDirty(widget);
-}
 
 // The chain announces the end of its member at a position under this name: "sub animation ",
 // one byte holding the position, " ended" (the byte 0 ends the name early on both sides).
@@ -91,7 +83,7 @@ void Menu::buildTransition() {
   heightAnimation->addKeyFrame(low, kHalfFold);
   heightAnimation->addKeyFrame(h0, kFullFold);
   heightAnimation->enablePreCondition(h0);
-  relayOnTick(heightAnimation, this, "dimensions changed");
+  relayTicks(heightAnimation, this, "dimensions changed");
 
   auto* shown = new Animation<bool>(&showing);
   shown->addKeyFrame(true, 0);
@@ -105,21 +97,21 @@ void Menu::buildTransition() {
   alphaAnimation->addKeyFrame(alpha, kHalfFold);
   alphaAnimation->addKeyFrame(alpha, kFullFold);
   alphaAnimation->enablePreCondition(alpha);
-  relayOnTick(alphaAnimation, this, "family color changed");
+  relayTicks(alphaAnimation, this, "family color changed");
 
   auto* rotation = new Animation<float>(&rotations[1]);
   rotation->addKeyFrame(-90.0f, 0);
   rotation->addKeyFrame(0.0f, kHalfFold);
   rotation->addKeyFrame(0.0f, kFullFold);
   rotation->enablePreCondition(0.0f);
-  relayOnTick(rotation, this, "rotation changed");
+  relayTicks(rotation, this, "rotation changed");
 
   widthAnimation = new Animation<float>(&dimensions[0]);
   widthAnimation->addKeyFrame(w0, 0);
   widthAnimation->addKeyFrame(w0, kHalfFold);
   widthAnimation->addKeyFrame(w0, kFullFold);
   widthAnimation->enablePreCondition(w0);
-  relayOnTick(widthAnimation, this, "dimensions changed");
+  relayTicks(widthAnimation, this, "dimensions changed");
 
   for (AnimationBase* member : std::vector<AnimationBase*>{heightAnimation, shown, alphaAnimation, rotation,
                                                            widthAnimation}) {

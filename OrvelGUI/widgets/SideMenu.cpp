@@ -1,3 +1,4 @@
+#include "widgets/FoldingAnimations.h"
 #include "widgets/SideMenu.h"
 
 #include <algorithm>
@@ -20,24 +21,15 @@
 
 const char* const SideMenu::raisingAnimationName = "raising animation";
 
+using FoldingAnimations::recompose;
+using FoldingAnimations::relayTicks;
+
 namespace {
 
 const double kFoldFrames = 20;
 // Holding shift slows folding down to a quarter of its speed.
 const double kSlowFoldFrames = 80;
 const double kRaiseFrames = 10;
-
-void relayOnTick(AnimationBase* animation, Widget* widget, const char* widgetSignal) {
-  getSignalRegistry()->connect(animation, "tick", widget,
-                               static_cast<void (*)(Principis*, const char*, unsigned int)>(&relaySignal),
-                               widgetSignal, static_cast<unsigned int>(widget->id));
-}
-
-// A shown flag written by an animation: the compositor must hear of it also when the flag has
-// just turned false, which markChanged alone would not tell it.
-void recompose(Widget* widget) {
-  if (compositor != nullptr) compositor->markDirty(widget);
-}
 
 }  // namespace
 
@@ -112,19 +104,19 @@ void SideMenu::buildTransition() {
   widthAnimation->addKeyFrame(0.0f, 0);
   widthAnimation->addKeyFrame(width, kFoldFrames);
   widthAnimation->enablePreCondition(width);
-  relayOnTick(widthAnimation, this, "dimensions changed");
+  relayTicks(widthAnimation, this, "dimensions changed");
 
   rotationAnimation = new Animation<float>(&rotations[1]);
   rotationAnimation->addKeyFrame(89.0f, 0);
   rotationAnimation->addKeyFrame(0.0f, kFoldFrames);
-  relayOnTick(rotationAnimation, this, "rotation changed");
+  relayTicks(rotationAnimation, this, "rotation changed");
 
   alphaAnimation = new Animation<float>(&familyColor[3]);
   alphaAnimation->addKeyFrame(0.0f, 0);
   alphaAnimation->addKeyFrame(alpha, kFoldFrames / 2);
   alphaAnimation->addKeyFrame(alpha, kFoldFrames);
   alphaAnimation->enablePreCondition(alpha);
-  relayOnTick(alphaAnimation, this, "family color changed");
+  relayTicks(alphaAnimation, this, "family color changed");
 
   for (AnimationBase* member : std::vector<AnimationBase*>{shownAnimation, widthAnimation, rotationAnimation,
                                                            alphaAnimation}) {
@@ -224,12 +216,12 @@ void SideMenu::itemMousedOver(int index, bool entered) {
     auto* lift = new Animation<float>(&item->position[2]);
     lift->addKeyFrame(item->position[2], 0);
     lift->addKeyFrame(item->position[2] + 1, kRaiseFrames);
-    relayOnTick(lift, item, "position changed");
+    relayTicks(lift, item, "position changed");
     auto* brighten = new Animation<float>(&item->personalColor[3]);
     brighten->addKeyFrame(item->personalColor[3], 0);
     brighten->addKeyFrame(1.1f, kRaiseFrames);
     brighten->enablePreCondition(item->personalColor[3]);
-    relayOnTick(brighten, item, "personal color changed");
+    relayTicks(brighten, item, "personal color changed");
     for (AnimationBase* member : std::vector<AnimationBase*>{lift, brighten}) {
       member->deleteWhenDone = false;
       transition->addAnimation(member);
