@@ -258,6 +258,10 @@ class ArsTalpinis : public OpenGLWidget {
 // The key codes pressed into the game, for its one key sequence.
 extern std::vector<int64_t> keyHistory;
 
+// The name "screen" N ".png" in the folder for the first N from counter up that names no file
+// yet; counter moves past it, so the screenshots of one run skip the files found.
+std::string nextScreenshotName(const std::string& folder, int32_t& counter);
+
 extern ArsTalpinis* theGame;
 // Frames of digging a target takes; the 'n' key switches it between 40 and 10.
 extern float digThreshold;
