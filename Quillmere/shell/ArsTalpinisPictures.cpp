@@ -57,6 +57,12 @@ void freeRetiredThumbnails() {
 
 }  // namespace
 
+void retireThumbnail(Texture* old) {
+  freeRetiredThumbnails();
+  retiredThumbnails().push_back(old);
+  Compositor_t::fullUpdateRequested = true;
+}
+
 void ArsTalpinis::pauseAndSave() {
   // Play resumes only after the last save was waited for; this is the one save that runs.
   waitForSave();
@@ -116,10 +122,7 @@ void ArsTalpinis::showThumbnail(Texture* thumbnail) {
   Texture* old = slot->getTexture();
   slot->setTexture(thumbnail);
   slot->setPersonalColor(1.0f, 1.0f, 1.0f, 1.0f);
-  if (old != nullptr && old != borderTexture && old != thumbnail) {
-    retiredThumbnails().push_back(old);
-    Compositor_t::fullUpdateRequested = true;
-  }
+  if (old != nullptr && old != borderTexture && old != thumbnail) retireThumbnail(old);
 }
 
 std::string nextScreenshotName(const std::string& folder, int32_t& counter) {
