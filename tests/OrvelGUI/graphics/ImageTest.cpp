@@ -208,7 +208,9 @@ TEST(ImagePng, UnreadableFilesLeaveTheImageAlone) {
     const PrinterCapture& silent = c.onErrorPrinter ? standard : errors;
     EXPECT_TRUE(told.contains(c.message)) << told.text();
     EXPECT_FALSE(silent.contains(c.message)) << silent.text();
-    if (!c.onErrorPrinter) EXPECT_TRUE(told.contains(scratch.file(c.file) + "\""));
+    if (!c.onErrorPrinter) {
+      EXPECT_TRUE(told.contains(scratch.file(c.file) + "\""));
+    }
     EXPECT_EQ(image.path, scratch.file(c.file));
     EXPECT_EQ(image.width, 3);
     EXPECT_EQ(image.height, 1);

@@ -8,6 +8,7 @@
 #include "physics/Character.h"
 #include "physics/Inventory.h"
 #include "shell/InstructionsScreen.h"
+#include "shell/PauseWindow.h"
 #include "Quillmere/shell/ShellTestSupport.h"
 #include "widgets/OrvelWindow.h"
 #include "world/BlockTypes.h"
@@ -279,6 +280,39 @@ TEST_F(Hand, TheWireToolConnectsAnOutputToAnInputAndTakesItAway) {
   typeKey(theGame, EscapeKey);
   EXPECT_EQ(theGame->wireTarget, 0);
   EXPECT_FALSE(theGame->paused);
+}
+
+// What the hand changed and where the player stood come back when the slot is loaded again
+// after Escape saved it and the player went back to the load screen.
+TEST_F(Hand, EditsAndThePlayersPlaceSurviveSavingAndLoadingTheSlot) {
+  theGame->worker = new Quillmere::OperariusTalpinis(Quillmere::currentWorld->seed);
+  theGame->worker->world = Quillmere::currentWorld;
+  hold(0, 5, 3);
+  mouse(theGame, MousePress, RightButton);
+  const Block placed = step(front, towardsPlayer);
+  ASSERT_EQ(blockAt(placed), 5);
+  turnAround();
+  mouse(theGame, MousePress);
+  frames(45);
+  mouse(theGame, MouseRelease);
+  ASSERT_EQ(blockAt(behind), 0);
+  const Vertex<3, double> where = theGame->getPlayerPosition();
+
+  typeKey(theGame, EscapeKey);
+  ASSERT_TRUE(theGame->paused);
+  click(theGame->pauseWindow->returnToLoadScreenButton);
+  ASSERT_EQ(Quillmere::currentWorld, nullptr);
+
+  click(theGame->slotWidgets[0]);
+  ASSERT_NE(Quillmere::currentWorld, nullptr) << "the slot loads";
+  player = theGame->getPlayer();
+  ASSERT_NE(player, nullptr);
+  const Vertex<3, double> back = theGame->getPlayerPosition();
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(back[i], where[i], 1e-4) << i;
+  EXPECT_EQ(blockAt(placed), 5);
+  EXPECT_EQ(blockAt(behind), 0);
+  EXPECT_EQ(blockAt(front), 1);
+  EXPECT_EQ(blockAt(Block(3, 3, 14)), 1) << "the floor";
 }
 
 // A new world is ready when the three chunk layers around the player are in for every cell of
