@@ -310,12 +310,12 @@ bool OrvelImage::load(const char* newPath) {
   if (loaded) errorPrinter.newLine() << "loading image that has already been loaded...";
   File file(std::fopen(path.c_str(), "rb"));
   if (!file) {
-    errorPrinter.newLine() << "Attempted to load non-existent image: \"" + path + "\"";
+    standardPrinter.newLine() << "Attempted to load non-existent image: \"" + path + "\"";
     return false;
   }
   unsigned char signature[8] = {0};
   if (std::fread(signature, 1, 8, file.get()) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
-    errorPrinter.newLine() << "Attempted to load image that is not a png: \"" + path + "\"";
+    standardPrinter.newLine() << "Attempted to load image that is not a png: \"" + path + "\"";
     return false;
   }
   DecodedPng decoded;
@@ -338,14 +338,14 @@ bool OrvelImage::reload(bool) { return OrvelImage::load(nullptr); }
 bool OrvelImage::save(const char* target) {
   const std::string destination = target ? target : "";
   if (!image_data) {
-    errorPrinter.newLine() << "Ko, you can't save a texture with no image_data";
+    writeToStandardOutput("\nKo, you can't save a texture with no image_data");
     return false;
   }
   // A screenshot or thumbnail cut short by a crash must not replace a good file.
   const std::string temporary = destination + ".tmp";
   File file(std::fopen(temporary.c_str(), "wb"));
   if (!file) {
-    errorPrinter.newLine() << "Filename \"" + destination + "\" failed to open";
+    writeToStandardOutput("\nFilename \"" + destination + "\" failed to open");
     return false;
   }
   std::vector<png_bytep> rows;
@@ -355,8 +355,8 @@ bool OrvelImage::save(const char* target) {
   if (std::fclose(file.release()) != 0) written = false;
   if (!written || std::rename(temporary.c_str(), destination.c_str()) != 0) {
     std::remove(temporary.c_str());
-    errorPrinter.newLine() << "Could not write the png \"" + destination + "\"" +
-                                  (failure.empty() ? "" : ": ") + failure;
+    writeToStandardOutput("\nCould not write the png \"" + destination + "\"" + (failure.empty() ? "" : ": ") +
+                          failure);
     return false;
   }
   return true;

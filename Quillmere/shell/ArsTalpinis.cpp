@@ -374,7 +374,6 @@ void ArsTalpinis::selectSecondGridSlot(int64_t index) {
   const int64_t old = secondGridSelection;
   markSecondGrid(index);
   if (index != old) {
-    ++toolChanges;
     playerSelectedItemChanged();
   }
 }

@@ -203,12 +203,8 @@ class ArsTalpinis : public OpenGLWidget {
   // Waits for a running save to end and takes in its result.
   void waitForSave();
 
-  // What the frame did, counted from construction: chunk pulls and pushes that ran, physics
-  // steps taken and tool changes told to the player.
-  int64_t pullsRun = 0;
-  int64_t pushesRun = 0;
+  // Physics steps taken, counted from construction.
   int64_t physicsSteps = 0;
-  int64_t toolChanges = 0;
 
  private:
   void buildScreens();
@@ -257,6 +253,13 @@ class ArsTalpinis : public OpenGLWidget {
 
 // The key codes pressed into the game, for its one key sequence.
 extern std::vector<int64_t> keyHistory;
+
+// The name "screen" N ".png" in the folder for the first N from counter up that names no file
+// yet; counter moves past it, so the screenshots of one run skip the files found.
+std::string nextScreenshotName(const std::string& folder, int32_t& counter);
+
+// A slot picture that the menu no longer shows; it is freed once the compositor lets go of it.
+void retireThumbnail(Texture* old);
 
 extern ArsTalpinis* theGame;
 // Frames of digging a target takes; the 'n' key switches it between 40 and 10.

@@ -33,7 +33,6 @@ Vertex<3, int64_t> ArsTalpinis::playerChunk() const {
 
 void ArsTalpinis::pullChunksFromWorker() {
   if (saving || worker == nullptr || currentWorld == nullptr) return;
-  ++pullsRun;
   const double t0 = getSeconds();
   const Vertex<3, int64_t> c = playerChunk();
   const int64_t R = loadRadius;
@@ -74,7 +73,6 @@ void ArsTalpinis::pushChunksToWorker() {
   std::unique_lock<std::recursive_mutex> firstLock(worker->chunkMapLock, std::try_to_lock);
   if (!firstLock.owns_lock()) return;
   std::lock_guard<std::recursive_mutex> secondLock(worker->storeLock);
-  ++pushesRun;
   const int64_t R = loadRadius;
   Chunk* const* working = worker->lightingChunks();
   auto isWorking = [&](const Chunk* chunk) {

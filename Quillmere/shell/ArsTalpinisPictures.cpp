@@ -1,11 +1,16 @@
 // Copies of the frame on the screen: the slot thumbnail taken when Escape pauses and saves the
-// game, and numbered screenshots.
+// game, and numbered screenshots, which never replace the screenshots of earlier runs.
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "graphics/Texture.h"
+#include "gui/Compositor_t.h"
 #include "gui/Conflux_t.h"
 #include "physics/Character.h"
 #include "shell/ArsTalpinis.h"
@@ -33,7 +38,30 @@ std::vector<unsigned char> readFrame(int w, int h) {
   return pixels;
 }
 
+// Thumbnails that a newer one replaced in the main menu. The compositor's extra atlas may still
+// list one until its next full update, so each is freed, with its OpenGL name, only once that
+// update has run.
+std::vector<Texture*>& retiredThumbnails() {
+  static std::vector<Texture*> retired;
+  return retired;
+}
+
+void freeRetiredThumbnails() {
+  if (Compositor_t::fullUpdateRequested) return;
+  for (Texture* texture : retiredThumbnails()) {
+    texture->deleteTexture();
+    delete texture;
+  }
+  retiredThumbnails().clear();
+}
+
 }  // namespace
+
+void retireThumbnail(Texture* old) {
+  freeRetiredThumbnails();
+  retiredThumbnails().push_back(old);
+  Compositor_t::fullUpdateRequested = true;
+}
 
 void ArsTalpinis::pauseAndSave() {
   // Play resumes only after the last save was waited for; this is the one save that runs.
@@ -42,6 +70,7 @@ void ArsTalpinis::pauseAndSave() {
   // A held button must not finish a dig under the save.
   digging = false;
   digProgress = 0.0f;
+  freeRetiredThumbnails();
   const int w = conflux != nullptr ? int(conflux->windowWidth) : 0;
   const int h = conflux != nullptr ? int(conflux->windowHeight) : 0;
   delete pendingThumbnail;
@@ -91,15 +120,23 @@ void ArsTalpinis::showThumbnail(Texture* thumbnail) {
     return;
   }
   Texture* old = slot->getTexture();
-  if (old != nullptr && old != borderTexture) old->resize(1, 1);
   slot->setTexture(thumbnail);
   slot->setPersonalColor(1.0f, 1.0f, 1.0f, 1.0f);
+  if (old != nullptr && old != borderTexture && old != thumbnail) retireThumbnail(old);
+}
+
+std::string nextScreenshotName(const std::string& folder, int32_t& counter) {
+  std::error_code ignored;
+  for (;;) {
+    const std::string name = folder + "screen" + std::to_string(counter) + ".png";
+    ++counter;
+    if (!std::filesystem::exists(name, ignored) || counter == INT32_MAX) return name;
+  }
 }
 
 void ArsTalpinis::takeScreenshot() {
   const std::string folder = resourceRoot() + "../Screenshots/";
-  const std::string name = folder + "screen" + std::to_string(screenshotCounter) + ".png";
-  ++screenshotCounter;
+  const std::string name = nextScreenshotName(folder, screenshotCounter);
   const int w = conflux != nullptr ? int(conflux->windowWidth) : 0;
   const int h = conflux != nullptr ? int(conflux->windowHeight) : 0;
   if (w <= 0 || h <= 0) return;

@@ -238,7 +238,7 @@ void ArsTalpinis::deleteWorld(int32_t slot, bool confirmed) {
     Texture* old = widget->getTexture();
     widget->setTexture(borderTexture);
     widget->setPersonalColor(0.5f, 0.5f, 0.5f, 1.0f);
-    if (old != nullptr && old != borderTexture) old->resize(1, 1);
+    if (old != nullptr && old != borderTexture) retireThumbnail(old);
   }
 }
 

@@ -21,6 +21,26 @@ bool readNumber(const std::string& text, T& into) {
   return true;
 }
 
+// The value within [low, high]; false when it had to be moved there (a value that is not a
+// number goes to the low end).
+template <typename T>
+bool keepWithin(T& value, T low, T high) {
+  if (value >= low && value <= high) return true;
+  value = value > high ? high : low;
+  return false;
+}
+
+template <typename T, typename Read>
+bool readBounded(const std::string& key, const std::string& text, T& into, T low, T high) {
+  Read value;
+  if (!readNumber(text, value)) return false;
+  if (!keepWithin(value, Read(low), Read(high)))
+    errorPrinter.newLine() << "Settings value " + key + " " + text + " is out of range; using " +
+                                  settingNumber(double(value));
+  into = T(value);
+  return true;
+}
+
 }  // namespace
 
 std::string settingNumber(double value) {
@@ -52,11 +72,12 @@ void GameSettings::parse(std::istream& in) {
     else if (key == "PrioritizeFramerate")
       prioritizeFramerate = value == "true";
     else if (key == "MaxVelocity")
-      used = readNumber(value, maxVelocity);
+      used = readBounded<float, double>(key, value, maxVelocity, minMaxVelocity, maxMaxVelocity);
     else if (key == "ViewAngle")
-      used = readNumber(value, viewAngle);
+      used = readBounded<float, double>(key, value, viewAngle, minViewAngle, maxViewAngle);
     else if (key == "ChunkDrawRadius")
-      used = readNumber(value, chunkDrawRadius);
+      used = readBounded<int32_t, long long>(key, value, chunkDrawRadius, minChunkDrawRadius,
+                                             maxChunkDrawRadius);
     else
       used = false;
     if (!used)

@@ -10,6 +10,13 @@
 namespace Quillmere {
 
 struct GameSettings {
+  // The values a player can reach: a view angle of 0 or 180 degrees, no draw distance at all or
+  // one that overflows the view buffers, or a glider that flies backwards make the game unusable.
+  // The options screen stops at these ends and a file value beyond them is brought back to them.
+  static constexpr float minMaxVelocity = 1.0f, maxMaxVelocity = 100.0f;
+  static constexpr int32_t minChunkDrawRadius = 1, maxChunkDrawRadius = 32;
+  static constexpr float minViewAngle = 20.0f, maxViewAngle = 120.0f;
+
   bool smoothLighting = false;
   float maxVelocity = 20.0f;
   bool first = true;
@@ -21,7 +28,7 @@ struct GameSettings {
 
   // Reads the file over the values already held: missing lines keep them. A file that cannot
   // be opened changes nothing and answers false. Lines that cannot be used are reported and
-  // skipped.
+  // skipped; a number outside its range is reported and taken at the nearer end.
   bool read(const std::string& path);
   // Writes all eight lines into a new file that then replaces the old one in one step; false
   // (the old file left as it was) when it could not be written.

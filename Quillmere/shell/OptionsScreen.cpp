@@ -1,5 +1,7 @@
 #include "shell/OptionsScreen.h"
 
+#include <algorithm>
+
 #include "core/SignalRegistry_t.h"
 #include "shell/ArsTalpinis.h"
 #include "shell/GameSettings.h"
@@ -120,23 +122,23 @@ void OptionsScreen::optionPressed(int option) {
       if (bridge != nullptr) bridge->toggleSmoothLighting();
       break;
     case 1:
-      game.maxVelocity += 1.0f;
+      game.maxVelocity = std::min(game.maxVelocity + 1.0f, GameSettings::maxMaxVelocity);
       others = 2;
       break;
     case 2:
-      game.maxVelocity -= 1.0f;
+      game.maxVelocity = std::max(game.maxVelocity - 1.0f, GameSettings::minMaxVelocity);
       others = 1;
       break;
     case 3:
       if (game.chunkDrawRadius == 15) showDrawDistanceWarning();
-      game.chunkDrawRadius += 1;
+      game.chunkDrawRadius = std::min(game.chunkDrawRadius + 1, GameSettings::maxChunkDrawRadius);
       game.loadRadius = game.chunkDrawRadius + 8;
       if (game.worker != nullptr) game.worker->setStreamingRadius(game.loadRadius);
       if (bridge != nullptr) bridge->resizeBuffers();
       others = 4;
       break;
     case 4:
-      game.chunkDrawRadius -= 1;
+      game.chunkDrawRadius = std::max(game.chunkDrawRadius - 1, GameSettings::minChunkDrawRadius);
       game.loadRadius = game.chunkDrawRadius + 8;
       if (game.worker != nullptr) game.worker->setStreamingRadius(game.loadRadius);
       if (bridge != nullptr) bridge->resizeBuffers();
@@ -152,11 +154,11 @@ void OptionsScreen::optionPressed(int option) {
       game.gimbleLock = !game.gimbleLock;
       break;
     case 8:
-      game.fieldOfView += 5.0f;
+      game.fieldOfView = std::min(game.fieldOfView + 5.0f, GameSettings::maxViewAngle);
       others = 9;
       break;
     case 9:
-      game.fieldOfView -= 5.0f;
+      game.fieldOfView = std::max(game.fieldOfView - 5.0f, GameSettings::minViewAngle);
       others = 8;
       break;
     default:

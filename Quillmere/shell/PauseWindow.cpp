@@ -11,11 +11,15 @@ namespace Quillmere {
 
 namespace {
 
-Button* menuButton(Widget* parent, const char* caption, float y) {
+// Only "Return to game" stands on the bottom edge; the other buttons hang from the top, so that
+// none of them covers it whatever the window's height.
+Button* menuButton(Widget* parent, const char* caption, float y, bool fromBottom) {
   auto* button = new Button(parent, caption);
   button->getTextDisplay()->setFontSize(2.0f);
-  button->orientFromParent(BottomLeft);
-  button->orientFromPersonal(BottomLeft);
+  if (fromBottom) {
+    button->orientFromParent(BottomLeft);
+    button->orientFromPersonal(BottomLeft);
+  }
   button->centerHorizontally();
   button->setY(y);
   return button;
@@ -43,9 +47,9 @@ PauseWindow::PauseWindow(Widget* parent) : OrvelWindow(parent) {
   saveFailedText->centerVertically();
   saveFailedText->hide(false);
 
-  returnToGameButton = menuButton(this, "Return to game", 1.0f);
-  returnToLoadScreenButton = menuButton(this, "Return to load screen", 2.0f);
-  optionsButton = menuButton(this, "Options", 4.5f);
+  returnToGameButton = menuButton(this, "Return to game", 1.0f, true);
+  returnToLoadScreenButton = menuButton(this, "Return to load screen", 2.0f, false);
+  optionsButton = menuButton(this, "Options", 4.5f, false);
 
   infoHelpButton = new Button(this, "Info/Help");
   infoHelpButton->getTextDisplay()->setFontSize(2.0f);

@@ -153,20 +153,25 @@ TEST(ImagePng, SaveKeepsTopRowOnTopAndLeavesNoTemporaryFile) {
   EXPECT_EQ(at(third, 0, 1), (Rgba{0, 255, 0, 255}));
 }
 
+// The writer's refusals go straight to standard output, each on a line of its own, and never
+// through a printer.
 TEST(ImagePng, SaveRefusals) {
   GraphicsScratch scratch;
   OrvelImage empty(scratch.file("never.png"));
-  {
-    PrinterCapture errors(errorPrinter);
-    EXPECT_FALSE(empty.save(scratch.file("never.png")));
-    EXPECT_TRUE(errors.contains("Ko, you can't save a texture with no image_data"));
-  }
-  EXPECT_FALSE(scratch.exists("never.png"));
-
   OrvelImage image(2, 2);
   PrinterCapture errors(errorPrinter);
+  PrinterCapture standard(standardPrinter);
+  ::testing::internal::CaptureStdout();
+  EXPECT_FALSE(empty.save(scratch.file("never.png")));
   EXPECT_FALSE(image.save(scratch.file("missing-folder/x.png")));
-  EXPECT_TRUE(errors.contains("failed to open"));
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("\nKo, you can't save a texture with no image_data"), std::string::npos) << out;
+  EXPECT_NE(out.find("\nFilename \"" + scratch.file("missing-folder/x.png") + "\" failed to open"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(errors.text(), "");
+  EXPECT_EQ(standard.text(), "");
+  EXPECT_FALSE(scratch.exists("never.png"));
 }
 
 // A file that cannot be used leaves the image as it was, except for the path.
@@ -181,21 +186,31 @@ TEST(ImagePng, UnreadableFilesLeaveTheImageAlone) {
   corrupt[good.size() / 2] ^= 0xff;
   writeFileBytes(scratch.file("corrupt.png"), corrupt);
 
+  // A missing file or one that is no PNG is told on the standard printer; a PNG that libpng
+  // cannot read is an error.
   struct Case {
     const char* file;
     const char* message;
-  } cases[] = {{"text.png", "Attempted to load image that is not a png: \""},
-               {"missing.png", "Attempted to load non-existent image: \""},
-               {"cut.png", "Could not read the png"},
-               {"corrupt.png", "Could not read the png"}};
+    bool onErrorPrinter;
+  } cases[] = {{"text.png", "Attempted to load image that is not a png: \"", false},
+               {"missing.png", "Attempted to load non-existent image: \"", false},
+               {"cut.png", "Could not read the png", true},
+               {"corrupt.png", "Could not read the png", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
     OrvelImage image(3, 1);
     std::memcpy(image.pixel(1, 0), "\x01\x02\x03\x04", 4);
     image.loaded = false;
     PrinterCapture errors(errorPrinter);
+    PrinterCapture standard(standardPrinter);
     EXPECT_FALSE(image.load(scratch.file(c.file).c_str()));
-    EXPECT_TRUE(errors.contains(c.message)) << errors.text();
+    const PrinterCapture& told = c.onErrorPrinter ? errors : standard;
+    const PrinterCapture& silent = c.onErrorPrinter ? standard : errors;
+    EXPECT_TRUE(told.contains(c.message)) << told.text();
+    EXPECT_FALSE(silent.contains(c.message)) << silent.text();
+    if (!c.onErrorPrinter) {
+      EXPECT_TRUE(told.contains(scratch.file(c.file) + "\""));
+    }
     EXPECT_EQ(image.path, scratch.file(c.file));
     EXPECT_EQ(image.width, 3);
     EXPECT_EQ(image.height, 1);

@@ -111,9 +111,10 @@ TEST_F(TextureGL, DroppedPixelsComeBackWithReadBack) {
   EXPECT_EQ(t->image_data, nullptr);
   EXPECT_EQ(t->width, 2);
   {
-    PrinterCapture errors(errorPrinter);
+    ::testing::internal::CaptureStdout();
     EXPECT_FALSE(t->save("/tmp/never-written.png"));
-    EXPECT_TRUE(errors.contains("Ko, you can't save a texture with no image_data"));
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Ko, you can't save a texture with no image_data"), std::string::npos) << out;
   }
   // A second upload without pixels keeps what OpenGL holds.
   t->upload();
@@ -175,9 +176,9 @@ TEST_F(TextureGL, UnbindingAnEmptyUnitMakesNoOpenGLCall) {
 
 TEST_F(TextureGL, MissingFileStillGetsATextureName) {
   Texture t("/nonexistent/picture.png");
-  PrinterCapture errors(errorPrinter);
+  PrinterCapture standard(standardPrinter);
   EXPECT_FALSE(t.load());
-  EXPECT_TRUE(errors.contains("Attempted to load non-existent image: \""));
+  EXPECT_TRUE(standard.contains("Attempted to load non-existent image: \""));
   EXPECT_NE(t.id, 0u);
 }
 

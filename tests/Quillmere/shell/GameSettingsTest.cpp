@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/Printer_t.h"
 #include "shell/GameSettings.h"
 
 using Quillmere::GameSettings;
@@ -69,6 +70,56 @@ TEST(GameSettings, FileRoundTripAndMissingFile) {
   EXPECT_FALSE(untouched.read(::testing::TempDir() + "no/such/folder/settings.dat"));
   EXPECT_FLOAT_EQ(untouched.viewAngle, 70.0f);
   EXPECT_FALSE(s.write(::testing::TempDir() + "no/such/folder/settings.dat"));
+}
+
+// A value outside what the game can use is taken at the nearer end and reported; a value that
+// is no number (or no number the field can hold) is reported and changes nothing.
+TEST(GameSettings, FileValuesAreKeptInTheirRanges) {
+  struct Case {
+    const char* line;
+    float viewAngle;
+    int32_t radius;
+    float velocity;
+    bool complaint;
+  } cases[] = {
+      {"ViewAngle 45", 45.0f, 6, 20.0f, false},
+      {"ViewAngle 20", 20.0f, 6, 20.0f, false},
+      {"ViewAngle 120", 120.0f, 6, 20.0f, false},
+      {"ViewAngle 0", 20.0f, 6, 20.0f, true},
+      {"ViewAngle 180", 120.0f, 6, 20.0f, true},
+      {"ViewAngle -45", 20.0f, 6, 20.0f, true},
+      {"ViewAngle nan", 45.0f, 6, 20.0f, true},
+      {"ChunkDrawRadius 1", 45.0f, 1, 20.0f, false},
+      {"ChunkDrawRadius 32", 45.0f, 32, 20.0f, false},
+      {"ChunkDrawRadius 0", 45.0f, 1, 20.0f, true},
+      {"ChunkDrawRadius -3", 45.0f, 1, 20.0f, true},
+      {"ChunkDrawRadius 2147483648", 45.0f, 32, 20.0f, true},
+      {"ChunkDrawRadius 99999999999999999999999", 45.0f, 6, 20.0f, true},
+      {"MaxVelocity 1", 45.0f, 6, 1.0f, false},
+      {"MaxVelocity 100", 45.0f, 6, 100.0f, false},
+      {"MaxVelocity -1", 45.0f, 6, 1.0f, true},
+      {"MaxVelocity 0", 45.0f, 6, 1.0f, true},
+      {"MaxVelocity 1e30", 45.0f, 6, 100.0f, true},
+      {"MaxVelocity 1e999", 45.0f, 6, 20.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    GameSettings s;
+    std::istringstream in(std::string(c.line) + "\n");
+    std::string previous;
+    previous.swap(errorPrinter.captureBuffer);
+    const bool wasCapturing = errorPrinter.capturing;
+    errorPrinter.capturing = true;
+    s.parse(in);
+    errorPrinter.capturing = wasCapturing;
+    previous.swap(errorPrinter.captureBuffer);
+    const std::string& said = previous;
+    EXPECT_FLOAT_EQ(s.viewAngle, c.viewAngle);
+    EXPECT_EQ(s.chunkDrawRadius, c.radius);
+    EXPECT_FLOAT_EQ(s.maxVelocity, c.velocity);
+    EXPECT_EQ(said.find("<!>") != std::string::npos, c.complaint) << said;
+    if (c.complaint) EXPECT_NE(said.find(c.line), std::string::npos) << said;
+  }
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 
 #include <memory>
 
+#include "gui/WindowingSystem_t.h"
 #include "physics/Character.h"
+#include "physics/CharacterControlMode.h"
+#include "physics/Inventory.h"
+#include "widgets/Button.h"
+#include "widgets/TextDisplay.h"
 #include "shell/ArsTalpinis.h"
 #include "shell/SpecificConflux.h"
 #include "world/BlockTypes.h"
@@ -46,12 +51,26 @@ struct GameFixture : ::testing::Test {
   }
 };
 
+// Without shaders the player sees the apology and nothing of the game: no menu, no slots.
 TEST(GameWidgetWithoutShaders, OnlyTheApologyIsLeft) {
   auto* app = new SpecificConflux<ArsTalpinis>();
   app->arguments = {"quillmere", "-noShaders"};
   app->initialize();
   EXPECT_EQ(theGame, nullptr);
   app->tick(1.0f);
+  app->tick(1.0f);
+  int apologies = 0, buttons = 0;
+  for (Widget* widget : windowingSystem->widgets) {
+    if (dynamic_cast<Button*>(widget) != nullptr) ++buttons;
+    if (auto* text = dynamic_cast<TextDisplay*>(widget))
+      if (text->getText().rfind("Sorry about this, but it looks like you don't have support for shaders", 0) == 0) {
+        ++apologies;
+        EXPECT_TRUE(text->isVisible());
+      }
+    EXPECT_EQ(dynamic_cast<ArsTalpinis*>(widget), nullptr) << "the game widget is gone";
+  }
+  EXPECT_EQ(apologies, 1);
+  EXPECT_EQ(buttons, 0) << "no menu to click";
   delete app;
 }
 
@@ -63,33 +82,45 @@ TEST_F(GameFixture, TheMenuCountsAsAnOpenWindowUntilAWorldIsEntered) {
   EXPECT_TRUE(theGame->isAnyWindowOpen());
 }
 
+// A ready chunk of the worker enters the World only on frames 0 modulo 3, and a chunk far from
+// the player goes back to the worker only on frames 1 modulo 3; neither moves while a save runs.
 TEST_F(GameFixture, ChunksArePulledOnFramesZeroModThreeAndPushedOnOne) {
+  using Quillmere::Chunk;
   enterWorld();
-  theGame->worker = new Quillmere::OperariusTalpinis(Quillmere::currentWorld->seed);
-  int pulls = 0, pushes = 0;
-  for (int i = 0; i < 9; ++i) {
-    const int64_t pulled = theGame->pullsRun, pushed = theGame->pushesRun;
+  auto* worker = new Quillmere::OperariusTalpinis(Quillmere::currentWorld->seed);
+  theGame->worker = worker;
+  auto* ready = new Chunk(-14, 0, 0);
+  ready->pendingWork = 0;
+  ready->flags = 0;
+  worker->giveChunk(ready);
+  Quillmere::currentWorld->addChunk(new Chunk(40, 0, 0));
+  int32_t arrived = -1, left = -1;
+  for (int i = 0; i < 60 && (arrived < 0 || left < 0); ++i) {
     theGame->update(1.0f);
-    const int32_t frame = theGame->frameCounter();
-    if (theGame->pullsRun > pulled) {
-      EXPECT_EQ(frame % 3, 0) << frame;
-      ++pulls;
-    }
-    if (theGame->pushesRun > pushed) {
-      EXPECT_EQ(frame % 3, 1) << frame;
-      ++pushes;
-    }
+    if (arrived < 0 && Quillmere::currentWorld->hasChunk(-14, 0, 0)) arrived = theGame->frameCounter();
+    if (left < 0 && !Quillmere::currentWorld->hasChunk(40, 0, 0)) left = theGame->frameCounter();
   }
-  EXPECT_EQ(pulls, 3);
-  EXPECT_EQ(pushes, 3);
+  ASSERT_GE(arrived, 0);
+  ASSERT_GE(left, 0);
+  EXPECT_EQ(arrived % 3, 0) << arrived;
+  EXPECT_EQ(left % 3, 1) << left;
+  EXPECT_NE(worker->findReadyChunk(40, 0, 0), nullptr);
 
   // A running save keeps both away from the World, whatever the frame.
   theGame->saving = true;
-  const int64_t pulled = theGame->pullsRun, pushed = theGame->pushesRun;
-  for (int i = 0; i < 3; ++i) theGame->update(1.0f);
-  EXPECT_EQ(theGame->pullsRun, pulled);
-  EXPECT_EQ(theGame->pushesRun, pushed);
+  auto* another = new Chunk(-12, 0, 0);
+  another->pendingWork = 0;
+  another->flags = 0;
+  worker->giveChunk(another);
+  Quillmere::currentWorld->addChunk(new Chunk(41, 0, 0));
+  for (int i = 0; i < 45; ++i) theGame->update(1.0f);
+  EXPECT_TRUE(Quillmere::currentWorld->hasChunk(41, 0, 0));
+  EXPECT_FALSE(Quillmere::currentWorld->hasChunk(-12, 0, 0));
+  EXPECT_EQ(worker->findReadyChunk(-12, 0, 0), another);
   theGame->saving = false;
+  for (int i = 0; i < 45; ++i) theGame->update(1.0f);
+  EXPECT_FALSE(Quillmere::currentWorld->hasChunk(41, 0, 0));
+  EXPECT_TRUE(Quillmere::currentWorld->hasChunk(-12, 0, 0));
 }
 
 TEST_F(GameFixture, ReadyChunksComeInAndFarChunksGoBack) {
@@ -147,15 +178,28 @@ TEST_F(GameFixture, PhysicsWaitsWhileThePlayersChunkIsMissing) {
   EXPECT_EQ(theGame->physicsDelay, 0);
 }
 
+// Choosing a tool tells the player, whose control mode follows the tool in hand; choosing the
+// tool already in hand tells it nothing, so a mode left meanwhile is not taken up again.
 TEST_F(GameFixture, ReselectingTheToolInHandDoesNotTellThePlayer) {
-  enterWorld();
+  Quillmere::Character* player = enterWorld();
+  using Quillmere::InventoryIdentifier;
+  player->inventory.getItemStack({InventoryIdentifier::SecondRow, 3}) = Quillmere::ItemStack::item(1, 3);
+  player->inventory.getItemStack({InventoryIdentifier::SecondRow, 3}).count = 1;
+  player->inventory.getItemStack({InventoryIdentifier::SecondRow, 4}) = Quillmere::ItemStack::item(1, 2);
+  player->inventory.getItemStack({InventoryIdentifier::SecondRow, 4}).count = 1;
+  auto mode = [&] {
+    return player->getControlMode() != nullptr ? int(player->getControlMode()->getKind())
+                                               : int(Quillmere::NoControlMode);
+  };
   theGame->selectSecondGridSlot(3);
-  EXPECT_EQ(theGame->toolChanges, 1);
+  EXPECT_EQ(mode(), int(Quillmere::GravityGunMode));
+  player->setControlMode(Quillmere::NoControlMode);
+  ASSERT_EQ(mode(), int(Quillmere::NoControlMode));
   theGame->selectSecondGridSlot(3);
-  EXPECT_EQ(theGame->toolChanges, 1);
+  EXPECT_EQ(mode(), int(Quillmere::NoControlMode)) << "the same tool again is not news";
   EXPECT_EQ(theGame->secondGridSelection, 3);
   theGame->selectSecondGridSlot(4);
-  EXPECT_EQ(theGame->toolChanges, 2);
+  EXPECT_EQ(mode(), int(Quillmere::GrappleMode));
 }
 
 TEST_F(GameFixture, ReferencePointKeepsEachDecimalInTheUnitInterval) {

@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "graphics/OrvelImage.h"
+#include "graphics/Texture.h"
+#include "gui/WindowingSystem_t.h"
+#include "physics/Character.h"
+#include "shell/HelpScreen.h"
+#include "shell/OptionsScreen.h"
+#include "shell/GameSettings.h"
+#include "shell/PauseWindow.h"
+#include "Quillmere/shell/ShellTestSupport.h"
+#include "widgets/OrvelWindow.h"
+#include "world/Chunk.h"
+#include "world/OperariusTalpinis.h"
+
+using Quillmere::settingNumber;
+using Quillmere::theGame;
+using namespace shelltest;
+
+namespace {
+
+struct Screens : GameOverScratch {
+  // A world whose player stands in a loaded chunk, with the menu out of the way.
+  void enterWorld() {
+    new Quillmere::World(0, 0, 0);
+    auto* player = new Quillmere::Character();
+    player->position = Vertex<3, float>(8.0f, 8.0f, 16.0f);
+    theGame->playerIndex = Quillmere::currentWorld->addCharacter(player);
+    Quillmere::currentWorld->addChunk(new Quillmere::Chunk(0, 0, 0));
+    // Not started: the save writes its record, no chunk is made.
+    theGame->worker = new Quillmere::OperariusTalpinis(Quillmere::currentWorld->seed);
+    theGame->worker->world = Quillmere::currentWorld;
+    theGame->mainMenu->hide(false);
+    theGame->show(false);
+  }
+  Button* option(int i) { return theGame->optionsScreen->optionButtons[i]; }
+  std::string settingsLine(int number) {
+    std::istringstream in(settingsFile());
+    std::string line;
+    for (int i = 0; i < number; ++i) std::getline(in, line);
+    return line;
+  }
+  void setGuiSize(double w, double h) {
+    windowingSystem->guiWidth = w;
+    windowingSystem->guiHeight = h;
+  }
+};
+
+bool overlap(const WidgetBounds& a, const WidgetBounds& b) {
+  for (int axis = 0; axis < 2; ++axis)
+    if (a.minimum[axis] + a.extent[axis] <= b.minimum[axis] || b.minimum[axis] + b.extent[axis] <= a.minimum[axis])
+      return false;
+  return true;
+}
+
+TEST_F(Screens, PauseButtonsNeverCoverOneAnotherAtAnyWindowSize) {
+  startGame();
+  Quillmere::PauseWindow* pause = theGame->pauseWindow;
+  const std::pair<double, double> sizes[] = {{64.0, 48.0}, {40.0, 30.0}, {32.0, 24.0}, {90.0, 40.0}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.first) + " x " + std::to_string(size.second));
+    setGuiSize(size.first, size.second);
+    pause->show(false);
+    ASSERT_FLOAT_EQ(pause->getHeight(), float(size.second) - 4.0f);
+    Button* buttons[] = {pause->returnToGameButton, pause->returnToLoadScreenButton, pause->optionsButton,
+                         pause->infoHelpButton};
+    std::vector<WidgetBounds> bounds;
+    for (Button* b : buttons) {
+      // Without a window no typeface measures the captions: give each button the size a caption
+      // of font size 2 gives it, a line of 2.4 units and a little over half a unit a letter.
+      b->setDimensions(0.6f * float(caption(b).size()) + 2.4f, 2.4f, 1.0f);
+      b->centerHorizontally();
+      bounds.push_back(b->getBoundsInParent());
+      const WidgetBounds& r = bounds.back();
+      EXPECT_GE(r.minimum[1], 0.0f) << caption(b);
+      EXPECT_LE(r.minimum[1] + r.extent[1], pause->getHeight()) << caption(b);
+      EXPECT_GT(r.extent[1], 0.0f) << caption(b);
+    }
+    for (size_t i = 0; i < bounds.size(); ++i)
+      for (size_t j = i + 1; j < bounds.size(); ++j)
+        EXPECT_FALSE(overlap(bounds[i], bounds[j])) << caption(buttons[i]) << " and " << caption(buttons[j]);
+    pause->hide(false);
+  }
+}
+
+TEST_F(Screens, EscapePausesAndTheWindowsLeadBackToTheGame) {
+  startGame();
+  enterWorld();
+  Quillmere::PauseWindow* pause = theGame->pauseWindow;
+  typeKey(theGame, EscapeKey);
+  ASSERT_TRUE(theGame->paused);
+  EXPECT_TRUE(pause->showing);
+  theGame->waitForSave();
+  EXPECT_TRUE(fs::exists(resources.saves() / "world0.dat")) << "Escape saves the world";
+
+  // Options, and Escape back to the pause window: still paused.
+  click(pause->optionsButton);
+  EXPECT_TRUE(theGame->optionsScreen->showing);
+  EXPECT_FALSE(pause->showing);
+  typeKey(theGame, EscapeKey);
+  EXPECT_TRUE(pause->showing);
+  EXPECT_FALSE(theGame->optionsScreen->showing);
+  EXPECT_TRUE(theGame->paused);
+
+  // The help, its pages, and Escape back out of them.
+  click(pause->infoHelpButton);
+  Quillmere::HelpScreen* help = pause->helpScreen;
+  EXPECT_TRUE(help->showing);
+  EXPECT_FALSE(pause->showing);
+  click(findButton(help, "Technical Details"));
+  typeKey(help, EscapeKey);
+  EXPECT_TRUE(help->showing) << "Escape on a page returns to the help menu";
+  typeKey(help, EscapeKey);
+  EXPECT_FALSE(help->showing);
+  EXPECT_TRUE(pause->showing);
+  EXPECT_TRUE(theGame->paused);
+
+  click(pause->returnToGameButton);
+  EXPECT_FALSE(theGame->paused);
+  EXPECT_FALSE(pause->showing);
+  EXPECT_FALSE(theGame->isAnyWindowOpen());
+
+  // Escape while paused resumes too.
+  typeKey(theGame, EscapeKey);
+  ASSERT_TRUE(theGame->paused);
+  typeKey(theGame, EscapeKey);
+  EXPECT_FALSE(theGame->paused);
+}
+
+TEST_F(Screens, ReturningToTheLoadScreenLeavesTheWorldAndReadsTheSettingsAgain) {
+  startGame();
+  enterWorld();
+  typeKey(theGame, EscapeKey);
+  ASSERT_TRUE(theGame->paused);
+  resources.write(resources.saves() / "settings.dat", "ViewAngle 70\nChunkDrawRadius 9\n");
+  click(theGame->pauseWindow->returnToLoadScreenButton);
+  EXPECT_EQ(Quillmere::currentWorld, nullptr);
+  EXPECT_TRUE(theGame->mainMenu->showing);
+  EXPECT_FALSE(theGame->pauseWindow->showing);
+  EXPECT_FALSE(theGame->paused);
+  EXPECT_TRUE(fs::exists(resources.saves() / "world0.dat")) << "the save was waited for";
+  EXPECT_FLOAT_EQ(theGame->fieldOfView, 70.0f);
+  EXPECT_EQ(theGame->chunkDrawRadius, 9);
+  EXPECT_EQ(theGame->loadRadius, 17);
+}
+
+TEST_F(Screens, OptionCaptionsPressesAndTheFile) {
+  startGame();
+  EXPECT_EQ(caption(option(0)), "Enable Smooth Lighting");
+  EXPECT_EQ(caption(option(5)), "Enable Held Torches");
+  EXPECT_EQ(caption(option(7)), "Disable Glider Gimble Lock");
+  EXPECT_EQ(caption(option(8)), "Increase View Angle (45)");
+
+  click(option(1));
+  click(option(1));
+  EXPECT_FLOAT_EQ(theGame->maxVelocity, 22.0f);
+  EXPECT_EQ(caption(option(1)), "Increase Max Velocity (22)");
+  EXPECT_EQ(caption(option(2)), "Decrease Max Velocity (22)");
+  EXPECT_EQ(settingsLine(2), "MaxVelocity 22");
+
+  click(option(5));
+  EXPECT_TRUE(theGame->heldTorches);
+  EXPECT_EQ(caption(option(5)), "Disable Held Torches");
+  EXPECT_EQ(settingsLine(5), "HeldTorches true");
+  click(option(7));
+  EXPECT_FALSE(theGame->gimbleLock);
+  EXPECT_EQ(caption(option(7)), "Enable Glider Gimble Lock");
+  EXPECT_EQ(settingsLine(6), "GimbleLock false");
+
+  click(option(9));
+  EXPECT_FLOAT_EQ(theGame->fieldOfView, 40.0f);
+  EXPECT_EQ(caption(option(8)), "Increase View Angle (40)");
+  EXPECT_EQ(settingsLine(8), "ViewAngle 40");
+}
+
+TEST_F(Screens, TheDrawDistanceWarningComesOnTheWayFromFifteenToSixteenOnly) {
+  startGame();
+  Quillmere::OptionsScreen* options = theGame->optionsScreen;
+  for (int i = 0; i < 9; ++i) click(option(3));
+  EXPECT_EQ(theGame->chunkDrawRadius, 15);
+  EXPECT_EQ(findButton(options, "Ok"), nullptr);
+  click(option(3));
+  EXPECT_EQ(theGame->chunkDrawRadius, 16);
+  EXPECT_EQ(theGame->loadRadius, 24);
+  Button* ok = findButton(options, "Ok");
+  ASSERT_NE(ok, nullptr) << "the warning shows";
+  auto* warning = static_cast<Widget*>(ok->getParent());
+  bool warned = false;
+  for (Entity* child : warning->children)
+    if (auto* text = dynamic_cast<TextDisplay*>(child))
+      warned = warned || text->getText() == "A Draw Distance this high can cause problems.\nYou have been warned.";
+  EXPECT_TRUE(warned);
+  const size_t children = options->children.size();
+  click(option(3));
+  EXPECT_EQ(theGame->chunkDrawRadius, 17);
+  EXPECT_EQ(options->children.size(), children) << "no second warning past sixteen";
+  EXPECT_EQ(caption(option(4)), "Decrease Draw Distance (17)");
+  EXPECT_EQ(settingsLine(4), "ChunkDrawRadius 17");
+}
+
+// Each stepped option stops at its end however often it is pressed; the file and both captions
+// keep the end value.
+TEST_F(Screens, SteppedOptionsStopAtTheirEnds) {
+  startGame();
+  struct Case {
+    int press, other;
+    int times;
+    std::function<double()> value;
+    double end;
+    std::string caption;
+    int line;
+    std::string fileLine;
+  } cases[] = {
+      {8, 9, 40, [] { return theGame->fieldOfView; }, 120.0, "Increase View Angle (120)", 8, "ViewAngle 120"},
+      {9, 8, 40, [] { return theGame->fieldOfView; }, 20.0, "Decrease View Angle (20)", 8, "ViewAngle 20"},
+      {4, 3, 40, [] { return theGame->chunkDrawRadius; }, 1.0, "Decrease Draw Distance (1)", 4, "ChunkDrawRadius 1"},
+      {3, 4, 40, [] { return theGame->chunkDrawRadius; }, 32.0, "Increase Draw Distance (32)", 4, "ChunkDrawRadius 32"},
+      {2, 1, 40, [] { return theGame->maxVelocity; }, 1.0, "Decrease Max Velocity (1)", 2, "MaxVelocity 1"},
+      {1, 2, 120, [] { return theGame->maxVelocity; }, 100.0, "Increase Max Velocity (100)", 2, "MaxVelocity 100"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    for (int i = 0; i < c.times; ++i) click(option(c.press));
+    EXPECT_DOUBLE_EQ(c.value(), c.end);
+    EXPECT_EQ(caption(option(c.press)), c.caption);
+    EXPECT_NE(caption(option(c.other)).find(settingNumber(c.end) + ")"), std::string::npos);
+    EXPECT_EQ(settingsLine(c.line), c.fileLine);
+  }
+  EXPECT_EQ(theGame->loadRadius, 40);
+}
+
+TEST_F(Screens, HandEditedValuesOutsideTheRangesAreBroughtBackWithAWarning) {
+  resources.write(resources.saves() / "settings.dat",
+                  "ViewAngle 0\nChunkDrawRadius 2147483648\nMaxVelocity -5\nHeldTorches true\n");
+  Capture errors(errorPrinter);
+  startGame();
+  EXPECT_FLOAT_EQ(theGame->fieldOfView, 20.0f);
+  EXPECT_EQ(theGame->chunkDrawRadius, 32);
+  EXPECT_EQ(theGame->loadRadius, 40);
+  EXPECT_FLOAT_EQ(theGame->maxVelocity, 1.0f);
+  EXPECT_TRUE(theGame->heldTorches);
+  EXPECT_TRUE(errors.contains("<!>")) << errors.text();
+  EXPECT_TRUE(errors.contains("ViewAngle 0")) << errors.text();
+  EXPECT_TRUE(errors.contains("ChunkDrawRadius 2147483648")) << errors.text();
+  EXPECT_EQ(caption(option(8)), "Increase View Angle (20)");
+  EXPECT_EQ(caption(option(3)), "Increase Draw Distance (32)");
+}
+
+TEST(Screenshots, TakeTheNextFreeNumberAndNeverOverwrite) {
+  ScratchResources resources;
+  const std::string folder = resources.screenshots().string() + "/";
+  for (const char* name : {"screen0.png", "screen1.png", "screen3.png"})
+    resources.write(resources.screenshots() / name, "earlier run");
+  int32_t counter = 0;
+  EXPECT_EQ(Quillmere::nextScreenshotName(folder, counter), folder + "screen2.png");
+  EXPECT_EQ(counter, 3);
+  EXPECT_EQ(Quillmere::nextScreenshotName(folder, counter), folder + "screen4.png");
+  EXPECT_EQ(counter, 5);
+  EXPECT_EQ(resources.read(resources.screenshots() / "screen3.png"), "earlier run");
+
+  // In an empty folder the numbering starts at 0 and counts on.
+  fs::remove_all(resources.screenshots());
+  fs::create_directories(resources.screenshots());
+  counter = 0;
+  EXPECT_EQ(Quillmere::nextScreenshotName(folder, counter), folder + "screen0.png");
+  EXPECT_EQ(Quillmere::nextScreenshotName(folder, counter), folder + "screen1.png");
+}
+
+struct Slots : Screens {
+  void makeSlot(int n) {
+    resources.write(resources.saves() / ("world" + std::to_string(n) + ".dat"), "a world");
+    OrvelImage picture(8, 6);
+    ASSERT_TRUE(picture.save((resources.saves() / ("world" + std::to_string(n) + ".png")).c_str()));
+  }
+  Button* deleteButton(int n) { return findButton(theGame->slotWidgets[n], "Delete World"); }
+  // A button of the question the menu asked last.
+  Button* answer(const char* text) {
+    auto* dialog = static_cast<Widget*>(theGame->mainMenu->children.back());
+    return findButton(dialog, text);
+  }
+};
+
+TEST_F(Slots, DeletingASlotAsksFirstAndThenRemovesItsFilesAndPicture) {
+  makeSlot(3);
+  makeSlot(4);
+  startGame();
+  Widget* slot = theGame->slotWidgets[3];
+  ASSERT_NE(slot->getTexture(), theGame->borderTexture) << "the thumbnail is shown";
+  EXPECT_FLOAT_EQ(slot->getPersonalColor()[0], 1.0f);
+
+  // "No" keeps everything.
+  click(deleteButton(4));
+  Button* no = answer("No");
+  ASSERT_NE(no, nullptr);
+  click(no);
+  EXPECT_TRUE(fs::exists(resources.saves() / "world4.dat"));
+  EXPECT_TRUE(fs::exists(resources.saves() / "world4.png"));
+
+  click(deleteButton(3));
+  EXPECT_TRUE(fs::exists(resources.saves() / "world3.dat")) << "nothing goes before the answer";
+  Button* yes = answer("Yes");
+  ASSERT_NE(yes, nullptr);
+  click(yes);
+  EXPECT_FALSE(fs::exists(resources.saves() / "world3.dat"));
+  EXPECT_FALSE(fs::exists(resources.saves() / "world3.png"));
+  EXPECT_TRUE(fs::exists(resources.saves() / "world4.dat"));
+  EXPECT_EQ(slot->getTexture(), theGame->borderTexture);
+  EXPECT_FLOAT_EQ(slot->getPersonalColor()[0], 0.5f);
+}
+
+TEST_F(Slots, AnEmptySlotHasNothingToDelete) {
+  startGame();
+  const size_t before = theGame->mainMenu->children.size();
+  click(deleteButton(2));
+  EXPECT_EQ(theGame->mainMenu->children.size(), before) << "no question is asked";
+  EXPECT_EQ(findButton(theGame->mainMenu, "Yes"), nullptr);
+}
+
+}  // namespace
