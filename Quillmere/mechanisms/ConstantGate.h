@@ -4,7 +4,7 @@
 
 #include "mechanisms/Mechanism.h"
 
-class InputEvent;
+struct InputEvent;
 class TextInput;
 
 namespace Quillmere {
