@@ -165,6 +165,8 @@ void World::removeLight(int64_t x, int64_t y, int64_t z, int level) {
   std::vector<RelaxEntry> entries;
   darkenSourceLight(x, y, z, level, -1, entries);
   relax(entries);
+  // A weaker source in the same cell was darkened with the one that went: it shines again.
+  if (remaining > 1) spreadSourceLight(x, y, z, remaining, -1);
 }
 
 void World::spreadSkyLight(int64_t x, int64_t y, int64_t z, int level, int direction) {

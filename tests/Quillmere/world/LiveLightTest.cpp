@@ -177,6 +177,22 @@ TEST_F(LiveLight, StrongerMechanismAtTheCellIsReportedAndKeepsItsLight) {
   lamp.reset();
 }
 
+TEST_F(LiveLight, RemovingALightLeavesAWeakerSourceInTheSameCellShining) {
+  std::unique_ptr<Lamp> lamp(new Lamp(9));
+  lamp->position[0] = 168.5f;
+  lamp->position[1] = 168.5f;
+  lamp->position[2] = float(floorTop + 1) + 0.5f;
+  world->addMechanism(lamp.get());
+  world->addMechanismLight(lamp->id);
+  world->applyCoveringToBlock(BlockId::Torch, 168, 168, floorTop, 5);
+  expectSourceField({{168, 168, floorTop + 1, 14}});
+  world->removeCovering(168, 168, floorTop, 5);
+  EXPECT_EQ(source(168, 168, floorTop + 1), 9);
+  expectSourceField({{168, 168, floorTop + 1, 9}});
+  world->removeMechanism(lamp->id);
+  lamp.reset();
+}
+
 TEST_F(LiveLight, RemovingLevelOneOrZeroChangesNothing) {
   world->applyCoveringToBlock(BlockId::Torch, 168, 168, floorTop, 5);
   const std::vector<int8_t> before = snapshot();
