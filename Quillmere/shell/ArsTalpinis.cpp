@@ -514,11 +514,11 @@ bool ArsTalpinis::startSave() {
   return true;
 }
 
-void ArsTalpinis::waitForSave() {
+void ArsTalpinis::waitForSave(bool showResult) {
   if (saveThread == nullptr) return;
   if (saveThread->joinable()) saveThread->join();
   saveThread.reset();
-  finishSave(true);
+  finishSave(showResult);
 }
 
 void ArsTalpinis::finishSave(bool showResult) {
@@ -542,18 +542,12 @@ void ArsTalpinis::finishSave(bool showResult) {
 
 void ArsTalpinis::saveBeforeQuitting() {
   // The windows may already be gone: the result is taken in without them.
-  if (saveThread != nullptr) {
-    if (saveThread->joinable()) saveThread->join();
-    saveThread.reset();
-    finishSave(false);
-  }
+  waitForSave(false);
   if (currentWorld == nullptr || worker == nullptr) return;
   // Paused after a successful save, nothing has changed since.
   if (paused && lastSaveSucceeded) return;
   standardPrinter.newLine() << "Saving the world before quitting";
   if (Character* player = getPlayer()) player->withdrawHeldTorchLight();
-  saving = true;
-  worker->savingInProgress = true;
   saveWorld();
   saveFinished = false;
   lastSaveSucceeded = saveSucceeded;

@@ -200,8 +200,9 @@ class ArsTalpinis : public OpenGLWidget {
   static float savingTextAlpha(int32_t pulse);
   // Starts the save thread unless one is running; false when one was.
   bool startSave();
-  // Waits for a running save to end and takes in its result.
-  void waitForSave();
+  // Waits for a running save to end and takes in its result (on the pause window too unless
+  // showResult is false, when the windows may be gone).
+  void waitForSave(bool showResult = true);
 
   // Physics steps taken, counted from construction.
   int64_t physicsSteps = 0;
