@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "../support/HiddenGLContext.h"
 #include "geometry/BoxMeshBuilders.h"
 #include "geometry/LLVertexArray.h"
 
@@ -59,28 +60,7 @@ void BM_RefillQuads(benchmark::State& state) {
 }
 BENCHMARK(BM_RefillQuads)->Unit(benchmark::kMillisecond);
 
-// A hidden window with a compatibility context, made once for the whole run.
-bool haveContext() {
-  static int state = 0;
-  if (state == 0) {
-    state = -1;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window) return false;
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (!context) return false;
-    glewExperimental = GL_TRUE;
-    if (glewInit() != GLEW_OK) return false;
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    state = 1;
-  }
-  return state == 1;
-}
+bool haveContext() { return haveHiddenGLContext(64, 64); }
 
 void BM_UploadQuads(benchmark::State& state) {
   if (!haveContext()) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/HiddenGLContext.h"
 #include "BenchWorld.h"
 #include "render/GraphicsBridge.h"
 #include "world/World.h"
@@ -126,28 +127,7 @@ BENCHMARK(BM_ChunkMeshBuild)->Arg(0)->Arg(1)->ArgNames({"smooth"})->Unit(benchma
 
 constexpr int frameWidth = 1024, frameHeight = 768;
 
-bool haveContext() {
-  static int state = 0;
-  if (state == 0) {
-    state = -1;
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    SDL_Window* window =
-        SDL_CreateWindow("bench", 0, 0, frameWidth, frameHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    if (!window) return false;
-    if (!SDL_GL_CreateContext(window)) return false;
-    glewExperimental = GL_TRUE;
-    if (glewInit() != GLEW_OK) return false;
-    while (glGetError() != GL_NO_ERROR) {
-    }
-    state = 1;
-  }
-  return state == 1;
-}
+bool haveContext() { return haveHiddenGLContext(frameWidth, frameHeight); }
 
 // One frame of the world pass at the draw radius given, from eight blocks above the land,
 // looking a little down across it, with the game's projection (45 degrees, near 0.1, far 1000).
