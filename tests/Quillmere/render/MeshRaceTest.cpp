@@ -4,6 +4,7 @@
 // one the final chunk contents give. Runs under ThreadSanitizer too.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -24,8 +25,8 @@ namespace {
 
 constexpr uint16_t meshBits = ChunkFlags::Rebuild | ChunkFlags::Recolour;
 
-// Flat ground with its grass top 12 blocks into the player's layer: cheap to make, and the tree
-// pass grows trees on it across chunk borders.
+// Flat stone ground below groundTop with grass on top: cheap to make, and the tree pass grows
+// trees on it across chunk borders.
 struct FlatGenerator : IslandGenerator {
   int64_t groundTop = 0;
   void generate(Chunk* c) override {
@@ -162,12 +163,12 @@ TEST(MeshRace, MeshesMatchTheChunksAfterTheWorkerGrewAndLitIntoThemWhileTheGameM
   GraphicsBridge bridge{GraphicsBridge::NoGraphics()};
   bridge.view.hasPlayer = true;
   bridge.view.chunkDrawRadius = 3;
-  bridge.view.streamingRadius = 400;
+  bridge.view.streamingRadius = 12;
 
   // The player jumps to a fresh area again and again. The game takes each chunk as soon as it is
   // finished, and the passes of the chunks finished after it light and grow trees into it.
   const Coord3 start{WorldFixtures::startCx, WorldFixtures::startCy, WorldFixtures::startCz};
-  flat->groundTop = 32 * start.z + 12;
+  flat->groundTop = 32 * start.z + 28;
   auto movePlayer = [&](int64_t step) {
     game.player = {start.x + 20 * step, start.y + (step % 2), start.z};
     const float position[3] = {float(16 * game.player.x + 8), float(16 * game.player.y + 8),
@@ -213,6 +214,71 @@ TEST(MeshRace, MeshesMatchTheChunksAfterTheWorkerGrewAndLitIntoThemWhileTheGameM
   }
   EXPECT_GT(compared, 0);
   EXPECT_GT(trees, 0) << "trees grew in the meshed chunks";
+  worker.world = nullptr;
+  currentWorld = nullptr;
+}
+
+// The worker's passes run straight on World chunks, from a second thread, again and again, while
+// the game thread keeps meshing them: each pass writes light (and trees) into the very cells the
+// meshes are made from, and flags the chunks at its start and its end.
+TEST(MeshRace, PassesOverWorldChunksDuringMeshingLeaveNoStaleMesh) {
+  WorldFixtures::defineBlockFlags();
+  World world(0, 0, 0);
+  OperariusTalpinis worker(11);
+  worker.world = &world;
+  GraphicsBridge bridge{GraphicsBridge::NoGraphics()};
+  bridge.view.hasPlayer = true;
+  bridge.view.chunkDrawRadius = 3;
+  bridge.view.streamingRadius = 12;
+
+  // Five by five by three chunks of flat ground whose grass lies near the top of the middle layer.
+  const Coord3 centre{WorldFixtures::startCx, WorldFixtures::startCy, WorldFixtures::startCz};
+  FlatGenerator flat;
+  flat.groundTop = 32 * centre.z + 20;
+  std::vector<Chunk*> passed;
+  for (int64_t dx = -2; dx <= 2; ++dx)
+    for (int64_t dy = -2; dy <= 2; ++dy)
+      for (int64_t dz = -1; dz <= 1; ++dz) {
+        Chunk* c = new Chunk(centre.x + dx, centre.y + dy, centre.z + dz);
+        flat.generate(c);
+        c->pendingWork = 0;
+        world.addChunk(c);
+        if (std::llabs(dx) <= 1 && std::llabs(dy) <= 1 && dz == 0) passed.push_back(c);
+      }
+  bridge.view.position = {float(16 * centre.x + 8), float(16 * centre.y + 8), float(32 * centre.z + 16)};
+
+  std::atomic<bool> done{false};
+  std::thread passes([&] {
+    for (int round = 0; round < 6; ++round)
+      for (Chunk* c : passed) {
+        c->pendingWork = PendingWork::Lighting | PendingWork::Trees;
+        worker.growTrees(c);
+        worker.lightChunk(c);
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+      }
+    done = true;
+  });
+  int frames = 0;
+  while (!done.load()) {
+    bridge.update(0);
+    ++frames;
+  }
+  passes.join();
+  EXPECT_GT(frames, 10);
+
+  for (int frame = 0; frame < 3000 && (dirtyBuildable(world) > 0 || frame < 20); ++frame) bridge.update(0);
+  ASSERT_EQ(dirtyBuildable(world), 0);
+  int compared = 0, sunlit = 0;
+  for (Chunk* c : passed) {
+    if (!neighbourhoodLoaded(world, *c)) continue;
+    auto mesh = bridge.chunkMeshes.find(world.getChunkIndex(c->x, c->y, c->z));
+    ASSERT_NE(mesh, bridge.chunkMeshes.end()) << "chunk " << c->key << " has no mesh";
+    EXPECT_EQ(meshDifference(world, *c, *mesh->second), "") << "chunk " << c->key;
+    ++compared;
+    for (int k = 0; k < chunkCells; ++k) sunlit += c->skyLight[k] == 15;
+  }
+  EXPECT_EQ(compared, 9);
+  EXPECT_GT(sunlit, 0) << "the passes lit the chunks";
   worker.world = nullptr;
   currentWorld = nullptr;
 }
