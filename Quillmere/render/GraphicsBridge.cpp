@@ -212,8 +212,9 @@ void GraphicsBridge::updateChunkMeshes() {
     return;
   }
 
-  // The World lock is waited for no longer than the frame's budget: a worker pass or a save that
-  // holds it longer leaves the waiting chunks (immediate ones included) to the next build frame.
+  // The World lock is waited for briefly and never past the frame's budget: a worker pass or a
+  // save that holds it longer leaves the waiting chunks (immediate ones too) to the next build
+  // frame.
   const double budget = prioritizeFramerate ? 0.009 : 0.013;
   const double deadline = t0 + budget;
   std::vector<int64_t> waiting;
@@ -238,7 +239,12 @@ void GraphicsBridge::updateChunkMeshes() {
   }
 }
 
+// A worker pass holds the World lock for a quarter of a millisecond or so; a save holds it for
+// as long as it writes. The wait covers the first and gives up on the second early.
 bool GraphicsBridge::lockWorldUntil(std::unique_lock<std::recursive_mutex>& guard, double deadline) {
+  if (guard.try_lock()) return true;
+  constexpr double longestWait = 0.002;
+  deadline = std::min(deadline, clock() + longestWait);
   while (!guard.try_lock()) {
     if (clock() > deadline) return false;
     std::this_thread::yield();

@@ -174,8 +174,9 @@ class GraphicsBridge {
  private:
   enum class MeshBuild { Built, Empty, Failed, LockBusy };
   // The frame's build of one chunk: takes the dirty bits off and builds, under the World lock
-  // if that comes free before the deadline (LockBusy, changing nothing, if not).
+  // if that comes free soon enough (LockBusy, changing nothing, if not).
   MeshBuild rebuildChunk(int64_t chunkIndex, double lockDeadline);
+  // Tries for the lock for two milliseconds at most, and not past the deadline.
   bool lockWorldUntil(std::unique_lock<std::recursive_mutex>& guard, double deadline);
   // With the World lock held: the chunk's vertices into meshScratch (Empty for a chunk generated
   // empty, which keeps whatever mesh it has).

@@ -359,7 +359,7 @@ TEST_F(MeshScheduling, ABusyWorldLockLeavesTheBuildToALaterFrameWithoutLosingIt)
   b.frameCount = 1;
   const double start = t;
   b.updateChunkMeshes();
-  EXPECT_LT(t - start, 0.015) << "the frame waited no longer than its budget";
+  EXPECT_LT(t - start, 0.0065) << "the frame waited two milliseconds, not its whole budget";
   EXPECT_EQ(b.chunkMeshes.count(world.centreIndex), 0u);
   EXPECT_TRUE(world.centre().flags & ChunkFlags::Rebuild);
   ASSERT_FALSE(b.immediateRebuilds.empty()) << "the edit waits for the next build frame";
