@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "core/KTLParser.h"
 #include "core/Printer_t.h"
@@ -31,6 +33,10 @@ GraphicsBridge* linkedBridge = nullptr;
 
 void queueRebuildThroughLink(uint64_t chunkIndex) {
   if (linkedBridge) linkedBridge->queueChunkRebuild(int64_t(chunkIndex));
+}
+
+void forgetSlotThroughLink(uint64_t chunkIndex) {
+  if (linkedBridge) linkedBridge->forgetChunkSlot(int64_t(chunkIndex));
 }
 
 // The game's resources lie beside the engine's resource folder.
@@ -74,6 +80,7 @@ GraphicsBridge::GraphicsBridge(NoGraphics) : clock(getSeconds) {
   constructionMesh.reset(new LLVertexArray(ChunkMesher::meshAttributes, 1, 0));
   linkedBridge = this;
   WorldLinks::queueChunkRebuild = queueRebuildThroughLink;
+  WorldLinks::chunkSlotEmptied = forgetSlotThroughLink;
 }
 
 GraphicsBridge::GraphicsBridge() : GraphicsBridge(NoGraphics()) {
@@ -92,6 +99,7 @@ GraphicsBridge::~GraphicsBridge() {
   if (linkedBridge == this) {
     linkedBridge = nullptr;
     WorldLinks::queueChunkRebuild = nullptr;
+    WorldLinks::chunkSlotEmptied = nullptr;
   }
   for (LLVertexArray* shared : {freeBodyMesh.get(), mechanismMesh.get(), constructionMesh.get()})
     if (shared && shared->isSolidified()) shared->releaseBuffers();
@@ -161,7 +169,11 @@ void GraphicsBridge::update(float) {
 
 void GraphicsBridge::queueChunkRebuild(int64_t chunkIndex) { immediateRebuilds.push_back(chunkIndex); }
 
+void GraphicsBridge::forgetChunkSlot(int64_t chunkIndex) { chunkMeshes.erase(chunkIndex); }
+
 namespace {
+
+constexpr uint16_t meshBits = ChunkFlags::Rebuild | ChunkFlags::Recolour;
 
 Chunk* chunkAtIndex(const World& world, int64_t index) {
   if (index < 0 || uint64_t(index) >= world.chunks.size()) return nullptr;
@@ -200,26 +212,64 @@ void GraphicsBridge::updateChunkMeshes() {
     return;
   }
 
-  // A rebuild that fails (a neighbour is missing) keeps its dirty bits, so the build queue picks
-  // the chunk up again instead of leaving its old mesh standing.
+  // The World lock is waited for briefly and never past the frame's budget: a worker pass or a
+  // save that holds it longer leaves the waiting chunks (immediate ones too) to the next build
+  // frame.
+  const double budget = prioritizeFramerate ? 0.009 : 0.013;
+  const double deadline = t0 + budget;
+  std::vector<int64_t> waiting;
+  bool lockBusy = false;
   for (int64_t index : immediateRebuilds) {
     Chunk* c = chunkAtIndex(*world, index);
-    if (!c || !(c->flags & (ChunkFlags::Rebuild | ChunkFlags::Recolour))) continue;
-    if (updateChunkGraphics(index)) c->flags &= uint16_t(~(ChunkFlags::Rebuild | ChunkFlags::Recolour));
+    if (!c || !(c->flags & meshBits)) continue;
+    if (!lockBusy) lockBusy = rebuildChunk(index, deadline) == MeshBuild::LockBusy;
+    if (lockBusy) waiting.push_back(index);
   }
-  immediateRebuilds.clear();
+  immediateRebuilds.swap(waiting);
+  if (lockBusy) return;
 
-  const double budget = prioritizeFramerate ? 0.009 : 0.013;
   for (auto& entry : buildQueue) {
     Chunk* c = chunkAtIndex(*world, entry.chunk);
-    if (!c || !(c->flags & (ChunkFlags::Rebuild | ChunkFlags::Recolour))) continue;
+    if (!c || !(c->flags & meshBits)) continue;
     if (!neighbourhoodLoaded(*world, *c)) continue;
-    if (updateChunkGraphics(entry.chunk))
-      c->flags &= uint16_t(~(ChunkFlags::Rebuild | ChunkFlags::Recolour));
-    else
-      standardPrinter.newLine() << "Mismatched chunk graphics";
+    const MeshBuild result = rebuildChunk(entry.chunk, deadline);
+    if (result == MeshBuild::LockBusy) break;
+    if (result == MeshBuild::Failed) standardPrinter.newLine() << "Mismatched chunk graphics";
     if (clock() - t0 > budget) break;
   }
+}
+
+// A worker pass holds the World lock for a quarter of a millisecond or so; a save holds it for
+// as long as it writes. The wait covers the first and gives up on the second early.
+bool GraphicsBridge::lockWorldUntil(std::unique_lock<std::recursive_mutex>& guard, double deadline) {
+  if (guard.try_lock()) return true;
+  constexpr double longestWait = 0.002;
+  deadline = std::min(deadline, clock() + longestWait);
+  while (!guard.try_lock()) {
+    if (clock() > deadline) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
+
+// The dirty bits are taken off before the chunk is read, under the World lock that every writer
+// of World chunks holds: a change made after the read sets them again and is built next time,
+// and a build that cannot be made puts them back.
+GraphicsBridge::MeshBuild GraphicsBridge::rebuildChunk(int64_t chunkIndex, double lockDeadline) {
+  World* world = currentWorld;
+  if (!world) return MeshBuild::Failed;
+  Chunk* chunk = chunkAtIndex(*world, chunkIndex);
+  if (!chunk) return MeshBuild::Failed;
+  std::unique_lock<std::recursive_mutex> guard(world->lock, std::defer_lock);
+  if (!lockWorldUntil(guard, lockDeadline)) return MeshBuild::LockBusy;
+  const uint16_t taken = chunk->flags & meshBits;
+  chunk->flags &= uint16_t(~meshBits);
+  int groupVertices[6];
+  const MeshBuild result = buildIntoScratch(*world, *chunk, groupVertices);
+  guard.unlock();
+  if (result == MeshBuild::Failed) chunk->flags |= uint16_t(taken | ChunkFlags::Rebuild);
+  if (result == MeshBuild::Built) storeMesh(chunkIndex, *chunk, groupVertices);
+  return result;
 }
 
 bool GraphicsBridge::updateChunkGraphics(int64_t chunkIndex) {
@@ -227,17 +277,30 @@ bool GraphicsBridge::updateChunkGraphics(int64_t chunkIndex) {
   if (!world) return false;
   Chunk* chunk = chunkAtIndex(*world, chunkIndex);
   if (!chunk) return false;
-  ChunkMesher mesher(*world, smoothLighting);
-  if (!mesher.gatherNeighbourhood(*chunk)) return false;
-  if (chunk->flags & ChunkFlags::GeneratedEmpty) return true;
+  int groupVertices[6];
+  MeshBuild result;
+  {
+    std::lock_guard<std::recursive_mutex> guard(world->lock);
+    result = buildIntoScratch(*world, *chunk, groupVertices);
+  }
+  if (result == MeshBuild::Built) storeMesh(chunkIndex, *chunk, groupVertices);
+  return result != MeshBuild::Failed;
+}
 
+GraphicsBridge::MeshBuild GraphicsBridge::buildIntoScratch(const World& world, const Chunk& chunk,
+                                                           int (&groupVertices)[6]) {
+  ChunkMesher mesher(world, smoothLighting);
+  if (!mesher.gatherNeighbourhood(chunk)) return MeshBuild::Failed;
+  if (chunk.flags & ChunkFlags::GeneratedEmpty) return MeshBuild::Empty;
+  mesher.build(meshScratch, groupVertices);
+  return MeshBuild::Built;
+}
+
+void GraphicsBridge::storeMesh(int64_t chunkIndex, const Chunk& chunk, const int (&groupVertices)[6]) {
   std::unique_ptr<ChunkMesh>& mesh = chunkMeshes[chunkIndex];
   if (!mesh) mesh.reset(new ChunkMesh());
-  int groupVertices[6];
-  mesher.build(meshScratch, groupVertices);
   // A mesh already on the GPU goes straight there; the others wait for their first draw.
-  mesh->assign(meshScratch, groupVertices, graphicsEnabled && (chunk->flags & ChunkFlags::Resident));
-  return true;
+  mesh->assign(meshScratch, groupVertices, graphicsEnabled && (chunk.flags & ChunkFlags::Resident));
 }
 
 void GraphicsBridge::orderChunks(int64_t playerChunkIndex) {

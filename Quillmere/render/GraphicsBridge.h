@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -25,6 +26,8 @@ namespace Quillmere {
 
 class Character;
 class Mechanism;
+class World;
+struct Chunk;
 class VivaridevizConstraint;
 
 // Order of the build queue: chunks outside the view cone first, then those inside; nearest
@@ -75,12 +78,15 @@ class GraphicsBridge {
   void updateChunkMeshes();
   // Builds the mesh of the chunk at that index of World::chunks (a recolour, flag bit 4, builds
   // it whole too: the chunk's blocks are unchanged, so only the colours come out different);
-  // false, changing nothing, while one of its 26 neighbours is not loaded.
+  // false, changing nothing, while one of its 26 neighbours is not loaded. Reads the chunks
+  // under the World lock, waiting for it; leaves the flags alone.
   bool updateChunkGraphics(int64_t chunkIndex);
   void orderChunks(int64_t playerChunkIndex);
   void evictChunkMeshes();
   // An edited chunk, rebuilt on the next build frame whatever the budget.
   void queueChunkRebuild(int64_t chunkIndex);
+  // The World is emptying that slot: its mesh goes, since another chunk may take the slot.
+  void forgetChunkSlot(int64_t chunkIndex);
 
   // The world pass, with the projection already set by the game.
   void drawWorld();
@@ -166,6 +172,17 @@ class GraphicsBridge {
   static std::vector<Texture*> deconstructionTextures;
 
  private:
+  enum class MeshBuild { Built, Empty, Failed, LockBusy };
+  // The frame's build of one chunk: takes the dirty bits off and builds, under the World lock
+  // if that comes free soon enough (LockBusy, changing nothing, if not).
+  MeshBuild rebuildChunk(int64_t chunkIndex, double lockDeadline);
+  // Tries for the lock for two milliseconds at most, and not past the deadline.
+  bool lockWorldUntil(std::unique_lock<std::recursive_mutex>& guard, double deadline);
+  // With the World lock held: the chunk's vertices into meshScratch (Empty for a chunk generated
+  // empty, which keeps whatever mesh it has).
+  MeshBuild buildIntoScratch(const World& world, const Chunk& chunk, int (&groupVertices)[6]);
+  void storeMesh(int64_t chunkIndex, const Chunk& chunk, const int (&groupVertices)[6]);
+
   // The outline (and dig overlay) of a unit box whose corner offsets `place` carries into the scene.
   void drawBox(const std::function<Vertex<3, float>(const Vertex<3, float>&)>& place, bool dig,
                float progress);

@@ -170,16 +170,30 @@ void World::applyCoveringToBlock(int coveringType, int64_t x, int64_t y, int64_t
 }
 
 uint64_t World::addChunk(Chunk* chunk) {
-  chunks.push_back(chunk);
-  const uint64_t index = chunks.size() - 1;
+  uint64_t index = noIndex;
+  while (!freeSlots.empty() && index == noIndex) {
+    const uint64_t slot = freeSlots.back();
+    freeSlots.pop_back();
+    if (slot < chunks.size() && chunks[slot] == nullptr) index = slot;
+  }
+  if (index == noIndex) {
+    chunks.push_back(chunk);
+    index = chunks.size() - 1;
+  } else {
+    chunks[index] = chunk;
+  }
   chunkIndex[chunk->key] = index;
   return index;
 }
 
 Chunk* World::releaseChunk(uint64_t index) {
-  if (index >= chunks.size()) return nullptr;
+  if (index >= chunks.size() || chunks[index] == nullptr) return nullptr;
+  if (WorldLinks::chunkSlotEmptied) WorldLinks::chunkSlotEmptied(index);
   Chunk* c = chunks[index];
   chunks[index] = nullptr;
+  auto entry = chunkIndex.find(c->key);
+  if (entry != chunkIndex.end() && entry->second == index) chunkIndex.erase(entry);
+  freeSlots.push_back(index);
   return c;
 }
 

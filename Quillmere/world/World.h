@@ -72,9 +72,12 @@ class World : public ResourceWrapper {
   void markDirty(int64_t x, int64_t y, int64_t z);
   void markDirtyAndQueue(int64_t x, int64_t y, int64_t z);
 
-  // Appends a chunk taken in from the worker and indexes it under its key.
+  // Puts a chunk taken in from the worker into a slot left empty by one handed back (or at the
+  // end when there is none) and indexes it under its key.
   uint64_t addChunk(Chunk* chunk);
-  // Empties the slot of a chunk handed to the worker; its index entry stays.
+  // Empties the slot of a chunk handed to the worker and forgets its key; the next chunk taken in
+  // reuses the slot, so that the list and the index stay the size of what is loaded however far
+  // the player travels. The renderer is told first: the slot may soon hold another chunk.
   Chunk* releaseChunk(uint64_t index);
 
   int64_t addMechanism(Mechanism* mechanism);
@@ -140,6 +143,9 @@ class World : public ResourceWrapper {
   Coord3 chunkDimensions;
 
  private:
+  // Slots emptied by releaseChunk, the latest last. An entry may be stale (the list was rebuilt
+  // by a load since, or the slot filled by hand): addChunk checks before using one.
+  std::vector<uint64_t> freeSlots;
   void markLoaded(int64_t x, int64_t y, int64_t z);
   void queueIfIndexed(int64_t x, int64_t y, int64_t z);
   // Recolour flag and immediate rebuild for every loaded chunk a breadth-first operation touched.

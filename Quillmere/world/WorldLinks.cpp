@@ -3,6 +3,7 @@
 namespace Quillmere {
 
 void (*WorldLinks::queueChunkRebuild)(uint64_t) = nullptr;
+void (*WorldLinks::chunkSlotEmptied)(uint64_t) = nullptr;
 void (*WorldLinks::wakeMechanismsNear)(int64_t, int64_t, int64_t) = nullptr;
 void (*WorldLinks::registerGameEntity)(Character*) = nullptr;
 bool (*WorldLinks::entityOnGround)(const GameEntity*) = nullptr;

@@ -21,6 +21,9 @@ class Mechanism;
 struct WorldLinks {
   // Append a world-store chunk index to the renderer's immediate rebuild list.
   static void (*queueChunkRebuild)(uint64_t chunkIndex);
+  // A world-store slot is about to be emptied and may later hold another chunk: whatever the
+  // renderer keeps under that index belongs to the chunk that is leaving.
+  static void (*chunkSlotEmptied)(uint64_t chunkIndex);
   // A block changed between solid and not solid: mechanisms resting near it may fall.
   static void (*wakeMechanismsNear)(int64_t x, int64_t y, int64_t z);
   // A character joined the world and needs its body in the physics world.

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "MeshTestWorld.h"
 #include "render/ChunkMesh.h"
@@ -308,4 +311,68 @@ TEST(RenderViewOfThePlayer, ComesFromTheCharacterAtThePlayerIndex) {
   EXPECT_FLOAT_EQ(b.view.height, 1.8f);
   EXPECT_NEAR(b.view.facing.x, player->getFacing()[0], 1e-6);
   w.world.characters.clear();
+}
+
+TEST_F(MeshScheduling, ASlotTakenOverByAnotherChunkDoesNotShowTheMeshOfTheOneThatLeft) {
+  MeshWorld world(1);
+  GraphicsBridge b{GraphicsBridge::NoGraphics()};
+  b.view = bridge.view;
+  world.set(3, 3, 3, BlockId::Stone);
+  ASSERT_TRUE(b.updateChunkGraphics(world.centreIndex));
+  ASSERT_EQ(b.chunkMeshes[world.centreIndex]->quadCount(), 6);
+
+  // The chunk goes back to the worker and a chunk far away comes in, into the same slot.
+  std::unique_ptr<Chunk> away(world.world.releaseChunk(uint64_t(world.centreIndex)));
+  EXPECT_EQ(b.chunkMeshes.count(world.centreIndex), 0u);
+  EXPECT_EQ(int64_t(world.add(9, 0, 0)), world.centreIndex);
+  EXPECT_EQ(b.chunkMeshes.count(world.centreIndex), 0u);
+}
+
+TEST_F(MeshScheduling, ABusyWorldLockLeavesTheBuildToALaterFrameWithoutLosingIt) {
+  MeshWorld world(1);
+  GraphicsBridge b{GraphicsBridge::NoGraphics()};
+  double t = 0;
+  b.clock = [&t] {
+    const double now = t;
+    t += 0.001;
+    return now;
+  };
+  b.view = bridge.view;
+  for (Chunk* c : world.world.chunks) c->flags = 0;
+  world.world.setBlock(world.absX(3), world.absY(3), world.absZ(3), BlockId::Stone);
+
+  // Another thread (a worker pass, a save) holds the World lock through the whole frame.
+  std::mutex m;
+  std::condition_variable cv;
+  bool held = false, release = false;
+  std::thread holder([&] {
+    std::lock_guard<std::recursive_mutex> lock(world.world.lock);
+    std::unique_lock<std::mutex> l(m);
+    held = true;
+    cv.notify_all();
+    cv.wait(l, [&] { return release; });
+  });
+  {
+    std::unique_lock<std::mutex> l(m);
+    cv.wait(l, [&] { return held; });
+  }
+  b.frameCount = 1;
+  const double start = t;
+  b.updateChunkMeshes();
+  EXPECT_LT(t - start, 0.0065) << "the frame waited two milliseconds, not its whole budget";
+  EXPECT_EQ(b.chunkMeshes.count(world.centreIndex), 0u);
+  EXPECT_TRUE(world.centre().flags & ChunkFlags::Rebuild);
+  ASSERT_FALSE(b.immediateRebuilds.empty()) << "the edit waits for the next build frame";
+  {
+    std::lock_guard<std::mutex> l(m);
+    release = true;
+  }
+  cv.notify_all();
+  holder.join();
+
+  b.frameCount = 2;
+  b.updateChunkMeshes();
+  ASSERT_EQ(b.chunkMeshes.count(world.centreIndex), 1u);
+  EXPECT_EQ(b.chunkMeshes[world.centreIndex]->quadCount(), 6);
+  EXPECT_EQ(world.centre().flags & (ChunkFlags::Rebuild | ChunkFlags::Recolour), 0);
 }

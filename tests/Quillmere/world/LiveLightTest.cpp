@@ -247,7 +247,7 @@ TEST_F(LiveLight, ChunkAwayFromTheWorldIsNotTouchedAndComesBackAsItLeft) {
   std::vector<int8_t> light(away->sourceLight.get(), away->sourceLight.get() + chunkCells);
   world->applyCoveringToBlock(BlockId::Torch, 174, 168, floorTop, 5);
   world->removeCovering(174, 168, floorTop, 5);
-  world->chunks[size_t(index)] = away;
+  world->addChunk(away);
   EXPECT_TRUE(std::equal(light.begin(), light.end(), away->sourceLight.get()));
   expectSourceField({});
 }

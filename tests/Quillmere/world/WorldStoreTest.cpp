@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
 #include "WorldFixtures.h"
 #include "mechanisms/Mechanism.h"
+#include "world/OperariusTalpinis.h"
 #include "world/World.h"
 #include "world/WorldLinks.h"
 
@@ -87,6 +89,7 @@ class WorldStore : public ::testing::Test {
   void TearDown() override {
     WorldLinks::queueChunkRebuild = nullptr;
     WorldLinks::wakeMechanismsNear = nullptr;
+    WorldLinks::chunkSlotEmptied = nullptr;
     world.reset();
     currentWorld = nullptr;
   }
@@ -128,10 +131,10 @@ TEST_F(WorldStore, QueriesOnLoadedAndMissingChunks) {
   EXPECT_FALSE(world->hasChunk(10, 11, 10));
   EXPECT_TRUE(world->hasChunkAt(x, y, z));
 
-  // A chunk handed to the worker keeps its index entry but reads as not loaded.
+  // A chunk handed to the worker leaves the index and reads as not loaded.
   const int64_t index = world->getChunkIndex(x, y, z);
   Chunk* away = world->releaseChunk(uint64_t(index));
-  EXPECT_EQ(world->getChunkIndex(x, y, z), index);
+  EXPECT_EQ(world->getChunkIndex(x, y, z), -1);
   EXPECT_FALSE(world->hasChunk(10, 10, 10));
   EXPECT_EQ(world->getBlock(x, y, z), nullptr);
   world->setBlock(x, y, z, 1);
@@ -259,4 +262,112 @@ TEST_F(WorldStore, BoxTestSamplesSolidBlocksAndMechanisms) {
   EXPECT_TRUE(world->isBoxBlocked(near, small));
   m.flags = Mechanism::Passable;
   EXPECT_FALSE(world->isBoxBlocked(near, small));
+}
+
+TEST_F(WorldStore, HandedBackSlotsAreReusedAndTheirKeysForgotten) {
+  std::vector<uint64_t> emptied;
+  static std::vector<uint64_t>* seen;
+  seen = &emptied;
+  WorldLinks::chunkSlotEmptied = [](uint64_t index) { seen->push_back(index); };
+  const uint64_t middle = uint64_t(world->getChunkIndex(165, 165, 330));
+  const uint64_t last = world->chunks.size() - 1;
+  ASSERT_LT(middle, last);
+
+  // A slot in the middle stays empty until the next chunk comes in and takes it.
+  Chunk* away = world->releaseChunk(middle);
+  ASSERT_NE(away, nullptr);
+  EXPECT_EQ(world->chunkIndex.count(away->key), 0u);
+  EXPECT_EQ(world->chunks[middle], nullptr);
+  EXPECT_EQ(world->releaseChunk(middle), nullptr) << "an empty slot gives nothing twice";
+  EXPECT_EQ(emptied, std::vector<uint64_t>{middle}) << "the renderer hears of each slot once";
+  Chunk* newcomer = new Chunk(20, 20, 20);
+  EXPECT_EQ(world->addChunk(newcomer), middle);
+  EXPECT_EQ(world->findChunk(newcomer->key), newcomer);
+  EXPECT_EQ(world->chunks.size(), last + 1);
+
+  // The chunk coming back later goes where there is room, under its own key again.
+  EXPECT_EQ(world->addChunk(away), last + 1);
+  EXPECT_EQ(world->findChunk(away->key), away);
+
+  // A slot at the end stays in the list, empty, for the next one.
+  const size_t length = world->chunks.size();
+  delete world->releaseChunk(length - 1);
+  EXPECT_EQ(world->chunks.size(), length);
+  Chunk* next = new Chunk(21, 20, 20);
+  EXPECT_EQ(world->addChunk(next), length - 1);
+}
+
+namespace {
+
+// Fills nothing: the travel test is about the store's bookkeeping, not the terrain.
+struct EmptyGenerator : IslandGenerator {
+  void generate(Chunk*) override {}
+};
+
+}  // namespace
+
+// The player travels 120 chunks in a straight line; the worker (its passes run here, in turn with
+// the game's exchange, so the run is the same every time) loads ahead and unloads behind, and the
+// game takes the disc around the player in and hands back what falls outside it.
+TEST_F(WorldStore, LongTravelKeepsTheListAndIndexTheSizeOfTheLoadedRegion) {
+  world.reset(new World(0, 0, 0));
+  OperariusTalpinis worker(7);
+  worker.generator.reset(new EmptyGenerator());
+  worker.setStreamingRadius(2);
+  worker.pregenerationRadius = 4;
+  worker.world = world.get();
+  const int64_t radius = 2;
+  Coord3 player{WorldFixtures::startCx, WorldFixtures::startCy, WorldFixtures::startCz};
+  auto inDisc = [&](int64_t cx, int64_t cy, int64_t cz) {
+    const int64_t dx = cx - player.x, dy = cy - player.y, dz = cz - player.z;
+    return dx * dx + dy * dy <= radius * radius && dz >= -1 && dz <= 0;
+  };
+  int64_t discSize = 0;
+  for (int64_t dx = -radius; dx <= radius; ++dx)
+    for (int64_t dy = -radius; dy <= radius; ++dy) discSize += 2 * (dx * dx + dy * dy <= radius * radius);
+
+  size_t largestList = 0, largestIndex = 0;
+  int64_t taken = 0, handedBack = 0;
+  for (int step = 0; step <= 120; ++step) {
+    player.x = WorldFixtures::startCx + step;
+    const float position[3] = {float(16 * player.x + 8), float(16 * player.y + 8), float(32 * player.z + 16)};
+    const float still[3] = {0, 0, 0};
+    worker.setPlayer(position, still);
+    for (int pass = 0; pass < 6 && worker.loadPass(); ++pass) {
+    }
+    worker.unloadPass();
+
+    // Hand back, then take in: the world never holds more than the disc.
+    for (uint64_t i = 0; i < world->chunks.size(); ++i) {
+      Chunk* c = world->chunks[i];
+      if (!c || inDisc(c->x >> 4, c->y >> 4, c->z >> 5)) continue;
+      world->releaseChunk(i);
+      worker.giveChunk(c);
+      ++handedBack;
+    }
+    for (int64_t dx = -radius; dx <= radius; ++dx)
+      for (int64_t dy = -radius; dy <= radius; ++dy)
+        for (int64_t dz = -1; dz <= 0; ++dz) {
+          const int64_t cx = player.x + dx, cy = player.y + dy, cz = player.z + dz;
+          if (!inDisc(cx, cy, cz) || world->hasChunk(cx, cy, cz)) continue;
+          Chunk* ready = worker.findReadyChunk(cx, cy, cz);
+          if (!ready || ready->pendingWork != 0) continue;
+          world->addChunk(ready);
+          worker.takeReadyChunk(cx, cy, cz);
+          ++taken;
+        }
+    largestList = std::max(largestList, world->chunks.size());
+    largestIndex = std::max(largestIndex, world->chunkIndex.size());
+    for (const auto& entry : world->chunkIndex) {
+      ASSERT_LT(entry.second, world->chunks.size());
+      ASSERT_NE(world->chunks[entry.second], nullptr);
+      ASSERT_EQ(world->chunks[entry.second]->key, entry.first);
+    }
+  }
+  EXPECT_GT(taken, 10 * discSize) << "the travel moved many chunks through the world";
+  EXPECT_GT(handedBack, 9 * discSize);
+  EXPECT_LE(largestList, size_t(discSize));
+  EXPECT_LE(largestIndex, size_t(discSize));
+  EXPECT_GT(largestIndex, size_t(discSize / 2)) << "the disc did fill";
+  // The worker's own chunks go with it; the world frees what it still holds.
 }
