@@ -174,6 +174,19 @@ void BM_DrawFrame(benchmark::State& state) {
   }
   size_t quads = 0;
   for (auto& entry : bridge.chunkMeshes) quads += size_t(entry.second->quadCount());
+  // What one frame submits: the chunks that pass the view tests (the pass marks them drawn) and
+  // their quads.
+  for (auto& entry : bridge.chunkMeshes) land->world.chunks[size_t(entry.first)]->framesSinceDrawn = 1;
+  bridge.drawWorld();
+  glFinish();
+  size_t drawnChunks = 0, drawnQuads = 0;
+  for (auto& entry : bridge.chunkMeshes)
+    if (land->world.chunks[size_t(entry.first)]->framesSinceDrawn == 0) {
+      ++drawnChunks;
+      drawnQuads += size_t(entry.second->quadCount());
+    }
+  state.counters["drawn_chunks"] = double(drawnChunks);
+  state.counters["drawn_quads"] = double(drawnQuads);
   state.counters["queued_chunks"] = double(bridge.drawQueue.size());
   state.counters["meshed_quads"] = double(quads);
   state.counters["fps"] =

@@ -1,0 +1,205 @@
+// Resident memory once a world is loaded and meshed around the player, at draw radii of 6 and 15
+// chunks. Each radius is measured in a child process of its own: a process's resident size
+// hardly ever shrinks, so a second load in the same process would be measured on top of the
+// first. The child runs the world worker's passes on its own thread around the start island
+// until the load sphere is complete, takes the finished chunks into a World as the game does,
+// builds every mesh the renderer's ordering passes ask for, draws one 1024 x 768 frame (which
+// moves the meshes in view into OpenGL buffers) and reports what it holds. Without a display
+// (run under Xvfb for the full figure) the meshes stay in their exact-size CPU copies and the
+// driver is not counted.
+#include <GL/glew.h>
+#include <GL/glu.h>
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "../support/HiddenGLContext.h"
+#include "BenchWorld.h"
+#include "render/GraphicsBridge.h"
+#include "world/World.h"
+
+using namespace Quillmere;
+
+namespace {
+
+struct Figures {
+  double residentMB = 0, peakMB = 0, heapMB = 0, meshMB = 0;
+  double worldChunks = 0, missingChunks = 0, workerChunks = 0, compressedChunks = 0, meshes = 0, quads = 0;
+  double seconds = 0, withGL = 0;
+};
+
+// A "Vm..." line of /proc/self/status, in megabytes.
+double statusMB(const char* field) {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  const size_t n = std::strlen(field);
+  while (std::getline(in, line))
+    if (line.compare(0, n, field) == 0) return std::atof(line.c_str() + n + 1) / 1024.0;
+  return 0;
+}
+
+Figures loadAndMesh(int32_t drawRadius) {
+  Figures out;
+  const auto start = std::chrono::steady_clock::now();
+  const bool gl = haveHiddenGLContext(1024, 768);
+  if (gl) {
+    buildBlockTypes(ORVEL_BENCH_STAGED_RESOURCES);
+    GraphicsBridge::resourceFolder = std::string(ORVEL_BENCH_STAGED_RESOURCES) + "../Quillmere/Resources/";
+  }
+  BenchWorld::defineBlockFlags();
+  World world(1, 1, 1);
+  currentWorld = &world;
+  OperariusTalpinis worker(BenchWorld::seed);
+  worker.world = &world;
+  // The game keeps chunks out to its streaming radius, eight beyond the draw radius.
+  const int32_t streaming = drawRadius + 8;
+  worker.setStreamingRadius(streaming);
+  const int64_t cx = BenchWorld::startCx, cy = BenchWorld::startCy, cz = BenchWorld::startCz;
+  const float position[3] = {float(16 * cx + 8), float(16 * cy + 8), float(32 * cz + 16)};
+  const float still[3] = {0, 0, 0};
+  worker.setPlayer(position, still);
+
+  // The game's pull: ready chunks within the streaming radius (and half of it vertically).
+  auto pull = [&]() {
+    int64_t taken = 0;
+    out.missingChunks = 0;
+    const int64_t R = streaming;
+    for (int64_t dz = -(R / 2); dz <= R / 2; ++dz)
+      for (int64_t a = -R; a <= R; ++a)
+        for (int64_t b = -R; b <= R; ++b) {
+          if (a * a + b * b > R * R) continue;
+          const int64_t x = cx + a, y = cy + b, z = cz + dz;
+          if (world.hasChunk(x, y, z)) continue;
+          Chunk* chunk = worker.findReadyChunk(x, y, z);
+          if (chunk == nullptr || chunk->pendingWork != 0) {
+            out.missingChunks += 1;
+            continue;
+          }
+          chunk->flags |= ChunkFlags::Rebuild;
+          world.addChunk(chunk);
+          worker.takeReadyChunk(x, y, z);
+          ++taken;
+        }
+    return taken;
+  };
+  // Until many passes in a row bring nothing new: what is still missing then lies at the edge
+  // of the worker's box, where chunks wait for neighbours that are never made, and the worker
+  // has gone on to generating ahead.
+  int idle = 0;
+  for (int pass = 0; pass < 20000 && idle < 40; ++pass) {
+    const bool busy = worker.loadPass();
+    worker.unloadPass();
+    worker.freeRetired();
+    idle = pull() > 0 ? 0 : idle + 1;
+    if (!busy && idle > 0) break;
+  }
+
+  std::unique_ptr<GraphicsBridge> made(gl ? new GraphicsBridge() : new GraphicsBridge(GraphicsBridge::NoGraphics()));
+  GraphicsBridge& bridge = *made;
+  RenderView& v = bridge.view;
+  v.hasPlayer = true;
+  v.chunkDrawRadius = drawRadius;
+  v.streamingRadius = streaming;
+  v.position = {position[0], position[1], position[2]};
+  v.eye = v.position;
+  const Chunk* here = world.findChunk(chunkKey(cx, cy, cz));
+  if (here) {
+    const int64_t hereIndex = int64_t(world.chunkIndex.at(here->key));
+    // The inner and the outer ordering pass, each followed by every build it queued.
+    for (int orderingPass = 0; orderingPass < 2; ++orderingPass) {
+      bridge.orderChunks(hereIndex);
+      for (const auto& entry : bridge.buildQueue) {
+        Chunk* chunk = entry.chunk >= 0 && uint64_t(entry.chunk) < world.chunks.size()
+                           ? world.chunks[size_t(entry.chunk)]
+                           : nullptr;
+        if (!chunk || !(chunk->flags & (ChunkFlags::Rebuild | ChunkFlags::Recolour))) continue;
+        if (bridge.updateChunkGraphics(entry.chunk))
+          chunk->flags &= ~(ChunkFlags::Rebuild | ChunkFlags::Recolour);
+      }
+    }
+  }
+
+  if (gl) {
+    v.facing = {0.8f, 0.55f, -0.15f};
+    glViewport(0, 0, 1024, 768);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45, 1024.0 / 768.0, 0.1, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    bridge.drawWorld();
+    glFinish();
+    out.withGL = 1;
+  }
+
+  for (Chunk* c : world.chunks) out.worldChunks += c != nullptr;
+  out.workerChunks = double(worker.chunkMap.size());
+  out.compressedChunks = double(worker.compressedChunkBuffer.size());
+  for (auto& entry : bridge.chunkMeshes) {
+    out.meshes += 1;
+    out.quads += entry.second->quadCount();
+    out.meshMB += double(entry.second->localBytes() + entry.second->bufferBytes()) / (1024.0 * 1024.0);
+  }
+  const struct mallinfo2 heap = mallinfo2();
+  out.heapMB = double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
+  out.residentMB = statusMB("VmRSS:");
+  out.peakMB = statusMB("VmHWM:");
+  out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return out;
+}
+
+void BM_ResidentMemoryLoadedAndMeshed(benchmark::State& state) {
+  Figures figures;
+  for (auto _ : state) {
+    int channel[2];
+    if (pipe(channel) != 0) {
+      state.SkipWithError("no pipe");
+      return;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+      close(channel[0]);
+      const Figures measured = loadAndMesh(int32_t(state.range(0)));
+      const ssize_t written = write(channel[1], &measured, sizeof measured);
+      _exit(written == ssize_t(sizeof measured) ? 0 : 1);
+    }
+    close(channel[1]);
+    const ssize_t got = child > 0 ? read(channel[0], &figures, sizeof figures) : -1;
+    close(channel[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    if (got != ssize_t(sizeof figures)) {
+      state.SkipWithError("the measuring process failed");
+      return;
+    }
+  }
+  state.counters["resident_MB"] = figures.residentMB;
+  state.counters["peak_resident_MB"] = figures.peakMB;
+  state.counters["heap_MB"] = figures.heapMB;
+  state.counters["mesh_MB"] = figures.meshMB;
+  state.counters["world_chunks"] = figures.worldChunks;
+  state.counters["missing_chunks"] = figures.missingChunks;
+  state.counters["with_gl"] = figures.withGL;
+  state.counters["worker_chunks"] = figures.workerChunks;
+  state.counters["compressed_chunks"] = figures.compressedChunks;
+  state.counters["meshes"] = figures.meshes;
+  state.counters["quads"] = figures.quads;
+  state.counters["load_s"] = figures.seconds;
+}
+BENCHMARK(BM_ResidentMemoryLoadedAndMeshed)
+    ->Arg(6)
+    ->Arg(15)
+    ->ArgNames({"radius"})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
