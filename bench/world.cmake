@@ -10,5 +10,6 @@ target_include_directories(bench_world PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/world
 orvel_add_benchmark(bench_world_streaming
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/world/StreamingBench.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/world/MemoryBench.cpp
   LIBS Quillmere)
 target_include_directories(bench_world_streaming PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/world)
