@@ -44,7 +44,7 @@ struct PlainTrees {
     int i = blockIndex(x, y, z);
     c->ensureBlocks()[i] = type;
     c->flags &= ~ChunkFlags::GeneratedEmpty;
-    c->skyLight[i] = -1;
+    c->skyLight.set(i, -1);
     c->ensureSourceLight()[i] = -1;
     int col = int((x & 15) * 16 + (y & 15));
     if (int8_t(z & 31) > c->columnTop[col]) c->columnTop[col] = int8_t(z & 31);
@@ -109,7 +109,7 @@ std::unordered_map<int64_t, Chunk*> copyOf(const std::unordered_map<int64_t, Chu
     c->uniformType = e.second->uniformType;
     if (e.second->blocks) std::memcpy(c->ensureBlocks(), e.second->blocks.get(), chunkCells);
     if (e.second->sourceLight) std::memcpy(c->ensureSourceLight(), e.second->sourceLight.get(), chunkCells);
-    std::memcpy(c->skyLight, e.second->skyLight, chunkCells);
+    c->skyLight.assign(WorldFixtures::skyLevels(*e.second).data());
     std::memcpy(c->columnTop, e.second->columnTop, chunkColumns);
     std::memcpy(c->columnBottom, e.second->columnBottom, chunkColumns);
     c->flags = e.second->flags;
