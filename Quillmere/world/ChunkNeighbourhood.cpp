@@ -267,7 +267,12 @@ void ChunkNeighbourhood::darkenSky(int64_t x, int64_t y, int64_t z, int level, i
 void ChunkNeighbourhood::shadeLitChunks() {
   if (shadedCells.empty()) return;
   std::vector<RelaxEntry> entries;
-  for (const ShadedCell& s : shadedCells) darkenAround(s.x, s.y, s.z, s.level, -1, entries);
+  for (const ShadedCell& s : shadedCells) {
+    if (s.direction < 0)
+      darkenAround(s.x, s.y, s.z, s.level, -1, entries);
+    else
+      darkenSky(s.x, s.y, s.z, s.level, s.direction, entries);
+  }
   shadedCells.clear();
   // Refill the cleared cells from the light around them until nothing changes.
   bool changed = true;
@@ -300,12 +305,18 @@ void ChunkNeighbourhood::placeTreeBlock(Chunk* c, int64_t x, int64_t y, int64_t 
   const int i = blockIndex(x, y, z);
   c->ensureBlocks()[i] = type;
   c->flags &= uint16_t(~ChunkFlags::GeneratedEmpty);
-  // A chunk lit before the tree reached it must lose the light this cell passed on.
+  // A chunk lit before the tree reached it must lose the light this cell passed on. A chunk
+  // still unlit has none to lose, but the lit chunk below it took sunlight down this column
+  // because the column was open.
+  const int column = int((x & 15) * 16 + (y & 15));
   const int8_t before = c->skyLight[i];
-  if (before > 0 && !(c->pendingWork & PendingWork::Lighting)) shadedCells.push_back({x, y, z, before});
+  if (!(c->pendingWork & PendingWork::Lighting)) {
+    if (before > 0) shadedCells.push_back({x, y, z, before, -1});
+  } else if (c->columnTop[column] == -1) {
+    shadedCells.push_back({x, y, c->z - 1, 15, 4});
+  }
   c->skyLight.set(i, -1);
   c->ensureSourceLight()[i] = -1;
-  const int column = int((x & 15) * 16 + (y & 15));
   const int8_t lz = int8_t(z & 31);
   if (lz > c->columnTop[column]) c->columnTop[column] = lz;
 }

@@ -78,10 +78,13 @@ class ChunkNeighbourhood {
   std::vector<Step> queue;
   size_t queueHead = 0;
 
-  // Cells of lit chunks a tree filled during the current pass, with the sky light they held.
+  // Where a tree took light away during the current pass: a cell of a lit chunk it filled, with
+  // the level it held (direction -1: darken around it), or the top of a sunlit column below an
+  // unlit chunk it filled (direction down: darken from that cell).
   struct ShadedCell {
     int64_t x, y, z;
     int8_t level;
+    int8_t direction;
   };
   std::vector<ShadedCell> shadedCells;
 
