@@ -58,12 +58,14 @@ void VariableTorch::update() {
   const Coord3 cell = getBlockPosition();
   const float v = to_f(getInput(0));
   const int old = lightLevelOf(brightness);
-  const int8_t* second = currentWorld ? currentWorld->getSourceLight(cell.x, cell.y, cell.z) : nullptr;
+  // A loaded chunk without source light holds none: the change is taken there too.
+  const bool loaded = currentWorld && currentWorld->hasChunkAt(cell.x, cell.y, cell.z);
+  const int8_t* second = loaded ? currentWorld->getSourceLight(cell.x, cell.y, cell.z) : nullptr;
   const bool moved = constructionId != 0 && cell != litCell && old != 0;
   if (moved) MechanismLinks::removeLightSource(litCell.x, litCell.y, litCell.z, old);
   bool placed = false;
-  if (std::fabs(brightness - v) > 0.001f && second) {
-    const int b = *second;
+  if (std::fabs(brightness - v) > 0.001f && loaded) {
+    const int b = second ? *second : 0;
     brightness = 0;
     if (b == old && !moved) MechanismLinks::removeLightSource(cell.x, cell.y, cell.z, old);
     brightness = v;

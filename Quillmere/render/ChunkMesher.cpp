@@ -95,16 +95,23 @@ void ChunkMesher::fillTypes() {
 }
 
 void ChunkMesher::fillLightSamples() {
+  auto sample = [](int sky, int source) { return int8_t(sky < 0 ? -1 : std::max(sky, source)); };
   for (int x = -1; x <= 16; ++x)
     for (int y = -1; y <= 16; ++y) {
+      const int column = relative(x, 16) * 9 + relative(y, 16) * 3;
+      const int base = localIndex(x & 15, y & 15, 0);
       int8_t* out = samples + padded(x, y, -1);
-      for (int z = -1; z <= 32; ++z) {
-        int i;
-        const Chunk* c = cell(x, y, z, i);
-        const int sky = c->skyLight[i];
-        const int source = c->sourceLight ? c->sourceLight[i] : 0;
-        out[z + 1] = int8_t(sky < 0 ? -1 : std::max(sky, source));
-      }
+      const Chunk& below = *around[column];
+      const Chunk& above = *around[column + 2];
+      out[0] = sample(below.skyLight[base + 31], below.sourceLight ? below.sourceLight[base + 31] : 0);
+      out[33] = sample(above.skyLight[base], above.sourceLight ? above.sourceLight[base] : 0);
+      // The middle column in one go: most chunks hold one sky level and no source light.
+      const Chunk& middle = *around[column + 1];
+      const int8_t* sky = middle.skyLight.data();
+      const int8_t* source = middle.sourceLight.get();
+      const int flat = middle.skyLight.uniform();
+      for (int z = 0; z < 32; ++z)
+        out[z + 1] = sample(sky ? sky[base + z] : flat, source ? source[base + z] : 0);
     }
 }
 

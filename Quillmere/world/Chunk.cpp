@@ -26,7 +26,6 @@ Coord3 blockOfStartPoint() {
 Coord3 chunkOfStartPoint() { return blockToChunk(blockOfStartPoint()); }
 
 Chunk::Chunk() {
-  std::memset(skyLight, 0, sizeof(skyLight));
   std::memset(columnTop, -1, sizeof(columnTop));
   std::memset(columnBottom, -128, sizeof(columnBottom));
 }

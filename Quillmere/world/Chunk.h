@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "world/ChunkWord.h"
+#include "world/LightCells.h"
 
 namespace Quillmere {
 
@@ -90,7 +91,8 @@ struct Chunk {
 
   uint8_t uniformType = 0;
   std::unique_ptr<uint8_t[]> blocks;
-  int8_t skyLight[chunkCells];
+  // One level for the whole chunk until a cell differs (see LightCells).
+  LightCells skyLight;
   std::unique_ptr<int8_t[]> sourceLight;
   std::unique_ptr<CoveringMap> coverings;
   int8_t columnTop[chunkColumns];

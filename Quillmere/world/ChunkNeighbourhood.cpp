@@ -27,7 +27,7 @@ inline int cellOf(int x, int y, int z) { return ((x & 15) * 16 + (y & 15)) * 32 
 void markOpaqueCells(Chunk* c) {
   for (int i = 0; i < chunkCells; ++i) {
     if (blockTypes[c->blockAt(i)].flags & BlockFlags::LetsLightThrough) continue;
-    c->skyLight[i] = -1;
+    c->skyLight.set(i, -1);
     c->ensureSourceLight()[i] = -1;
   }
 }
@@ -78,9 +78,12 @@ inline void ChunkNeighbourhood::relax(int x, int y, int z, int level, int direct
     return;
   const int slot = chunkSlot(x, y, z);
   if (!writable[slot]) return;
-  int8_t& cell = sky[slot][cellOf(x, y, z)];
-  if (cell < 0 || cell >= level) return;
-  cell = int8_t(level);
+  const int i = cellOf(x, y, z);
+  int8_t* cells = sky[slot];
+  const int8_t current = cells ? cells[i] : lightingChunks[slot]->skyLight.uniform();
+  if (current < 0 || current >= level) return;
+  if (!cells) cells = sky[slot] = lightingChunks[slot]->skyLight.ensure();
+  cells[i] = int8_t(level);
   if (level > 1) queue.push_back({int16_t(x), int16_t(y), int16_t(z), int8_t(level), uint8_t(direction)});
 }
 
@@ -107,26 +110,42 @@ void ChunkNeighbourhood::fillSkyLightColumns(Chunk* c, int8_t& highest) {
     if (c->columnTop[i] > highest) highest = c->columnTop[i];
   const Chunk* above = lightingChunks[aboveIndex];
   if (!above) return;
+  int open = 0;
+  for (int column = 0; column < chunkColumns; ++column) open += above->columnTop[column] == -1;
+  // Air under open sky, the most common chunk of all, stays one level.
+  if (open == chunkColumns && !c->skyLight.data() && c->skyLight.uniform() >= 0) {
+    c->skyLight.fill(15);
+    return;
+  }
+  if (open == 0) return;
+  int8_t* sky = c->skyLight.ensure();
   for (int column = 0; column < chunkColumns; ++column) {
     if (above->columnTop[column] != -1) continue;
-    int8_t* cells = &c->skyLight[column * 32];
+    int8_t* cells = sky + column * 32;
     for (int lz = 31; lz >= 0 && cells[lz] != -1; --lz) cells[lz] = 15;
   }
 }
 
 void ChunkNeighbourhood::lightChunk(Chunk* c, std::recursive_mutex& pendingWorkLock) {
-  for (int i = 0; i < 27; ++i) {
-    Chunk* n = lightingChunks[i];
-    sky[i] = n ? n->skyLight : nullptr;
-    writable[i] = n && (n == c || !(n->pendingWork & PendingWork::Lighting));
-  }
   int8_t highest;
   fillSkyLightColumns(c, highest);
+  for (int i = 0; i < 27; ++i) {
+    Chunk* n = lightingChunks[i];
+    sky[i] = n ? n->skyLight.data() : nullptr;
+    writable[i] = n && (n == c || !(n->pendingWork & PendingWork::Lighting));
+  }
 
   // Seeds from the chunk's own cells; the centre chunk starts at (16, 16, 32). Within the chunk
   // a step onto a cell that is opaque or already as bright changes nothing, so only the others
   // are queued; in sunlit air that is almost none.
-  const int8_t* own = c->skyLight;
+  // A chunk of one level seeds nothing inside itself, so a flat copy serves until the end of
+  // this loop; its array is made only when light comes in from the shell.
+  const int8_t* own = c->skyLight.data();
+  int8_t flat[chunkCells];
+  if (!own) {
+    std::memset(flat, c->skyLight.uniform(), sizeof(flat));
+    own = flat;
+  }
   for (int lx = 0; lx < 16; ++lx)
     for (int ly = 0; ly < 16; ++ly) {
       const int base = (lx * 16 + ly) * 32;
@@ -151,8 +170,8 @@ void ChunkNeighbourhood::lightChunk(Chunk* c, std::recursive_mutex& pendingWorkL
   // Seeds from the one-block shell around the chunk, each pushing one step per face it lies beyond.
   auto shellSeed = [this](int x, int y, int z) {
     const int slot = chunkSlot(x, y, z);
-    if (!sky[slot]) return;
-    const int level = sky[slot][cellOf(x, y, z)];
+    if (!lightingChunks[slot]) return;
+    const int level = sky[slot] ? sky[slot][cellOf(x, y, z)] : lightingChunks[slot]->skyLight.uniform();
     if (level <= 1) return;
     if (x == 32) relax(x - 1, y, z, level - 1, 0);
     if (y == 32) relax(x, y - 1, z, level - 1, 1);
@@ -176,6 +195,8 @@ void ChunkNeighbourhood::lightChunk(Chunk* c, std::recursive_mutex& pendingWorkL
   }
 
   flood();
+  // Light that came out even (all sunlit, all dark, all opaque) needs no array.
+  c->skyLight.compact();
 
   {
     std::lock_guard<std::recursive_mutex> guard(pendingWorkLock);
@@ -188,14 +209,82 @@ void ChunkNeighbourhood::lightChunk(Chunk* c, std::recursive_mutex& pendingWorkL
 void ChunkNeighbourhood::floodLight(int64_t x, int64_t y, int64_t z, int level, int direction) {
   Chunk* c = chunkAt(x, y, z);
   if (!c) return;
-  int8_t& cell = c->skyLight[blockIndex(x, y, z)];
-  if (cell < 0 || cell >= level) return;
-  cell = int8_t(level);
+  const int i = blockIndex(x, y, z);
+  const int8_t current = c->skyLight[i];
+  if (current < 0 || current >= level) return;
+  c->skyLight.set(i, int8_t(level));
   if (level <= 1) return;
   const int back = oppositeFace(direction);
   for (int d : floodOrder)
     if (d != back)
       floodLight(x + faceDirections[d][0], y + faceDirections[d][1], z + faceDirections[d][2], level - 1, d);
+}
+
+// --- Shade of trees in chunks already lit ------------------------------------------------------
+
+bool ChunkNeighbourhood::litCellAt(int64_t x, int64_t y, int64_t z, Chunk*& c) const {
+  c = chunkAt(x, y, z);
+  return c && !(c->pendingWork & PendingWork::Lighting);
+}
+
+// As a block placed in the live world darkens: light equal to what the cell would have passed on
+// is cleared, a sunlit column straight down, the rest one level less per step.
+void ChunkNeighbourhood::darkenAround(int64_t x, int64_t y, int64_t z, int level, int direction,
+                                      std::vector<RelaxEntry>& entries) {
+  if (level <= 1) return;
+  const int back = direction < 0 ? -1 : oppositeFace(direction);
+  for (int d = 0; d < 4; ++d)
+    if (d != back) darkenSky(x + faceDirections[d][0], y + faceDirections[d][1], z, level - 1, d, entries);
+  constexpr int up = 5, down = 4;
+  if (level == 15) {
+    if (direction != up) darkenSky(x, y, z - 1, 15, down, entries);
+  } else {
+    if (direction != up) darkenSky(x, y, z - 1, level - 1, down, entries);
+    if (direction != down) darkenSky(x, y, z + 1, level - 1, up, entries);
+  }
+}
+
+void ChunkNeighbourhood::darkenSky(int64_t x, int64_t y, int64_t z, int level, int direction,
+                                   std::vector<RelaxEntry>& entries) {
+  Chunk* c;
+  if (!litCellAt(x, y, z, c)) return;
+  const int i = blockIndex(x, y, z);
+  if (c->skyLight[i] != level) return;
+  int8_t& cell = c->skyLight.cell(i);
+  cell = 0;
+  c->flags |= ChunkFlags::Recolour;
+  darkenAround(x, y, z, level, direction, entries);
+  RelaxEntry entry;
+  entry.cell = &cell;
+  for (int d = 0; d < 6; ++d) {
+    const int64_t nx = x + faceDirections[d][0], ny = y + faceDirections[d][1], nz = z + faceDirections[d][2];
+    Chunk* n;
+    entry.neighbours[d] = litCellAt(nx, ny, nz, n) ? &n->skyLight.cell(blockIndex(nx, ny, nz)) : nullptr;
+  }
+  entries.push_back(entry);
+}
+
+void ChunkNeighbourhood::shadeLitChunks() {
+  if (shadedCells.empty()) return;
+  std::vector<RelaxEntry> entries;
+  for (const ShadedCell& s : shadedCells) {
+    if (s.direction < 0)
+      darkenAround(s.x, s.y, s.z, s.level, -1, entries);
+    else
+      darkenSky(s.x, s.y, s.z, s.level, s.direction, entries);
+  }
+  shadedCells.clear();
+  // Refill the cleared cells from the light around them until nothing changes.
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    for (RelaxEntry& e : entries)
+      for (int8_t* n : e.neighbours)
+        if (n && *n - 1 > *e.cell) {
+          *e.cell = int8_t(*n - 1);
+          changed = true;
+        }
+  }
 }
 
 // --- Trees -------------------------------------------------------------------------------------
@@ -216,9 +305,18 @@ void ChunkNeighbourhood::placeTreeBlock(Chunk* c, int64_t x, int64_t y, int64_t 
   const int i = blockIndex(x, y, z);
   c->ensureBlocks()[i] = type;
   c->flags &= uint16_t(~ChunkFlags::GeneratedEmpty);
-  c->skyLight[i] = -1;
-  c->ensureSourceLight()[i] = -1;
+  // A chunk lit before the tree reached it must lose the light this cell passed on. A chunk
+  // still unlit has none to lose, but the lit chunk below it took sunlight down this column
+  // because the column was open.
   const int column = int((x & 15) * 16 + (y & 15));
+  const int8_t before = c->skyLight[i];
+  if (!(c->pendingWork & PendingWork::Lighting)) {
+    if (before > 0) shadedCells.push_back({x, y, z, before, -1});
+  } else if (c->columnTop[column] == -1) {
+    shadedCells.push_back({x, y, c->z - 1, 15, 4});
+  }
+  c->skyLight.set(i, -1);
+  c->ensureSourceLight()[i] = -1;
   const int8_t lz = int8_t(z & 31);
   if (lz > c->columnTop[column]) c->columnTop[column] = lz;
 }
@@ -244,6 +342,7 @@ void ChunkNeighbourhood::growTrees(Chunk* c, std::recursive_mutex& pendingWorkLo
       y += 4;
     }
   }
+  shadeLitChunks();
   {
     std::lock_guard<std::recursive_mutex> guard(pendingWorkLock);
     c->pendingWork &= uint16_t(~PendingWork::Trees);

@@ -14,6 +14,7 @@ namespace Quillmere {
 
 class PerlinNoise;
 class World;
+struct RelaxEntry;
 
 // Applies the opaque rule to every cell of a chunk: -1 in both light arrays where light cannot pass.
 void markOpaqueCells(Chunk* chunk);
@@ -63,6 +64,11 @@ class ChunkNeighbourhood {
   void relax(int x, int y, int z, int level, int direction);
   void flood();
   void placeTreeBlock(Chunk* c, int64_t x, int64_t y, int64_t z, uint8_t type);
+  // Trees also grow into chunks already lit; their sky light is darkened under the new blocks.
+  bool litCellAt(int64_t x, int64_t y, int64_t z, Chunk*& c) const;
+  void darkenAround(int64_t x, int64_t y, int64_t z, int level, int direction, std::vector<RelaxEntry>& entries);
+  void darkenSky(int64_t x, int64_t y, int64_t z, int level, int direction, std::vector<RelaxEntry>& entries);
+  void shadeLitChunks();
   bool acceptsTreeBlock(const Chunk* c, int64_t x, int64_t y, int64_t z) const;
   double noiseAt(int64_t x, int64_t y, int64_t z, uint64_t layer) const;
 
@@ -71,6 +77,16 @@ class ChunkNeighbourhood {
   bool writable[27];
   std::vector<Step> queue;
   size_t queueHead = 0;
+
+  // Where a tree took light away during the current pass: a cell of a lit chunk it filled, with
+  // the level it held (direction -1: darken around it), or the top of a sunlit column below an
+  // unlit chunk it filled (direction down: darken from that cell).
+  struct ShadedCell {
+    int64_t x, y, z;
+    int8_t level;
+    int8_t direction;
+  };
+  std::vector<ShadedCell> shadedCells;
 
   // The strongest leaf spread that has already left each cell during the current tree pass;
   // a weaker spread from the same cell can reach nothing new. Stamped per neighbourhood, so

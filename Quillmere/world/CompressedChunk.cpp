@@ -186,7 +186,7 @@ bool uncompressBlob(const CompressedBlob& blob, void* destination, size_t size) 
 void writeChunkImage(const Chunk& c, uint8_t* image) {
   std::memset(image, 0, chunkImageSize);
   put<uint8_t>(image, 0, c.uniformType);
-  std::memcpy(image + 16, c.skyLight, chunkCells);
+  c.skyLight.copyTo(reinterpret_cast<int8_t*>(image + 16));
   std::memcpy(image + 8224, c.columnTop, chunkColumns);
   std::memcpy(image + 8480, c.columnBottom, chunkColumns);
   put<int64_t>(image, 8736, c.key);
@@ -204,7 +204,7 @@ void writeChunkImage(const Chunk& c, uint8_t* image) {
 
 void readChunkImage(Chunk& c, const uint8_t* image) {
   c.uniformType = image[0];
-  std::memcpy(c.skyLight, image + 16, chunkCells);
+  c.skyLight.assign(reinterpret_cast<const int8_t*>(image + 16));
   std::memcpy(c.columnTop, image + 8224, chunkColumns);
   std::memcpy(c.columnBottom, image + 8480, chunkColumns);
   c.key = get<int64_t>(image, 8736);

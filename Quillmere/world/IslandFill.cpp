@@ -344,6 +344,7 @@ bool IslandFill::isCave(int lx, int ly, int lz, const TermPlan* plan) const {
 void IslandFill::write() {
   uint8_t* blocks = nullptr;
   int8_t* sourceLight = nullptr;
+  int8_t* skyLight = nullptr;
   for (int lx = 0; lx < 16; ++lx)
     for (int ly = 0; ly < 16; ++ly) {
       const int column = columnIndex(lx, ly);
@@ -358,11 +359,12 @@ void IslandFill::write() {
         if (!blocks) {
           blocks = chunk->ensureBlocks();
           sourceLight = chunk->ensureSourceLight();
+          skyLight = chunk->skyLight.ensure();
         }
         const bool first = uint8_t(chunk->columnTop[column]) == 255;
         const int index = localIndex(lx, ly, lz);
         blocks[index] = o == Solid ? Stone : first ? Grass : Dirt;
-        chunk->skyLight[index] = -1;
+        skyLight[index] = -1;
         sourceLight[index] = -1;
         if (first) chunk->columnTop[column] = int8_t(lz);
         chunk->columnBottom[column] = int8_t(lz);

@@ -59,7 +59,7 @@ const uint8_t* World::getBlock(int64_t x, int64_t y, int64_t z) const {
 
 int8_t* World::getLight(int64_t x, int64_t y, int64_t z) const {
   Chunk* c = chunkOfBlock(x, y, z);
-  return c ? &c->skyLight[blockIndex(x, y, z)] : nullptr;
+  return c ? &c->skyLight.cell(blockIndex(x, y, z)) : nullptr;
 }
 
 int8_t* World::getSourceLight(int64_t x, int64_t y, int64_t z) const {
@@ -73,8 +73,8 @@ int8_t World::getSourceLightValue(int64_t x, int64_t y, int64_t z) const {
 }
 
 int8_t World::getSkyLightValue(int64_t x, int64_t y, int64_t z) const {
-  const int8_t* l = getLight(x, y, z);
-  return l ? *l : 0;
+  const Chunk* c = chunkOfBlock(x, y, z);
+  return c ? c->skyLight[blockIndex(x, y, z)] : 0;
 }
 
 int8_t World::getCoveringType(int64_t x, int64_t y, int64_t z, int face) const {

@@ -56,6 +56,7 @@ class World : public ResourceWrapper {
 
   // Queries give null or 0 for a block whose chunk is not loaded.
   const uint8_t* getBlock(int64_t x, int64_t y, int64_t z) const;
+  // A cell to write through: gives the chunk its own sky-light array if it held one level.
   int8_t* getLight(int64_t x, int64_t y, int64_t z) const;
   int8_t* getSourceLight(int64_t x, int64_t y, int64_t z) const;
   int8_t* getSecondLight(int64_t x, int64_t y, int64_t z) const { return getSourceLight(x, y, z); }

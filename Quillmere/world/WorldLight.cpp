@@ -26,6 +26,16 @@ inline bool letsLightThrough(uint8_t type) {
 
 inline int8_t clampLevel(int level) { return int8_t(level > 127 ? 127 : level); }
 
+// The source light a chunk without the array holds: none, and -1 where light cannot pass.
+inline int8_t sourceLightWithoutArray(const Chunk& c, int i) { return letsLightThrough(c.blockAt(i)) ? 0 : -1; }
+
+// Light about to enter a chunk that has held none: its array, with the opaque rule applied.
+int8_t* makeSourceLight(Chunk& c) {
+  int8_t* cells = c.ensureSourceLight();
+  for (int i = 0; i < chunkCells; ++i) cells[i] = sourceLightWithoutArray(c, i);
+  return cells;
+}
+
 }  // namespace
 
 template <typename Keys>
@@ -101,10 +111,11 @@ void World::spreadSourceLight(int64_t x, int64_t y, int64_t z, int level, int di
     const LightStep s = queue.front();
     queue.pop_front();
     Chunk* c = chunkOfBlock(s.x, s.y, s.z);
-    if (!c || !c->sourceLight) continue;
-    int8_t& cell = c->sourceLight[blockIndex(s.x, s.y, s.z)];
-    if (cell < 0 || cell >= s.level) continue;
-    cell = s.level;
+    if (!c) continue;
+    const int i = blockIndex(s.x, s.y, s.z);
+    const int8_t current = c->sourceLight ? c->sourceLight[i] : sourceLightWithoutArray(*c, i);
+    if (current < 0 || current >= s.level) continue;
+    (c->sourceLight ? c->sourceLight.get() : makeSourceLight(*c))[i] = s.level;
     touched.insert(c->key);
     if (s.level <= 1) continue;
     const int back = s.direction < 0 ? -1 : oppositeFace(s.direction);
@@ -172,10 +183,11 @@ void World::removeLight(int64_t x, int64_t y, int64_t z, int level) {
 void World::spreadSkyLight(int64_t x, int64_t y, int64_t z, int level, int direction) {
   Chunk* c = chunkOfBlock(x, y, z);
   if (!c) return;
-  int8_t& cell = c->skyLight[blockIndex(x, y, z)];
-  if (cell < 0 || cell >= level) return;
+  const int i = blockIndex(x, y, z);
+  const int8_t current = c->skyLight[i];
+  if (current < 0 || current >= level) return;
   markDirtyColoring(x, y, z);
-  cell = int8_t(level);
+  c->skyLight.set(i, int8_t(level));
   if (level <= 1) return;
   const int back = direction < 0 ? -1 : oppositeFace(direction);
   for (int d : skyOrder) {
@@ -189,8 +201,10 @@ void World::darkenSkyLight(int64_t x, int64_t y, int64_t z, int level, int direc
                            std::vector<RelaxEntry>& entries) {
   Chunk* c = chunkOfBlock(x, y, z);
   if (!c) return;
-  int8_t& cell = c->skyLight[blockIndex(x, y, z)];
-  if (cell != level) return;
+  const int i = blockIndex(x, y, z);
+  if (c->skyLight[i] != level) return;
+  // The relaxation writes through this pointer later, so the cell needs the array.
+  int8_t& cell = c->skyLight.cell(i);
   cell = 0;
   markDirtyColoring(x, y, z);
   markDirtyAndQueue(x, y, z);
@@ -216,12 +230,15 @@ void World::darkenSkyLight(int64_t x, int64_t y, int64_t z, int level, int direc
 }
 
 int8_t World::skyLightFromNeighbours(int64_t x, int64_t y, int64_t z) const {
-  if (const int8_t* above = getLight(x, y, z + 1))
-    if (*above == 15) return 15;
+  // Read without creating arrays: a neighbour that is not loaded counts -1.
+  auto level = [this](int64_t nx, int64_t ny, int64_t nz) -> int {
+    const Chunk* c = chunkOfBlock(nx, ny, nz);
+    return c ? c->skyLight[blockIndex(nx, ny, nz)] : -1;
+  };
+  if (level(x, y, z + 1) == 15) return 15;
   int best = 0;
   for (int d = 0; d < 6; ++d) {
-    const int8_t* n = getLight(x + faceDirections[d][0], y + faceDirections[d][1], z + faceDirections[d][2]);
-    const int value = (n ? *n : -1) - 1;
+    const int value = level(x + faceDirections[d][0], y + faceDirections[d][1], z + faceDirections[d][2]) - 1;
     if (value > best) best = value;
   }
   return int8_t(best);
@@ -231,9 +248,10 @@ int8_t World::sourceLightFromNeighbours(int64_t x, int64_t y, int64_t z) const {
   int best = 0;
   for (int d = 0; d < 6; ++d) {
     const int64_t nx = x + faceDirections[d][0], ny = y + faceDirections[d][1], nz = z + faceDirections[d][2];
-    if (!chunkOfBlock(nx, ny, nz)) continue;
-    const int8_t* n = getSourceLight(nx, ny, nz);
-    const int value = (n ? *n : 0) - 1;
+    // A chunk without the array holds no light to give.
+    const Chunk* c = chunkOfBlock(nx, ny, nz);
+    if (!c || !c->sourceLight) continue;
+    const int value = c->sourceLight[blockIndex(nx, ny, nz)] - 1;
     if (value > best) best = value;
   }
   return int8_t(best);
@@ -247,9 +265,10 @@ void World::occludeSkyLight(int64_t x, int64_t y, int64_t z) {
   if (letsLightThrough(c->blockAt(i))) return;
   std::vector<RelaxEntry> entries;
   darkenSkyLight(x, y, z, c->skyLight[i], -1, entries);
+  int8_t& cell = c->skyLight.cell(i);
   // The starting cell is gathered last; it is opaque now and takes no part in the refill.
-  if (!entries.empty() && entries.back().cell == &c->skyLight[i]) entries.pop_back();
-  c->skyLight[i] = -1;
+  if (!entries.empty() && entries.back().cell == &cell) entries.pop_back();
+  cell = -1;
   relax(entries);
 }
 
@@ -273,7 +292,7 @@ void World::relightSkyLight(int64_t x, int64_t y, int64_t z) {
   const int8_t level = skyLightFromNeighbours(x, y, z);
   Chunk* c = chunkOfBlock(x, y, z);
   if (!c) return;
-  c->skyLight[blockIndex(x, y, z)] = 0;
+  c->skyLight.set(blockIndex(x, y, z), 0);
   spreadSkyLight(x, y, z, level, -1);
 }
 
@@ -281,8 +300,9 @@ void World::relightSourceLight(int64_t x, int64_t y, int64_t z) {
   std::lock_guard<std::recursive_mutex> guard(lock);
   const int8_t level = sourceLightFromNeighbours(x, y, z);
   Chunk* c = chunkOfBlock(x, y, z);
-  if (!c || !c->sourceLight) return;
-  c->sourceLight[blockIndex(x, y, z)] = 0;
+  if (!c) return;
+  // Without the array the cell holds no light; the spread creates it if light comes in.
+  if (c->sourceLight) c->sourceLight[blockIndex(x, y, z)] = 0;
   spreadSourceLight(x, y, z, level, -1);
 }
 

@@ -6,6 +6,7 @@ set(QUILLMERE_WORLD_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CompressedChunk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IslandFill.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IslandGenerator.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LightCells.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OperariusTalpinis.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OperariusTalpinisRecord.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OperariusTalpinisStreaming.cpp

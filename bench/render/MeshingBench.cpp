@@ -93,7 +93,7 @@ struct Landscape {
                   type = BlockId::Wood;
                 const int i = localIndex(x, y, z);
                 blocks[i] = type;
-                c->skyLight[i] = int8_t(type == BlockId::Air ? 15 : -1);
+                c->skyLight.set(i, int8_t(type == BlockId::Air ? 15 : -1));
               }
             }
           c->pendingWork = 0;

@@ -31,7 +31,9 @@ inline void copyChunk(Quillmere::Chunk& to, const Quillmere::Chunk& from) {
     std::memcpy(to.ensureSourceLight(), from.sourceLight.get(), chunkCells);
   else
     to.sourceLight.reset();
-  std::memcpy(to.skyLight, from.skyLight, chunkCells);
+  int8_t sky[chunkCells];
+  from.skyLight.copyTo(sky);
+  to.skyLight.assign(sky);
   std::memcpy(to.columnTop, from.columnTop, chunkColumns);
   std::memcpy(to.columnBottom, from.columnBottom, chunkColumns);
   to.flags = from.flags;

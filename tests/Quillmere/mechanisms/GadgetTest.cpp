@@ -22,7 +22,7 @@ TEST(VariableTorchLevels, LevelFollowsBrightness) {
   EXPECT_EQ(VariableTorch::lightLevelOf(std::numeric_limits<float>::quiet_NaN()), 0);
 }
 
-TEST_F(MechanismTest, VariableTorchTakesItsInputWhereTheCellHasLight) {
+TEST_F(MechanismTest, VariableTorchTakesItsInputAndLightsAChunkThatHadNoSourceLight) {
   VariableTorch* torch = static_cast<VariableTorch*>(place(VariableTorchType));
   EXPECT_TRUE(torch->flags & Mechanism::NotSolid);
   ConstantGate* input = static_cast<ConstantGate*>(place(ConstantGateType, 170, 165, 330));
@@ -31,12 +31,13 @@ TEST_F(MechanismTest, VariableTorchTakesItsInputWhereTheCellHasLight) {
   Chunk* chunk = world->chunkOfBlock(cell.x, cell.y, cell.z);
   ASSERT_NE(chunk, nullptr);
 
+  ASSERT_FALSE(chunk->sourceLight);
   input->value = 1;
   frame();
-  EXPECT_EQ(torch->brightness, 0.0f) << "no second light array yet: the change waits";
-  chunk->ensureSourceLight();
-  frame();
   EXPECT_EQ(torch->brightness, 1.0f);
+  ASSERT_TRUE(chunk->sourceLight) << "the torch's light came into the chunk";
+  EXPECT_EQ(world->getSourceLightValue(cell.x, cell.y, cell.z), 14);
+  EXPECT_EQ(world->getSourceLightValue(cell.x + 1, cell.y, cell.z), 13);
   EXPECT_EQ(torch->getLightLevel(), 14);
   EXPECT_EQ(torch->getOutput(0).number, 1.0f);
   EXPECT_EQ(torch->getOutput(1).number, 0.0f) << "only output 0 exists";

@@ -57,7 +57,7 @@ TEST_F(MechanismTest, LightFactorIsFullWhereNothingIsKnown) {
   Mechanism near(LeverType, 165, 165, 330, 5);
   Chunk* chunk = world->chunkOfBlock(165, 165, 331);
   ASSERT_NE(chunk, nullptr);
-  chunk->skyLight[blockIndex(165, 165, 331)] = 4;
+  chunk->skyLight.set(blockIndex(165, 165, 331), 4);
   EXPECT_FLOAT_EQ(near.getLightFactor(), brightnessOfLevel(4));
   chunk->ensureSourceLight()[blockIndex(165, 165, 331)] = 9;
   EXPECT_FLOAT_EQ(near.getLightFactor(), brightnessOfLevel(9));

@@ -64,7 +64,7 @@ class IdleFrame : public ::testing::Test {
           for (int i = 0; i < chunkCells; ++i) {
             const int64_t z = cz * 32 + (i & 31);
             blocks[i] = z <= groundTop ? BlockId::Stone : BlockId::Air;
-            c->skyLight[i] = int8_t(z <= groundTop ? -1 : 15);
+            c->skyLight.set(i, int8_t(z <= groundTop ? -1 : 15));
           }
           c->pendingWork = 0;
           c->flags = ChunkFlags::Rebuild;

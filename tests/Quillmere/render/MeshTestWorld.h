@@ -32,7 +32,7 @@ class MeshWorld {
 
   uint64_t add(int64_t dx, int64_t dy, int64_t dz) {
     Quillmere::Chunk* c = new Quillmere::Chunk(baseX + dx, baseY + dy, baseZ + dz);
-    std::memset(c->skyLight, 15, sizeof(c->skyLight));
+    c->skyLight.fill(int8_t(15));
     c->pendingWork = 0;
     c->flags = Quillmere::ChunkFlags::Rebuild;
     return world.addChunk(c);
@@ -54,14 +54,14 @@ class MeshWorld {
   void setLight(int x, int y, int z, int sky, int source) {
     int i;
     Quillmere::Chunk* c = locate(x, y, z, i);
-    c->skyLight[i] = int8_t(sky);
+    c->skyLight.set(i, int8_t(sky));
     c->ensureSourceLight()[i] = int8_t(source);
   }
   // Every cell of all loaded chunks.
   void fillLight(int sky, int source) {
     for (Quillmere::Chunk* c : world.chunks) {
       if (!c) continue;
-      std::memset(c->skyLight, sky, sizeof(c->skyLight));
+      c->skyLight.fill(int8_t(sky));
       std::memset(c->ensureSourceLight(), source, Quillmere::chunkCells);
     }
   }

@@ -32,7 +32,7 @@ std::unique_ptr<Chunk> busyChunk() {
   std::unique_ptr<Chunk> c(new Chunk(-3, 7, 11));
   for (int i = 0; i < chunkCells; i += 3) c->ensureBlocks()[i] = uint8_t(i % 9);
   for (int i = 0; i < chunkCells; i += 5) c->ensureSourceLight()[i] = int8_t(i % 21 - 1);
-  for (int i = 0; i < chunkCells; ++i) c->skyLight[i] = int8_t(i % 17 - 1);
+  for (int i = 0; i < chunkCells; ++i) c->skyLight.set(i, int8_t(i % 17 - 1));
   for (int i = 0; i < chunkColumns; ++i) {
     c->columnTop[i] = int8_t(i % 32);
     c->columnBottom[i] = int8_t(i % 7);
@@ -58,7 +58,7 @@ TEST(CompressedChunk, ImageLayoutPutsEachFieldAtItsOffset) {
     return v;
   };
   EXPECT_EQ(image[0], c->uniformType);
-  EXPECT_EQ(std::memcmp(image + 16, c->skyLight, chunkCells), 0);
+  EXPECT_EQ(std::memcmp(image + 16, WorldFixtures::skyLevels(*c).data(), chunkCells), 0);
   EXPECT_EQ(std::memcmp(image + 8224, c->columnTop, 256), 0);
   EXPECT_EQ(std::memcmp(image + 8480, c->columnBottom, 256), 0);
   EXPECT_EQ(i64(8), 0) << "pointer slots are written as zero";

@@ -33,7 +33,7 @@ class Lighting : public ::testing::Test {
   // Sky light of a cell given relative to the centre chunk's origin (may lie in a neighbour).
   int8_t& sky(int x, int y, int z) {
     const int64_t wx = 1600 + x, wy = 1600 + y, wz = 3200 + z;
-    return map[chunkKeyOfBlock(wx, wy, wz)]->skyLight[blockIndex(wx, wy, wz)];
+    return map[chunkKeyOfBlock(wx, wy, wz)]->skyLight.cell(blockIndex(wx, wy, wz));
   }
   void light() {
     n.set(centre(), &map, nullptr);
@@ -111,7 +111,7 @@ TEST_F(Lighting, ShellCellsSeedOnlyAboveOne) {
     int border, inside;
   } cases[] = {{15, 14}, {5, 4}, {2, 1}, {1, 0}, {0, 0}, {-1, 0}};
   for (const Case& c : cases) {
-    for (auto& chunk : owned) std::memset(chunk->skyLight, 0, chunkCells);
+    for (auto& chunk : owned) chunk->skyLight.fill(int8_t(0));
     centre()->pendingWork = PendingWork::Lighting;
     sky(16, 5, 5) = int8_t(c.border);
     light();
@@ -157,15 +157,15 @@ TEST_F(Lighting, RecursiveFloodMatchesTheQueuedPass) {
   sky(8, 8, 19) = -1;
   n.set(centre(), &map, nullptr);
   n.floodLight(1600 + 8, 1600 + 8, 3200 + 20, 15, 5);
-  std::vector<int8_t> recursive(centre()->skyLight, centre()->skyLight + chunkCells);
+  const std::vector<int8_t> recursive = WorldFixtures::skyLevels(*centre());
   n.set(nullptr, nullptr, nullptr);
-  std::memset(centre()->skyLight, 0, chunkCells);
-  for (auto& c : owned) std::memset(c->skyLight, 0, chunkCells);
+  centre()->skyLight.fill(int8_t(0));
+  for (auto& c : owned) c->skyLight.fill(int8_t(0));
   roof(10, 0, 15);
   sky(8, 8, 19) = -1;
   sky(8, 8, 20) = 15;
   light();
-  EXPECT_EQ(std::memcmp(recursive.data(), centre()->skyLight, chunkCells), 0);
+  EXPECT_EQ(recursive, WorldFixtures::skyLevels(*centre()));
   EXPECT_EQ(sky(8, 8, 20), 15);
   EXPECT_EQ(sky(8, 8, 11), 15 - 9 - 2) << "around the opaque cell below the start";
   EXPECT_EQ(sky(8, 8, 9), 0) << "under the roof";

@@ -66,14 +66,15 @@ class LiveLight : public ::testing::Test {
     const int i = blockIndex(x, y, z);
     c->ensureBlocks()[i] = type;
     const bool open = blockTypes[type].flags & BlockFlags::LetsLightThrough;
-    c->skyLight[i] = open ? 0 : -1;
+    c->skyLight.set(i, open ? 0 : -1);
     if (c->sourceLight) c->sourceLight[i] = open ? 0 : -1;
   }
   std::vector<int8_t> snapshot() {
     std::vector<int8_t> all;
     for (Chunk* c : world->chunks) {
       if (!c) continue;
-      all.insert(all.end(), c->skyLight, c->skyLight + chunkCells);
+      const std::vector<int8_t> sky = WorldFixtures::skyLevels(*c);
+      all.insert(all.end(), sky.begin(), sky.end());
       if (c->sourceLight) all.insert(all.end(), c->sourceLight.get(), c->sourceLight.get() + chunkCells);
     }
     return all;
@@ -81,7 +82,7 @@ class LiveLight : public ::testing::Test {
   void fillSky(int8_t level) {
     for (Chunk* c : world->chunks)
       for (int i = 0; i < chunkCells; ++i)
-        if (c->skyLight[i] >= 0) c->skyLight[i] = level;
+        if (c->skyLight[i] >= 0) c->skyLight.set(i, level);
   }
 
   // The source light the rules give: from each source, one less per step through open cells
@@ -230,15 +231,72 @@ TEST_F(LiveLight, NewBlockInTheLightIsOpaqueAndLightGoesAroundIt) {
   expectSourceField({{168, 168, floorTop + 1, 14}});
 }
 
-TEST_F(LiveLight, ChunkWithoutSourceLightTakesNoPart) {
+// A chunk that has never held source light (all air, or built in since) takes light in like any
+// other: it is given its array when light reaches it, with its opaque cells marked.
+TEST_F(LiveLight, LightEntersAChunkWithoutSourceLightAndLeavesItAgain) {
   Chunk* east = world->chunkOfBlock(180, 168, 335);
   east->sourceLight.reset();
-  world->applyCoveringToBlock(BlockId::Torch, 182, 168, floorTop, 5);
-  EXPECT_FALSE(east->sourceLight);
+  // Across the border from the middle chunk, then from a torch inside the chunk itself.
   world->applyCoveringToBlock(BlockId::Torch, 174, 168, floorTop, 5);
-  EXPECT_FALSE(east->sourceLight);
-  EXPECT_EQ(source(175, 168, floorTop + 1), 13);
+  ASSERT_TRUE(east->sourceLight);
+  EXPECT_EQ(source(176, 168, floorTop + 1), 12);
+  EXPECT_EQ(source(180, 168, floorTop), -1);
+  world->applyCoveringToBlock(BlockId::Torch, 182, 168, floorTop, 5);
+  EXPECT_EQ(source(182, 168, floorTop + 1), 14);
+  expectSourceField({{174, 168, floorTop + 1, 14}, {182, 168, floorTop + 1, 14}});
+  EXPECT_TRUE(east->flags & ChunkFlags::Recolour);
+  world->removeCovering(182, 168, floorTop, 5);
   expectSourceField({{174, 168, floorTop + 1, 14}});
+  world->removeCovering(174, 168, floorTop, 5);
+  expectSourceField({});
+
+  // The held torch, in a chunk without the array, and a weaker lamp that stays behind it.
+  east->sourceLight.reset();
+  std::unique_ptr<Lamp> lamp(new Lamp(6));
+  lamp->position[0] = 185.5f;
+  lamp->position[1] = 170.5f;
+  lamp->position[2] = float(floorTop + 3) + 0.5f;
+  world->addMechanism(lamp.get());
+  world->addMechanismLight(lamp->id);
+  world->addLight(185, 170, floorTop + 3, 14);
+  expectSourceField({{185, 170, floorTop + 3, 14}});
+  world->removeLight(185, 170, floorTop + 3, 14);
+  expectSourceField({{185, 170, floorTop + 3, 6}});
+  world->removeMechanism(lamp->id);
+  lamp.reset();
+}
+
+// Opening a wall lets light through into a chunk that had no array behind it.
+TEST_F(LiveLight, OpeningAWallLetsLightIntoAChunkWithoutSourceLight) {
+  Chunk* east = world->chunkOfBlock(180, 168, 335);
+  east->sourceLight.reset();
+  for (int64_t y = y0; y <= y1; ++y)
+    for (int64_t z = floorTop + 1; z <= z1; ++z) put(176, y, z, BlockId::Stone);
+  world->applyCoveringToBlock(BlockId::Torch, 174, 168, floorTop, 5);
+  EXPECT_FALSE(east->sourceLight) << "no light got past the wall";
+  world->setBlock(176, 168, floorTop + 1, BlockId::Air);
+  ASSERT_TRUE(east->sourceLight);
+  EXPECT_EQ(source(176, 168, floorTop + 1), 12);
+  EXPECT_EQ(source(176, 168, floorTop + 2), -1);
+  expectSourceField({{174, 168, floorTop + 1, 14}});
+}
+
+// An all-air chunk above the room, as terrain leaves open sky: a build there can be lit.
+TEST_F(LiveLight, BuildInOpenSkyIsLit) {
+  Chunk* sky = new Chunk(10, 10, 11);
+  sky->pendingWork = 0;
+  sky->flags = ChunkFlags::GeneratedEmpty;
+  world->addChunk(sky);
+  world->setBlock(168, 168, 360, BlockId::Stone);
+  world->applyCoveringToBlock(BlockId::Torch, 168, 168, 360, 5);
+  ASSERT_TRUE(sky->sourceLight);
+  EXPECT_EQ(source(168, 168, 361), 14);
+  EXPECT_EQ(source(168, 168, 360), -1);
+  EXPECT_EQ(source(168, 168, 359), 10) << "around the block";
+  EXPECT_EQ(source(168, 168, 351), 2) << "down into the room below";
+  world->removeCovering(168, 168, 360, 5);
+  for (int i = 0; i < chunkCells; ++i) ASSERT_LE(sky->sourceLight[i], 0) << i;
+  expectSourceField({});
 }
 
 TEST_F(LiveLight, ChunkAwayFromTheWorldIsNotTouchedAndComesBackAsItLeft) {

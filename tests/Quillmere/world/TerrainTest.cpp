@@ -48,7 +48,7 @@ void plainGenerate(Chunk* c, PerlinNoise& density, PerlinNoise warp, PerlinNoise
           continue;
         int i = blockIndex(x, y, z);
         c->ensureBlocks()[i] = type;
-        c->skyLight[i] = -1;
+        c->skyLight.set(i, -1);
         c->ensureSourceLight()[i] = -1;
         if (c->columnTop[col] == -1) c->columnTop[col] = int8_t(z - c->z);
         c->columnBottom[col] = int8_t(z - c->z);

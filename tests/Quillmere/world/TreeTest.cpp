@@ -44,7 +44,7 @@ struct PlainTrees {
     int i = blockIndex(x, y, z);
     c->ensureBlocks()[i] = type;
     c->flags &= ~ChunkFlags::GeneratedEmpty;
-    c->skyLight[i] = -1;
+    c->skyLight.set(i, -1);
     c->ensureSourceLight()[i] = -1;
     int col = int((x & 15) * 16 + (y & 15));
     if (int8_t(z & 31) > c->columnTop[col]) c->columnTop[col] = int8_t(z & 31);
@@ -109,7 +109,7 @@ std::unordered_map<int64_t, Chunk*> copyOf(const std::unordered_map<int64_t, Chu
     c->uniformType = e.second->uniformType;
     if (e.second->blocks) std::memcpy(c->ensureBlocks(), e.second->blocks.get(), chunkCells);
     if (e.second->sourceLight) std::memcpy(c->ensureSourceLight(), e.second->sourceLight.get(), chunkCells);
-    std::memcpy(c->skyLight, e.second->skyLight, chunkCells);
+    c->skyLight.assign(WorldFixtures::skyLevels(*e.second).data());
     std::memcpy(c->columnTop, e.second->columnTop, chunkColumns);
     std::memcpy(c->columnBottom, e.second->columnBottom, chunkColumns);
     c->flags = e.second->flags;
@@ -313,4 +313,75 @@ TEST_F(Trees, LeavesNeverReachBeyondTheNeighbourhood) {
     }
   }
   EXPECT_EQ(block(31, 31, 63), 6);
+}
+
+// A tree that reaches into a chunk lit before it grew shades that chunk as a light pass over the
+// finished blocks would: the same levels as when the chunk is lit after the tree. Both ways a
+// leaf lands in the lit chunk itself, and one lands in the unlit chunk above it, whose columns the
+// lit chunk's sunlight came down.
+TEST_F(Trees, TreeReachingIntoALitChunkShadesItAsAFreshLightPassWould) {
+  calmNoise();
+  struct Case {
+    int groundX, groundY, groundZ;
+    int leafX, leafY, leafZ;  // the leaf that leaves the centre, relative to the centre's origin
+  };
+  const Case cases[] = {{15, 6, 9, 16, 6, 13}, {15, 15, 29, 16, 15, 33}};
+  const int64_t litCx = 101, litCy = 100, litCz = 100;
+  for (const Case& k : cases) {
+    selectColumn(k.groundX, k.groundY);
+    auto region = [&](std::vector<std::unique_ptr<Chunk>>& chunks, std::unordered_map<int64_t, Chunk*>& all) {
+      for (int64_t cx = 99; cx <= 102; ++cx)
+        for (int64_t cy = 99; cy <= 101; ++cy)
+          for (int64_t cz = 99; cz <= 101; ++cz) {
+            chunks.emplace_back(new Chunk(cx, cy, cz));
+            all[chunks.back()->key] = chunks.back().get();
+          }
+      // Ground for the trunk, and a floor across the lit chunk so that shade has ground to fall on.
+      const int64_t gx = 1600 + k.groundX, gy = 1600 + k.groundY, gz = 3200 + k.groundZ;
+      all.at(chunkKeyOfBlock(gx, gy, gz))->ensureBlocks()[blockIndex(gx, gy, gz)] = BlockId::Grass;
+      Chunk* lit = all.at(chunkKey(litCx, litCy, litCz));
+      for (int lx = 0; lx < 16; ++lx)
+        for (int ly = 0; ly < 16; ++ly) lit->ensureBlocks()[localIndex(lx, ly, 2)] = BlockId::Stone;
+      for (auto& c : chunks) markOpaqueCells(c.get());
+    };
+    auto light = [&](std::unordered_map<int64_t, Chunk*>& all) {
+      Chunk* lit = all.at(chunkKey(litCx, litCy, litCz));
+      ChunkNeighbourhood hood;
+      hood.set(lit, &all, nullptr);
+      hood.lightChunk(lit, pendingLock);
+      hood.set(nullptr, nullptr, nullptr);
+    };
+    auto trees = [&](std::unordered_map<int64_t, Chunk*>& all) {
+      Chunk* c = all.at(chunkKey(100, 100, 100));
+      ChunkNeighbourhood hood;
+      hood.treeNoise = &noise;
+      hood.set(c, &all, nullptr);
+      hood.growTrees(c, pendingLock);
+      hood.set(nullptr, nullptr, nullptr);
+    };
+
+    std::vector<std::unique_ptr<Chunk>> chunksA, chunksB;
+    std::unordered_map<int64_t, Chunk*> litFirst, treeFirst;
+    region(chunksA, litFirst);
+    region(chunksB, treeFirst);
+    light(litFirst);
+    Chunk* lit = litFirst.at(chunkKey(litCx, litCy, litCz));
+    lit->flags = 0;
+    const int64_t lx = 1600 + k.leafX, ly = 1600 + k.leafY;
+    EXPECT_EQ(lit->skyLight[blockIndex(lx, ly, 3200 + 12)], 15) << "sunlit before the tree";
+    trees(litFirst);
+    trees(treeFirst);
+    light(treeFirst);
+
+    const int64_t leafZ = 3200 + k.leafZ;
+    ASSERT_EQ(litFirst.at(chunkKeyOfBlock(lx, ly, leafZ))->blockAt(blockIndex(lx, ly, leafZ)), BlockId::Leaf);
+    EXPECT_EQ(lit->skyLight[blockIndex(lx, ly, 3200 + 12)], 14) << "shaded under the leaf";
+    EXPECT_EQ(lit->skyLight[blockIndex(lx, ly, 3200 + 3)], 14) << "down to the floor";
+    EXPECT_EQ(WorldFixtures::skyLevels(*lit),
+              WorldFixtures::skyLevels(*treeFirst.at(chunkKey(litCx, litCy, litCz))))
+        << k.leafX << " " << k.leafY << " " << k.leafZ;
+    EXPECT_TRUE(lit->flags & ChunkFlags::Recolour);
+    EXPECT_TRUE(lit->flags & ChunkFlags::Rebuild);
+    selectColumn(k.groundX, k.groundY, 0.0f);
+  }
 }

@@ -601,7 +601,7 @@ class WorkerRecord : public Worker {
       std::unique_ptr<Chunk> c(new Chunk(startCx + i, startCy - i, startCz + (i % 3)));
       c->ensureBlocks()[i * 7] = uint8_t(1 + i % 8);
       c->ensureSourceLight()[i * 11] = int8_t(i + 3);
-      c->skyLight[i] = 15;
+      c->skyLight.set(i, 15);
       c->pendingWork = uint16_t(i % 2 ? 0 : PendingWork::Lighting);
       c->ensureCoverings()[coveringKey(i, 2, 3)].face[i % 6] = 9;
       c->ensureCoverings()[coveringKey(1, i, 30)].face[5] = 10;

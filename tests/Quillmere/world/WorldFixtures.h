@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "world/BlockTypes.h"
 #include "world/Chunk.h"
@@ -37,12 +38,19 @@ struct Terrain {
   Quillmere::StandardGenerator generator;
 };
 
+// The 8192 sky-light levels of a chunk, however it holds them.
+inline std::vector<int8_t> skyLevels(const Quillmere::Chunk& c) {
+  std::vector<int8_t> levels(Quillmere::chunkCells);
+  c.skyLight.copyTo(levels.data());
+  return levels;
+}
+
 inline bool sameChunk(const Quillmere::Chunk& a, const Quillmere::Chunk& b) {
   if (bool(a.blocks) != bool(b.blocks) || bool(a.sourceLight) != bool(b.sourceLight)) return false;
   if (a.blocks && std::memcmp(a.blocks.get(), b.blocks.get(), Quillmere::chunkCells) != 0) return false;
   if (a.sourceLight && std::memcmp(a.sourceLight.get(), b.sourceLight.get(), Quillmere::chunkCells) != 0)
     return false;
-  return std::memcmp(a.skyLight, b.skyLight, sizeof(a.skyLight)) == 0 &&
+  return skyLevels(a) == skyLevels(b) &&
          std::memcmp(a.columnTop, b.columnTop, sizeof(a.columnTop)) == 0 &&
          std::memcmp(a.columnBottom, b.columnBottom, sizeof(a.columnBottom)) == 0 && a.flags == b.flags &&
          a.key == b.key && a.x == b.x && a.y == b.y && a.z == b.z && a.pendingWork == b.pendingWork;

@@ -157,7 +157,7 @@ class WorldRecord : public ::testing::Test {
   static Chunk* chunkAt(int64_t cx, int64_t cy, int64_t cz, uint8_t mark) {
     Chunk* c = new Chunk(cx, cy, cz);
     c->ensureBlocks()[100] = mark;
-    c->skyLight[5] = 15;
+    c->skyLight.set(5, 15);
     c->pendingWork = 0;
     c->flags = ChunkFlags::Rebuild;
     c->ensureCoverings()[coveringKey(1, 2, 3)].face[5] = BlockId::Torch;
