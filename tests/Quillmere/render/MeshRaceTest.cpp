@@ -38,7 +38,7 @@ struct FlatGenerator : IslandGenerator {
           if (z >= groundTop) continue;
           const int i = localIndex(lx, ly, lz);
           c->ensureBlocks()[i] = z == groundTop - 1 ? BlockId::Grass : BlockId::Stone;
-          c->skyLight[i] = -1;
+          c->skyLight.cell(i) = -1;
           c->ensureSourceLight()[i] = -1;
           const int column = columnIndex(lx, ly);
           if (c->columnTop[column] == -1) c->columnTop[column] = int8_t(lz);
