@@ -137,13 +137,13 @@ TEST_F(PlayerView, EveryFaceOfAConstructionBlockShowsItsBlocksPicture) {
 }
 
 // A door between two stone walls, in a world where the game puts its players (millions of blocks
-// out, the physics frame's origin off the block grid): closed, and open with the eye a few tenths
-// from its face, it shows the lit brown of its picture.
+// out, the physics frame's origin off the block grid), opening into a dark room: closed, and open
+// with the eye a few tenths from its face, it shows the lit brown of its picture.
 TEST_F(PlayerView, AnOpenDoorSeenCloseUpShowsItsPictureLit) {
   makeWorld(new MeshWorld(1, 320008, 320008, 160008));
   PhysicsFixtures::TestReferenceKeeper keeper;
   const int64_t at[3] = {world->absX(5), world->absY(3), world->absZ(10)};
-  const double decimal[3] = {0.2, 0.7, 0.45};
+  const double decimal[3] = {0.2, 0.8, 0.45};
   MachinaPhysici physics;
   physics.referenceKeeper = &keeper;
   RenderView& v = bridge->view;
@@ -168,6 +168,9 @@ TEST_F(PlayerView, AnOpenDoorSeenCloseUpShowsItsPictureLit) {
     world->set(7, 8, z, BlockId::Stone);
     world->set(9, 8, z, BlockId::Stone);
   }
+  // The room the door opens into is dark; the doorway itself has the sky's light.
+  for (int y = 9; y < 12; ++y)
+    for (int z = 10; z < 12; ++z) world->setLight(8, y, z, 0, 0);
   Door door(world->absX(8), world->absY(8), world->absZ(9), 5);
   door.update();
   const double x = double(world->absX(8)), y = double(world->absY(8)), z = double(world->absZ(11));
@@ -179,9 +182,12 @@ TEST_F(PlayerView, AnOpenDoorSeenCloseUpShowsItsPictureLit) {
   door.activate();
   door.update();
   ASSERT_EQ(door.angleZ, 90.0f) << "open, the panel spans y";
-  // The open panel stands a tenth of a block from the wall at x - 1: its light is that of its
-  // own cell, the doorway.
-  EXPECT_EQ(door.getBlockPosition().x, world->absX(8));
+  // The open panel stands a tenth of a block from the wall at x - 1 and as near the room: its
+  // light is that of its own cell, the doorway's upper half.
+  const Coord3 cell = door.getBlockPosition();
+  EXPECT_EQ(cell.x, world->absX(8));
+  EXPECT_EQ(cell.y, world->absY(8));
+  EXPECT_EQ(cell.z, world->absZ(11));
   for (double distance : {0.35, 0.7, 1.5}) {
     look(eyeAt(x + 0.16 + distance, y + 0.9, z), {-1, 0, 0}, {0, 0, 1});
     const Pixel open = drawAndRead();
