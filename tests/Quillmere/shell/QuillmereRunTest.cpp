@@ -432,16 +432,26 @@ TEST_F(QuillmereRun, CreatesAWorldInASlotWalksSavesAndLoadsItAgain) {
     ASSERT_FALSE(waitForLog(game, "Ticks taken to create new world", 1).empty()) << game.log();
     // The controls come up for a new player; Continue closes them.
     clickAt(display, window, 0.5, 0.913);
-    // The player starts high above the land and falls for several seconds.
-    pause(10.0);
-    ASSERT_TRUE(game.running()) << game.log();
+    // The player starts high above the land and falls for several seconds: saved (Escape) and
+    // read back until two saves in a row hold it at the same height, standing.
+    pause(3.0);
     const std::string w = std::to_string(window);
     ASSERT_EQ(runTool({"xdotool", "windowfocus", w}), 0);
-
-    ASSERT_EQ(runTool({"xdotool", "key", "Escape"}), 0);
-    ASSERT_TRUE(waitForCount(game, "Bytes Written: \\d+", 1, 120)) << "Escape did not save the world\n"
-                                                                   << game.log();
-    fs::copy_file(world, resources.saves() / "world3.dat", fs::copy_options::overwrite_existing);
+    double height = 1e30;
+    size_t saves = 0;
+    for (int round = 0; round < 15; ++round) {
+      ASSERT_EQ(runTool({"xdotool", "key", "Escape"}), 0);
+      ASSERT_TRUE(waitForCount(game, "Bytes Written: \\d+", ++saves, 120)) << "Escape did not save the world\n"
+                                                                          << game.log();
+      fs::copy_file(world, resources.saves() / "world3.dat", fs::copy_options::overwrite_existing);
+      const SlotContents saved = readSlot(resources, 3);
+      ASSERT_TRUE(saved.loaded);
+      const bool standing = std::fabs(saved.player[2] - height) < 0.01;
+      height = saved.player[2];
+      if (standing) break;
+      ASSERT_EQ(runTool({"xdotool", "key", "Escape"}), 0);
+      pause(2.0);
+    }
     ASSERT_EQ(runTool({"xdotool", "key", "Escape"}), 0);
     pause(1.0);
     // Straight down, then the left button held: the block under the player's feet is dug.
@@ -450,17 +460,15 @@ TEST_F(QuillmereRun, CreatesAWorldInASlotWalksSavesAndLoadsItAgain) {
       ASSERT_EQ(runTool({"xdotool", "mousemove_relative", "--", "0", "40"}), 0);
       pause(0.05);
     }
-    // Twice, in case the player was still falling the first time.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      ASSERT_EQ(runTool({"xdotool", "mousedown", "1"}), 0);
-      pause(2.5);
-      ASSERT_EQ(runTool({"xdotool", "mouseup", "1"}), 0);
-      pause(1.0);
-    }
+    // Held long enough for a slow frame rate to reach the dig's frame count.
+    ASSERT_EQ(runTool({"xdotool", "mousedown", "1"}), 0);
+    pause(6.0);
+    ASSERT_EQ(runTool({"xdotool", "mouseup", "1"}), 0);
+    pause(1.0);
     ASSERT_EQ(runTool({"xdotool", "key", "Right", "2"}), 0);
     pause(1.0);
     ASSERT_EQ(runTool({"xdotool", "key", "Escape"}), 0);
-    ASSERT_TRUE(waitForCount(game, "Bytes Written: \\d+", 2, 120)) << game.log();
+    ASSERT_TRUE(waitForCount(game, "Bytes Written: \\d+", saves + 1, 120)) << game.log();
     const std::string log = game.log();
     const std::regex bytes("Bytes Written: (\\d+)");
     for (auto it = std::sregex_iterator(log.begin(), log.end(), bytes); it != std::sregex_iterator(); ++it)
