@@ -278,8 +278,16 @@ Vertex<3, float> Mechanism::getWorldPosition() {
 }
 
 Coord3 Mechanism::getBlockPosition() {
-  const Vertex<3, float> p = getWorldPosition();
-  return Coord3{int64_t(p[0]), int64_t(p[1]), int64_t(p[2])};
+  // Summed in double from the exact reference point: world coordinates are in the millions, where
+  // a float sum lands a point a tenth of a block from a wall (an open door) in the wall's cell,
+  // which is unlit.
+  const Vertex<3, float> p = getPhysicsPosition();
+  int64_t block[3];
+  double decimal[3];
+  MechanismLinks::floatingOrigin(block, decimal);
+  int64_t cell[3];
+  for (int a = 0; a < 3; ++a) cell[a] = int64_t(std::floor(double(block[a]) + decimal[a] + double(p[a])));
+  return Coord3{cell[0], cell[1], cell[2]};
 }
 
 void Mechanism::updatePhysics() { MechanismLinks::updateBody(this); }

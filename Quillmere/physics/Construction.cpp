@@ -267,9 +267,14 @@ MeshRange Construction::buildMesh(LLVertexArray& array) {
     if (!item.isBlock()) continue;
     const btTransform box = transform * getItemTransform(n);
     const float light = brightnessAt(box.getOrigin());
+    // A block type without a top or bottom picture keeps an all-zero rectangle for that face,
+    // which samples the atlas's blank corner (pure white): such faces show the side picture, as
+    // they do on the terrain.
+    const BlockType& type = blockTypes[item.blockType];
+    const bool present[3] = {true, type.bottomTexture != nullptr, type.topTexture != nullptr};
     TextureRect rects[3];
     for (int f = 0; f < 3; ++f) {
-      const float* r = blockTypes[item.blockType].faceRects[f];
+      const float* r = type.faceRects[present[f] ? f : 0];
       rects[f] = TextureRect(r[0], r[1], r[2], r[3]);
     }
     fillBox(array, v, i, box, Vertex<3, float>(1, 1, 1), Vertex<4, float>(light, light, light, 1.0f), rects,

@@ -137,6 +137,13 @@ void ArsTalpinis::loadWorld(uint64_t slot) {
     referenceDecimal = Vertex<3, double>();
     player->position = Vertex<3, float>(spawnPoint[0], spawnPoint[1], spawnPoint[2] + 256.0f);
     playerIndex = currentWorld->addCharacter(player);
+    // The physics frame starts where the player stands, not a physics step later: while the
+    // world is readied the physics does not run, and frames drawn millions of blocks from the
+    // frame's origin lose the sky to single-precision error (the bare widget shows through).
+    if (machinaPhysici != nullptr) {
+      const Vertex<3, float> start = player->position;  // a copy: the shift moves the player
+      machinaPhysici->shiftReferencePoint(start);
+    }
     player->inventory = Inventory();
     giveAllItems();
     newWorld = true;

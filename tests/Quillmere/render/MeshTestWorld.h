@@ -14,7 +14,10 @@ class MeshWorld {
  public:
   static constexpr int64_t baseX = 1000, baseY = 2000, baseZ = 300;
 
-  explicit MeshWorld(int reach = 1) : world(1, 1, 1) {
+  explicit MeshWorld(int reach = 1) : MeshWorld(reach, baseX, baseY, baseZ) {}
+  // Centred on another chunk (chunk coordinates), such as one millions of blocks out.
+  MeshWorld(int reach, int64_t centreX, int64_t centreY, int64_t centreZ)
+      : world(1, 1, 1), originX(centreX), originY(centreY), originZ(centreZ) {
     WorldFixtures::defineBlockFlags();
     for (int dx = -reach; dx <= reach; ++dx)
       for (int dy = -reach; dy <= reach; ++dy)
@@ -31,7 +34,7 @@ class MeshWorld {
   MeshWorld& operator=(const MeshWorld&) = delete;
 
   uint64_t add(int64_t dx, int64_t dy, int64_t dz) {
-    Quillmere::Chunk* c = new Quillmere::Chunk(baseX + dx, baseY + dy, baseZ + dz);
+    Quillmere::Chunk* c = new Quillmere::Chunk(originX + dx, originY + dy, originZ + dz);
     c->skyLight.fill(int8_t(15));
     c->pendingWork = 0;
     c->flags = Quillmere::ChunkFlags::Rebuild;
@@ -39,7 +42,7 @@ class MeshWorld {
   }
 
   Quillmere::Chunk* chunkOf(int64_t dx, int64_t dy, int64_t dz) const {
-    return world.findChunk(Quillmere::chunkKey(baseX + dx, baseY + dy, baseZ + dz));
+    return world.findChunk(Quillmere::chunkKey(originX + dx, originY + dy, originZ + dz));
   }
   Quillmere::Chunk& centre() const { return *chunkOf(0, 0, 0); }
 
@@ -71,17 +74,18 @@ class MeshWorld {
     c->ensureCoverings()[Quillmere::coveringKey(x & 15, y & 15, z & 31)].face[face] = id;
   }
   void removeNeighbour(int64_t dx, int64_t dy, int64_t dz) {
-    const int64_t key = Quillmere::chunkKey(baseX + dx, baseY + dy, baseZ + dz);
+    const int64_t key = Quillmere::chunkKey(originX + dx, originY + dy, originZ + dz);
     const uint64_t index = world.chunkIndex[key];
     delete world.releaseChunk(index);
   }
 
   // Absolute block coordinates of a cell given relative to the centre chunk.
-  int64_t absX(int x) const { return baseX * 16 + x; }
-  int64_t absY(int y) const { return baseY * 16 + y; }
-  int64_t absZ(int z) const { return baseZ * 32 + z; }
+  int64_t absX(int x) const { return originX * 16 + x; }
+  int64_t absY(int y) const { return originY * 16 + y; }
+  int64_t absZ(int z) const { return originZ * 32 + z; }
 
   Quillmere::World world;
+  const int64_t originX, originY, originZ;
   int64_t centreIndex = -1;
 
  private:

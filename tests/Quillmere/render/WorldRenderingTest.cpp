@@ -5,8 +5,10 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "MeshTestWorld.h"
 #include "geometry/BoxMeshBuilders.h"
@@ -30,14 +32,17 @@ struct Pixel {
   int r, g, b;
 };
 
-// A plain white box, registered with the World by hand.
+// A plain white box, registered with the World by hand; it may take inputs to be wired.
 class WhiteBox : public Mechanism {
  public:
-  WhiteBox(World& world, const Vertex<3, float>& at) : Mechanism(int64_t(LeverType)) {
-    id = 99;
+  WhiteBox(World& world, const Vertex<3, float>& at, int64_t newId = 99, int inputCount = 0)
+      : Mechanism(int64_t(LeverType)), inputCount(inputCount) {
+    id = newId;
     position = at;
     world.mechanisms[id] = this;
   }
+  int getNumInputs() override { return inputCount; }
+  const int inputCount;
   MeshRange draw(LLVertexArray& array) override {
     // Normal (-1, -1, -1): an untextured vertex colour.
     MeshRange r =
@@ -81,6 +86,32 @@ class WorldRendering : public GLTest {
     for (int64_t i = 0; i < int64_t(world->world.chunks.size()); ++i)
       if (world->world.chunks[size_t(i)]) bridge->updateChunkGraphics(i);
     bridge->orderChunks(world->centreIndex);
+  }
+
+  // The whole picture of the world pass followed by what the game draws over it.
+  std::vector<unsigned char> drawPicture(const std::function<void()>& over = nullptr) {
+    glViewport(0, 0, side, side);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60, 1, 0.1, 200);
+    glMatrixMode(GL_MODELVIEW);
+    glClearColor(0, 0, 0, 1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    bridge->drawWorld();
+    if (over) over();
+    std::vector<unsigned char> rgba(size_t(4 * side * side));
+    glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glEnable(GL_DEPTH_TEST);
+    return rgba;
+  }
+  // Pixels at least `by` darker (in red) in the second picture than in the first.
+  static int darkened(const std::vector<unsigned char>& before, const std::vector<unsigned char>& after,
+                      int by = 40) {
+    int n = 0;
+    for (size_t i = 0; i < before.size(); i += 4)
+      if (int(before[i]) - int(after[i]) >= by) ++n;
+    return n;
   }
 
   Pixel drawAndRead(int x = side / 2, int y = side / 2, bool crosshair = false) {
@@ -156,6 +187,44 @@ TEST_F(WorldRendering, CrosshairShowsOverTheWallAndOutlinesDrawWithoutErrors) {
   bridge->drawBlockOutline(world->absX(10), world->absY(8), world->absZ(16), true, 0.5f);
   bridge->drawBlockOutline(world->absX(10), world->absY(8), world->absZ(16), true, 7.0f);
   bridge->drawBlockOutline(12345, 0, true, 0.5f);
+}
+
+// Over the lit wall: the outline of the block the player aims at, the pulsing outline of an aimed
+// mechanism and the wire into a mechanism's input each darken the pixels they cross.
+TEST_F(WorldRendering, BlockOutlinesMechanismOutlinesAndWiresShowOverTheWall) {
+  buildAll();
+  const std::vector<unsigned char> wall = drawPicture();
+  const std::vector<unsigned char> aimed = drawPicture(
+      [&] { bridge->drawBlockOutline(world->absX(10), world->absY(8), world->absZ(16), false, 0.0f); });
+  // The block's face a sixth of the view across, framed by lines five pixels wide.
+  EXPECT_GT(darkened(wall, aimed), 40);
+  EXPECT_LT(darkened(wall, aimed), side * side / 4);
+
+  const RenderView& v = bridge->view;
+  WhiteBox box(world->world, Vertex<3, float>(v.eye.x + 3, v.eye.y, v.eye.z));
+  bridge->updateMechanismGraphics();
+  // The pulse at its darkest.
+  bridge->frameCount = 94;
+  const std::vector<unsigned char> plain = drawPicture();
+  const std::vector<unsigned char> outlined = drawPicture([&] { bridge->drawMechanismOutline(&box); });
+  EXPECT_GT(darkened(plain, outlined), 60);
+  bridge->releaseMechanism(&box);
+  world->world.mechanisms.clear();
+
+  // Two boxes left and right of the view's middle, the right one wired into the left one's
+  // input: the wire crosses the middle of the picture.
+  WhiteBox left(world->world, Vertex<3, float>(v.eye.x + 5, v.eye.y + 1.5f, v.eye.z), 7, 1);
+  WhiteBox right(world->world, Vertex<3, float>(v.eye.x + 5, v.eye.y - 1.5f, v.eye.z), 8);
+  left.inputs[0] = right.id;
+  bridge->updateMechanismGraphics();
+  const std::vector<unsigned char> unwired = drawPicture();
+  const std::vector<unsigned char> wired = drawPicture([&] { bridge->drawMechanismWires(&left); });
+  const size_t middle = size_t(4 * ((side / 2) * side + side / 2));
+  EXPECT_GE(int(unwired[middle]) - int(wired[middle]), 40);
+  EXPECT_GT(darkened(unwired, wired), 20);
+  bridge->releaseMechanism(&left);
+  bridge->releaseMechanism(&right);
+  world->world.mechanisms.clear();
 }
 
 TEST_F(WorldRendering, DrawnChunksBecomeResidentAndLoseTheirBuffersWhenLeftBehind) {

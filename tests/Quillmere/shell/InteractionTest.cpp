@@ -77,10 +77,6 @@ struct Hand : GameOverScratch {
     for (int i = 0; i < 3; ++i) b[i] = int64_t(std::floor(eye[i] + distance * facing[i]));
     return b;
   }
-  int blockAt(const Block& b) const {
-    const uint8_t* cell = Quillmere::currentWorld->getBlock(b[0], b[1], b[2]);
-    return cell != nullptr ? int(*cell) : -1;
-  }
   void turnAround() { player->yaw += 180.0f; }
   // Mechanisms stand off the middle of the face they are put on: the player steps sideways
   // until its eyes look straight at the mechanism's middle.

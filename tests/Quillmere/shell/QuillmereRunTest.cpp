@@ -3,19 +3,31 @@
 // server keeps the input away from the windows of other tests running at the same time.
 #include <gtest/gtest.h>
 
-// Xlib's macros (None, Bool ...) must come after the test framework's headers.
+#include "Quillmere/shell/ShellTestSupport.h"
+#include "physics/Character.h"
+
+// Xlib's macros (None, Bool, KeyPress ...) must come after the test framework's and the game's
+// headers.
+// The engine has a KeyCode of its own.
+#define KeyCode XKeyCode
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#undef KeyCode
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -165,26 +177,6 @@ class PrivateServer {
   pid_t pid = 0;
 };
 
-// A copy of the staged resources with a save folder and a screenshot folder of its own, so
-// worlds created here never meet those of other runs.
-class ResourceCopy {
- public:
-  ResourceCopy() {
-    namespace fs = std::filesystem;
-    root = fs::temp_directory_path() / ("quillmere-slots-" + std::to_string(getpid()));
-    fs::remove_all(root);
-    fs::copy(fs::path(ORVEL_TEST_STAGED_RESOURCES).parent_path().parent_path(), root,
-             fs::copy_options::recursive);
-    fs::create_directories(root / "Quillmere" / "Saves");
-    fs::create_directories(root / "Screenshots");
-  }
-  ~ResourceCopy() { std::filesystem::remove_all(root); }
-  std::string resourceFolder() const { return (root / "Resources").string() + "/"; }
-  std::filesystem::path saves() const { return root / "Quillmere" / "Saves"; }
-
-  std::filesystem::path root;
-};
-
 // Clicks at a fraction of the window's width and height (from its top-left corner).
 void clickAt(Display* display, Window window, double fx, double fy) {
   XWindowAttributes attributes;
@@ -194,6 +186,56 @@ void clickAt(Display* display, Window window, double fx, double fy) {
   runTool({"xdotool", "mousemove", "--window", w, std::to_string(x), std::to_string(y)});
   pause(0.3);
   runTool({"xdotool", "click", "1"});
+}
+
+// How many pixels of the window's picture have the game widget's own lavender background colour
+// (0.7, 0.7, 1.0), which the world pass covers whenever it draws the whole view; -1 when the
+// picture cannot be taken.
+long bareBackgroundPixels(Display* display, Window window) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return -1;
+  XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                            AllPlanes, ZPixmap);
+  if (image == nullptr) return -1;
+  long count = 0;
+  for (int y = 0; y < attributes.height; y += 2)
+    for (int x = 0; x < attributes.width; x += 2) {
+      const unsigned long p = XGetPixel(image, x, y);
+      const int r = int((p & image->red_mask) >> 16), g = int((p & image->green_mask) >> 8),
+                b = int(p & image->blue_mask);
+      if (std::abs(r - 179) <= 4 && std::abs(g - 179) <= 4 && b >= 250) ++count;
+    }
+  XDestroyImage(image);
+  return count;
+}
+
+// What a saved slot holds, read back by the game itself (without a window) from a slot file:
+// the player's place and the blocks of a box of cells around a centre.
+struct SlotContents {
+  bool loaded = false;
+  Vertex<3, double> player;
+  std::map<std::array<int64_t, 3>, int> blocks;
+};
+
+SlotContents readSlot(const shelltest::ScratchResources& resources, uint64_t slot,
+                      const Vertex<3, double>* centre = nullptr) {
+  SlotContents contents;
+  shelltest::HeadlessGame game;
+  game.start(resources.resourceFolder());
+  if (Quillmere::theGame == nullptr) return contents;
+  Quillmere::theGame->loadWorld(slot);
+  if (Quillmere::currentWorld == nullptr || Quillmere::theGame->getPlayer() == nullptr) return contents;
+  contents.loaded = true;
+  contents.player = Quillmere::theGame->getPlayerPosition();
+  const Vertex<3, double> c = centre != nullptr ? *centre : contents.player;
+  const int64_t cx = int64_t(std::floor(c[0])), cy = int64_t(std::floor(c[1])), cz = int64_t(std::floor(c[2]));
+  for (int64_t x = cx - 6; x <= cx + 6; ++x)
+    for (int64_t y = cy - 6; y <= cy + 6; ++y)
+      for (int64_t z = cz - 6; z <= cz + 4; ++z) {
+        const int type = shelltest::blockAt(Vertex<3, int64_t>(x, y, z));
+        if (type >= 0) contents.blocks[{x, y, z}] = type;
+      }
+  return contents;
 }
 
 // A window of the program may go between listing it and asking for its properties; Xlib's own
@@ -284,6 +326,20 @@ class QuillmereRun : public ::testing::Test {
     return "";
   }
 
+  // Waits until the pattern shows up the given number of times in the log.
+  static bool waitForCount(RunningGame& game, const std::string& pattern, size_t count, double seconds) {
+    auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    const std::regex expression(pattern);
+    while (Clock::now() < end && game.running()) {
+      const std::string log = game.log();
+      const auto found = std::distance(std::sregex_iterator(log.begin(), log.end(), expression),
+                                       std::sregex_iterator());
+      if (size_t(found) >= count) return true;
+      pause(0.2);
+    }
+    return false;
+  }
+
   static long framesDrawn(const std::string& log) {
     std::smatch m;
     if (!std::regex_search(log, m, std::regex("Frames drawn: (\\d+)"))) return -1;
@@ -294,7 +350,7 @@ class QuillmereRun : public ::testing::Test {
 };
 
 TEST_F(QuillmereRun, PlaysWithInputAndQuitsOnCommandQ) {
-  ResourceCopy resources;
+  shelltest::ScratchResources resources;
   RunningGame game({"-r", resources.resourceFolder()});
   ASSERT_TRUE(game.started());
   Window window = findWindow(game.pid, 30);
@@ -351,8 +407,14 @@ TEST_F(QuillmereRun, QuitsCleanlyWhenTheWindowIsClosed) {
   EXPECT_GE(framesDrawn(game.log()), 10) << game.log();
 }
 
+// A new world is made in slot 0; while it is readied the view around the Buffering window shows
+// the sky, never the bare widget behind it. The player saves (Escape), digs below its feet and
+// saves again; loaded in a second run and saved on quitting, the world gives back the player's
+// place and the dug cells.
 TEST_F(QuillmereRun, CreatesAWorldInASlotWalksSavesAndLoadsItAgain) {
-  ResourceCopy resources;
+  shelltest::ScratchResources resources;
+  namespace fs = std::filesystem;
+  const fs::path world = resources.saves() / "world0.dat";
   std::string written;
   {
     RunningGame game({"-r", resources.resourceFolder()});
@@ -361,21 +423,59 @@ TEST_F(QuillmereRun, CreatesAWorldInASlotWalksSavesAndLoadsItAgain) {
     ASSERT_NE(window, 0u) << game.log();
     // Slot 0 stands at about a sixth of the menu's width and height.
     clickAt(display, window, 0.175, 0.18);
-    pause(2.0);
-    ASSERT_TRUE(game.running()) << game.log();
+    auto end = Clock::now() + std::chrono::seconds(60);
+    while (Clock::now() < end && game.running() &&
+           game.log().find("Ticks taken to create new world") == std::string::npos) {
+      EXPECT_EQ(bareBackgroundPixels(display, window), 0) << "the widget shows through the world pass";
+      pause(0.2);
+    }
+    ASSERT_FALSE(waitForLog(game, "Ticks taken to create new world", 1).empty()) << game.log();
+    // The controls come up for a new player; Continue closes them.
+    clickAt(display, window, 0.5, 0.913);
+    // The player starts high above the land and falls for several seconds: saved (Escape) and
+    // read back until two saves in a row hold it at the same height, standing.
+    pause(3.0);
     const std::string w = std::to_string(window);
     ASSERT_EQ(runTool({"xdotool", "windowfocus", w}), 0);
-    ASSERT_EQ(runTool({"xdotool", "keydown", "w"}), 0);
-    pause(1.0);
-    ASSERT_EQ(runTool({"xdotool", "keyup", "w"}), 0);
-    ASSERT_EQ(runTool({"xdotool", "mousemove_relative", "--", "30", "5"}), 0);
-    ASSERT_EQ(runTool({"xdotool", "key", "space", "Right", "2"}), 0);
+    double height = 1e30;
+    size_t saves = 0;
+    for (int round = 0; round < 15; ++round) {
+      ASSERT_EQ(runTool({"xdotool", "key", "Escape"}), 0);
+      ASSERT_TRUE(waitForCount(game, "Bytes Written: \\d+", ++saves, 120)) << "Escape did not save the world\n"
+                                                                          << game.log();
+      fs::copy_file(world, resources.saves() / "world3.dat", fs::copy_options::overwrite_existing);
+      const SlotContents saved = readSlot(resources, 3);
+      ASSERT_TRUE(saved.loaded);
+      const bool standing = std::fabs(saved.player[2] - height) < 0.01;
+      height = saved.player[2];
+      if (standing) break;
+      ASSERT_EQ(runTool({"xdotool", "key", "Escape"}), 0);
+      pause(2.0);
+    }
     ASSERT_EQ(runTool({"xdotool", "key", "Escape"}), 0);
-    written = waitForLog(game, "Bytes Written: (\\d+)", 120);
-    ASSERT_FALSE(written.empty()) << "Escape did not save the world\n" << game.log();
-    EXPECT_TRUE(std::filesystem::exists(resources.saves() / "world0.dat"));
-    EXPECT_FALSE(std::filesystem::exists(resources.saves() / "tmp0.dat"));
-    EXPECT_EQ(std::to_string(std::filesystem::file_size(resources.saves() / "world0.dat")), written);
+    pause(1.0);
+    // Straight down, then the left button held: the block under the player's feet is dug.
+    ASSERT_EQ(runTool({"xdotool", "mousemove", "--window", w, "512", "384"}), 0);
+    for (int i = 0; i < 14; ++i) {
+      ASSERT_EQ(runTool({"xdotool", "mousemove_relative", "--", "0", "40"}), 0);
+      pause(0.05);
+    }
+    // Held long enough for a slow frame rate to reach the dig's frame count.
+    ASSERT_EQ(runTool({"xdotool", "mousedown", "1"}), 0);
+    pause(6.0);
+    ASSERT_EQ(runTool({"xdotool", "mouseup", "1"}), 0);
+    pause(1.0);
+    ASSERT_EQ(runTool({"xdotool", "key", "Right", "2"}), 0);
+    pause(1.0);
+    ASSERT_EQ(runTool({"xdotool", "key", "Escape"}), 0);
+    ASSERT_TRUE(waitForCount(game, "Bytes Written: \\d+", saves + 1, 120)) << game.log();
+    const std::string log = game.log();
+    const std::regex bytes("Bytes Written: (\\d+)");
+    for (auto it = std::sregex_iterator(log.begin(), log.end(), bytes); it != std::sregex_iterator(); ++it)
+      written = (*it)[1].str();
+    EXPECT_FALSE(fs::exists(resources.saves() / "tmp0.dat"));
+    EXPECT_EQ(std::to_string(fs::file_size(world)), written);
+    fs::copy_file(world, resources.saves() / "world4.dat", fs::copy_options::overwrite_existing);
     ASSERT_EQ(runTool({"xdotool", "key", "super+q"}), 0);
     ASSERT_TRUE(game.waitForExit(30)) << "Command-Q did not end the program";
     EXPECT_TRUE(game.exitedCleanly()) << game.log();
@@ -399,9 +499,35 @@ TEST_F(QuillmereRun, CreatesAWorldInASlotWalksSavesAndLoadsItAgain) {
     EXPECT_NE(log.find("Saving the world before quitting"), std::string::npos) << log;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(log, m, std::regex("Bytes Written: (\\d+)"))) << log;
-    EXPECT_EQ(std::to_string(std::filesystem::file_size(resources.saves() / "world0.dat")), m[1].str());
-    EXPECT_EQ(std::to_string(std::filesystem::file_size(resources.saves() / "world0.bak")), written);
+    EXPECT_EQ(std::to_string(fs::file_size(world)), m[1].str());
+    EXPECT_EQ(std::to_string(fs::file_size(resources.saves() / "world0.bak")), written);
     EXPECT_EQ(log.find("<!>"), std::string::npos) << log;
+  }
+
+  // Slot 3 holds the first save, slot 4 the second (after the dig), slot 0 the one written when
+  // the second run quit.
+  const SlotContents afterEdits = readSlot(resources, 4);
+  ASSERT_TRUE(afterEdits.loaded);
+  const SlotContents before = readSlot(resources, 3, &afterEdits.player);
+  const SlotContents again = readSlot(resources, 0, &afterEdits.player);
+  ASSERT_TRUE(before.loaded);
+  ASSERT_TRUE(again.loaded);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(again.player[i], afterEdits.player[i], 0.05) << i;
+  int edits = 0;
+  for (const auto& cell : afterEdits.blocks) {
+    auto earlier = before.blocks.find(cell.first);
+    if (earlier != before.blocks.end() && earlier->second != cell.second) {
+      ++edits;
+      auto later = again.blocks.find(cell.first);
+      ASSERT_NE(later, again.blocks.end()) << "the edited cell is loaded again";
+      EXPECT_EQ(later->second, cell.second) << cell.first[0] << " " << cell.first[1] << " " << cell.first[2];
+    }
+  }
+  EXPECT_GE(edits, 1) << "the dig changed a block";
+  // Nothing else around the player changed between the save and the save after loading it.
+  for (const auto& cell : again.blocks) {
+    auto saved = afterEdits.blocks.find(cell.first);
+    if (saved != afterEdits.blocks.end()) EXPECT_EQ(cell.second, saved->second);
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -146,6 +147,24 @@ TEST_F(Screens, ReturningToTheLoadScreenLeavesTheWorldAndReadsTheSettingsAgain) 
   EXPECT_FLOAT_EQ(theGame->fieldOfView, 70.0f);
   EXPECT_EQ(theGame->chunkDrawRadius, 9);
   EXPECT_EQ(theGame->loadRadius, 17);
+}
+
+// While a new world is readied the physics does not run; the physics frame already starts at the
+// player, so the frames drawn behind the buffering window are drawn near that frame's origin and
+// not millions of blocks from it.
+TEST_F(Screens, ANewWorldStartsWithThePhysicsFrameAtThePlayer) {
+  startGame();
+  click(theGame->slotWidgets[2]);
+  ASSERT_NE(Quillmere::currentWorld, nullptr);
+  ASSERT_TRUE(theGame->bufferingWindow->showing);
+  Quillmere::Character* player = theGame->getPlayer();
+  ASSERT_NE(player, nullptr);
+  for (int i = 0; i < 3; ++i) EXPECT_LT(std::fabs(player->position[i]), 1.0f) << i;
+  const Vertex<3, double> at = theGame->getPlayerPosition();
+  const Vertex<3, float> start = theGame->spawnPoint;
+  EXPECT_DOUBLE_EQ(at[0], double(start[0]));
+  EXPECT_DOUBLE_EQ(at[1], double(start[1]));
+  EXPECT_DOUBLE_EQ(at[2], double(start[2]) + 256.0);
 }
 
 TEST_F(Screens, OptionCaptionsPressesAndTheFile) {

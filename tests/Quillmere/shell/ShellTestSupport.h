@@ -118,27 +118,50 @@ inline Button* findButton(Widget* widget, const std::string& text) {
   return nullptr;
 }
 
-// The application initialised without a window over its own resources.
-struct GameOverScratch : ::testing::Test {
-  ScratchResources resources;
+// The application initialised without a window over a resource folder, as the program starts
+// it; stopping leaves the world in play without saving it.
+class HeadlessGame {
+ public:
+  ~HeadlessGame() { stop(); }
+  void start(const std::string& resourceFolder) {
+    stop();
+    library.reset(new Library_t());
+    app = new SpecificConflux<Quillmere::ArsTalpinis>();
+    app->arguments = {"quillmere", "-r", resourceFolder};
+    app->initialize();
+  }
+  void stop() {
+    if (app == nullptr) return;
+    if (Quillmere::theGame != nullptr && Quillmere::currentWorld != nullptr)
+      Quillmere::theGame->returnToLoadScreen();
+    delete app;
+    app = nullptr;
+    library.reset();
+  }
+
+ private:
   SpecificConflux<Quillmere::ArsTalpinis>* app = nullptr;
   // The program makes its library before the application starts; the game finds its folders
   // through it.
   std::unique_ptr<Library_t> library;
+};
+
+// The type of the block at a cell of the World in play; -1 where no chunk holds the cell.
+inline int blockAt(const Vertex<3, int64_t>& b) {
+  const uint8_t* cell =
+      Quillmere::currentWorld != nullptr ? Quillmere::currentWorld->getBlock(b[0], b[1], b[2]) : nullptr;
+  return cell != nullptr ? int(*cell) : -1;
+}
+
+struct GameOverScratch : ::testing::Test {
+  ScratchResources resources;
+  HeadlessGame game;
 
   void startGame() {
-    library.reset(new Library_t());
-    app = new SpecificConflux<Quillmere::ArsTalpinis>();
-    app->arguments = {"quillmere", "-r", resources.resourceFolder()};
-    app->initialize();
+    game.start(resources.resourceFolder());
     ASSERT_NE(Quillmere::theGame, nullptr);
   }
-  void TearDown() override {
-    if (Quillmere::theGame != nullptr && Quillmere::currentWorld != nullptr)
-      Quillmere::theGame->returnToLoadScreen();
-    delete app;
-    library.reset();
-  }
+  void TearDown() override { game.stop(); }
   std::string settingsFile() const { return resources.read(resources.saves() / "settings.dat"); }
 };
 
