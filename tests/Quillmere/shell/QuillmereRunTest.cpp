@@ -512,7 +512,9 @@ TEST_F(QuillmereRun, CreatesAWorldInASlotWalksSavesAndLoadsItAgain) {
   const SlotContents again = readSlot(resources, 0, &afterEdits.player);
   ASSERT_TRUE(before.loaded);
   ASSERT_TRUE(again.loaded);
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(again.player[i], afterEdits.player[i], 0.05) << i;
+  // The loaded player stands in play for a second before the quit save and may settle into the
+  // dug cell: within a block of the saved place, not the start point hundreds of blocks away.
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(again.player[i], afterEdits.player[i], 1.0) << i;
   int edits = 0;
   for (const auto& cell : afterEdits.blocks) {
     auto earlier = before.blocks.find(cell.first);

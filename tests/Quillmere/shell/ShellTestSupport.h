@@ -36,6 +36,9 @@ class ScratchResources {
     fs::remove_all(root);
     fs::copy(fs::path(ORVEL_TEST_STAGED_RESOURCES).parent_path().parent_path(), root,
              fs::copy_options::recursive);
+    // The staged folder may hold worlds and pictures from games played out of the build tree.
+    fs::remove_all(saves());
+    fs::remove_all(screenshots());
     fs::create_directories(saves());
     fs::create_directories(screenshots());
   }
