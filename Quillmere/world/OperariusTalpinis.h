@@ -197,6 +197,10 @@ class OperariusTalpinis {
   // too many come at once, the next pass examines the whole map instead.
   std::vector<int64_t> givenKeys;
   bool tooManyGiven = false;
+  // Counts every chunk added to givenKeys (changed under chunkMapLock), so that a pass can see
+  // without any lock that none came; the count the last pass dealt with.
+  std::atomic<uint64_t> chunksGiven{0};
+  uint64_t chunksGivenSeen = 0;
 
   // Chunks the unload pass has taken out of chunkMap and is compressing (null once their record
   // is stored). Guarded by storeLock; a save writes them with chunkMap's chunks.

@@ -267,14 +267,16 @@ void OperariusTalpinis::finishNeighbourhood(int64_t cx, int64_t cy, int64_t cz) 
 void OperariusTalpinis::unloadPass() {
   const Coord3 p = predictedChunk();
   const int64_t r = loadRadius.load();
+  bool moved = !unloadExamined || p != unloadCentre || r != unloadRadius;
+  // Nothing can have left the range while the player's chunk stayed and nothing was handed back.
+  if (!moved && chunksGiven.load() == chunksGivenSeen) return;
   yieldToSave();
   {
     // chunkMapLock and storeLock suffice: the game changes chunkMap only with both held, and a
     // save holds both, so it sees each chunk either in chunkMap or among the leaving ones.
     std::lock_guard<std::recursive_mutex> mapGuard(chunkMapLock);
     std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
-    const bool moved = !unloadExamined || p != unloadCentre || r != unloadRadius || tooManyGiven;
-    if (!moved && givenKeys.empty()) return;
+    moved = moved || tooManyGiven;
     auto leaves = [&](const Chunk* c) {
       const int64_t dx = p.x - (c->x >> 4), dy = p.y - (c->y >> 4), dz = p.z - (c->z >> 5);
       return dx * dx + dy * dy > (r + 1) * (r + 1) || std::llabs(dz) > half(r);
@@ -301,6 +303,7 @@ void OperariusTalpinis::unloadPass() {
     }
     givenKeys.clear();
     tooManyGiven = false;
+    chunksGivenSeen = chunksGiven.load();
     unloadExamined = true;
     unloadCentre = p;
     unloadRadius = r;
@@ -325,6 +328,7 @@ void OperariusTalpinis::unloadPass() {
       chunkMap[c->key] = c;
       loadedChunkSet.insert(c->key);
       givenKeys.push_back(c->key);
+      ++chunksGiven;
       continue;
     }
     record->coverings = c->coverings.release();
@@ -363,6 +367,7 @@ void OperariusTalpinis::giveChunk(Chunk* chunk) {
     givenKeys.push_back(chunk->key);
   else
     tooManyGiven = true;
+  ++chunksGiven;
 }
 
 bool OperariusTalpinis::isChunkLoaded(int64_t cx, int64_t cy, int64_t cz) {
