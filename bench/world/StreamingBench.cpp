@@ -164,6 +164,65 @@ BENCHMARK(BM_NewWorldUntilThePlayersChunksAreReady)
     ->Iterations(5)
     ->UseRealTime();
 
+// Fills nothing: the passes below measure the worker's bookkeeping alone.
+struct NoTerrain : IslandGenerator {
+  void generate(Chunk*) override {}
+};
+
+// A worker whose load box at the streaming radius around the start chunk is full, with
+// everything within a few chunks beyond it loaded as well.
+std::unique_ptr<OperariusTalpinis> fullBoxWorker(int32_t radius) {
+  std::unique_ptr<OperariusTalpinis> worker(new OperariusTalpinis(BenchWorld::seed));
+  worker->generator.reset(new NoTerrain());
+  worker->setStreamingRadius(radius);
+  const int64_t r = int64_t(radius) + 2;
+  // No pre-generation beyond the box: every position the passes look at is loaded.
+  worker->pregenerationRadius = r;
+  for (int64_t dx = -r - 2; dx <= r + 2; ++dx)
+    for (int64_t dy = -r - 2; dy <= r + 2; ++dy)
+      for (int64_t dz = -(r / 2) - 1; dz <= r / 2; ++dz)
+        worker->loadedChunkSet.insert(
+            chunkKey(BenchWorld::startCx + dx, BenchWorld::startCy + dy, BenchWorld::startCz + dz));
+  return worker;
+}
+
+// The player at the start chunk moved by `step` chunks along x.
+void placePlayer(OperariusTalpinis& worker, int64_t step) {
+  const float position[3] = {float(16 * (BenchWorld::startCx + step) + 8), float(16 * BenchWorld::startCy + 8),
+                             float(32 * BenchWorld::startCz + 16)};
+  const float still[3] = {0, 0, 0};
+  worker.setPlayer(position, still);
+}
+
+// One load pass after the player has stepped into the next chunk, everything around it loaded
+// already: what it costs the pass to find that there is nothing to create.
+void BM_LoadPassAfterAStepOfOneChunk(benchmark::State& state) {
+  std::unique_ptr<OperariusTalpinis> worker = fullBoxWorker(int32_t(state.range(0)));
+  int64_t step = 0;
+  placePlayer(*worker, step);
+  worker->loadPass();
+  for (auto _ : state) {
+    step ^= 1;
+    placePlayer(*worker, step);
+    benchmark::DoNotOptimize(worker->loadPass());
+  }
+}
+BENCHMARK(BM_LoadPassAfterAStepOfOneChunk)->ArgName("radius")->Arg(14)->Arg(6)->Unit(benchmark::kMicrosecond);
+
+// A load pass and an unload pass while the player stands still with the box full: the worker's
+// cost in every idle turn.
+void BM_IdleTurn(benchmark::State& state) {
+  std::unique_ptr<OperariusTalpinis> worker = fullBoxWorker(int32_t(state.range(0)));
+  placePlayer(*worker, 0);
+  worker->loadPass();
+  worker->unloadPass();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(worker->loadPass());
+    worker->unloadPass();
+  }
+}
+BENCHMARK(BM_IdleTurn)->ArgName("radius")->Arg(14)->Unit(benchmark::kMicrosecond);
+
 // The World record of 300 lit island chunks, as the save thread writes it.
 void BM_SaveThreeHundredChunks(benchmark::State& state) {
   BenchWorld::defineBlockFlags();
