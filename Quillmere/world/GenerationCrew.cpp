@@ -96,7 +96,9 @@ void GenerationCrew::helperLoop(Helper& helper) {
   while (!stopping) {
     const int64_t slot = claim();
     if (slot < 0) {
+      ++sleeping;
       workArrived.wait(lock);
+      --sleeping;
       continue;
     }
     make(lock, slot, helper.generator);
@@ -129,9 +131,10 @@ Chunk* GenerationCrew::takeNext(IslandGenerator& own) {
   Chunk* chunk = slots[wanted].chunk;
   slots[wanted].chunk = nullptr;
   taken = wanted + 1;
+  // Sleeping helpers are woken once the window has moved on by a batch, not for every chunk.
+  const bool wake = sleeping > 0 && nextOpen < slots.size() && nextOpen + wakeBatch <= taken + lookahead;
   lock.unlock();
-  // The window has moved on by one.
-  workArrived.notify_one();
+  if (wake) workArrived.notify_all();
   return chunk;
 }
 

@@ -40,6 +40,8 @@ class GenerationCrew {
   Chunk* takeNext(IslandGenerator& own);
   // How many chunks a helper may make ahead of the one the worker is to take next.
   static constexpr size_t lookahead = 256;
+  // How far the window must have moved before sleeping helpers are woken.
+  static constexpr size_t wakeBatch = 32;
 
  private:
   enum class SlotState : uint8_t { Open, Working, Done };
@@ -65,6 +67,8 @@ class GenerationCrew {
   // Bumped by every new order, so a chunk finished for an older one goes to `spare`.
   uint64_t orderNumber = 0;
   std::unordered_map<int64_t, std::unique_ptr<Chunk>> spare;
+  // Helpers waiting for work.
+  int sleeping = 0;
   bool stopping = false;
   std::vector<std::unique_ptr<Helper>> helpers;
 };

@@ -6,6 +6,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "BenchWorld.h"
 #include "core/OrvelStreams.h"
 #include "world/World.h"
@@ -125,6 +129,11 @@ void runNewWorld(benchmark::State& state, Wanted wanted) {
     state.PauseTiming();
     worker->stopThread();
     worker.reset();
+#ifdef __GLIBC__
+    // Every iteration starts on memory fresh from the system, as a new world in the game does,
+    // rather than on what the last one freed on this thread (which would favour one thread).
+    malloc_trim(0);
+#endif
     state.ResumeTiming();
     if (!finished) {
       state.SkipWithError("the worker did not finish the chunks within a minute");
