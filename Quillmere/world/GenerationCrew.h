@@ -21,8 +21,6 @@
 
 namespace Quillmere {
 
-class StandardGenerator;
-
 class GenerationCrew {
  public:
   // Starts `helpers` threads, each with a generator over copies of the three noise objects.
