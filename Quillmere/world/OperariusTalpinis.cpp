@@ -20,6 +20,7 @@ OperariusTalpinis::OperariusTalpinis(int64_t worldSeed) : seed(worldSeed) {
   noise[1] = noise[0];
   noise[2] = noise[0];
   generator.reset(new StandardGenerator(noise[0], noise[1], noise[2]));
+  ownGenerator = generator.get();
   neighbourhood.treeNoise = &noise[0];
 }
 
@@ -43,13 +44,33 @@ OperariusTalpinis::PassLocks OperariusTalpinis::lockForPass() {
 Chunk* OperariusTalpinis::generateChunk(int64_t cx, int64_t cy, int64_t cz) {
   Chunk* c = new Chunk(cx, cy, cz);
   generator->generate(c);
+  storeChunk(c);
+  return c;
+}
+
+void OperariusTalpinis::storeChunk(Chunk* c) {
   std::lock_guard<std::recursive_mutex> mapGuard(chunkMapLock);
   std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
   Chunk*& slot = chunkMap[c->key];
   delete slot;
   slot = c;
   loadedChunkSet.insert(c->key);
-  return c;
+  box.set({c->x >> 4, c->y >> 4, c->z >> 5}, LoadBox::Loaded);
+}
+
+bool OperariusTalpinis::storeGenerated(Chunk* c) {
+  const Coord3 at = {c->x >> 4, c->y >> 4, c->z >> 5};
+  std::lock_guard<std::recursive_mutex> mapGuard(chunkMapLock);
+  std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
+  if (compressedChunkBuffer.count(c->key) || loadedChunkSet.count(c->key) || chunkMap.count(c->key)) {
+    box.set(at, compressedChunkBuffer.count(c->key) ? LoadBox::Compressed : LoadBox::Loaded);
+    delete c;
+    return false;
+  }
+  chunkMap[c->key] = c;
+  loadedChunkSet.insert(c->key);
+  box.set(at, LoadBox::Loaded);
+  return true;
 }
 
 void OperariusTalpinis::setLightingChunks(Chunk* chunk) {

@@ -8,13 +8,14 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "world/ChunkNeighbourhood.h"
 #include "world/CompressedChunk.h"
+#include "world/LoadBox.h"
 #include "world/PerlinNoise.h"
 #include "world/StandardGenerator.h"
 
@@ -25,6 +26,7 @@ class stream;
 namespace Quillmere {
 
 class World;
+class GenerationCrew;
 
 class OperariusTalpinis {
  public:
@@ -51,16 +53,21 @@ class OperariusTalpinis {
   // failed and answers false; what was read intact before it is kept.
   virtual bool unserializeData(Orvel::stream& stream);
 
-  // The thread's body: alternates load and unload passes until stopRequested is set.
+  // The thread's body: alternates load and unload passes until stopRequested is set. Terrain is
+  // generated ahead on the threads of a generation crew while it runs (see generationThreads).
   void run();
   // Conveniences for the owner: start run() on a thread kept in `thread`; set the stop flag and
   // join it.
   void startThread();
   void stopThread();
 
-  // One load pass; answers whether it found anything to do.
+  // One load pass; answers whether it found anything to do. The box around the player is looked
+  // up again only where the player's chunk or the load radius changed, and the candidates found
+  // are worked off over the following passes; a pass with none left does nothing at all.
   bool loadPass();
-  // One unload pass: compresses the chunks beyond the load radius plus one.
+  // One unload pass: compresses the chunks beyond the load radius plus one. It examines the whole
+  // chunk map only when the player's chunk or the load radius changed, and otherwise only the
+  // chunks the game has handed back since the last pass.
   void unloadPass();
   // Frees retired chunks and records unless a save is running.
   void freeRetired();
@@ -76,6 +83,11 @@ class OperariusTalpinis {
   // The game's streamingRadius, written by the game thread whenever its draw distance changes;
   // the load pass reads it as it begins.
   void setStreamingRadius(int32_t radius);
+  // How many threads do the worker's work while it runs, its own included: with more than one,
+  // the others generate terrain ahead of it. 0 (the default) means one fewer than the machine
+  // has cores, and at least two. Read when the thread starts.
+  void setGenerationThreads(int threads) { generationThreads = threads; }
+  int threadsToUse() const;
   // The load radius the next pass uses: the streaming radius plus two, bounded by the
   // pre-generation radius (a larger box would take minutes to scan and more memory than any
   // machine has).
@@ -113,7 +125,7 @@ class OperariusTalpinis {
   std::unordered_map<int64_t, Chunk*> chunkMap;
   std::unordered_map<int64_t, std::unique_ptr<CompressedChunk>> compressedChunkBuffer;
   std::recursive_mutex chunkMapLock;
-  std::set<int64_t> loadedChunkSet;
+  std::unordered_set<int64_t> loadedChunkSet;
   std::recursive_mutex storeLock;
   std::recursive_mutex pendingWorkLock;
 
@@ -125,6 +137,7 @@ class OperariusTalpinis {
   std::atomic<int32_t> streamingRadius{14};
   int64_t pregenerationRadius = 40;
   std::atomic<int64_t> loadRadius{16};
+  std::atomic<int> generationThreads{0};
 
   std::atomic<bool> savingInProgress{false};
   std::atomic<bool> stopRequested{false};
@@ -141,6 +154,11 @@ class OperariusTalpinis {
   std::atomic<uint64_t> turns{0};
 
  private:
+  struct Candidate {
+    Coord3 chunk;
+    float distance;
+  };
+
   // The locks a tree or lighting pass holds while it runs: the World lock, then chunkMapLock.
   // Released in the reverse order.
   struct PassLocks {
@@ -152,6 +170,37 @@ class OperariusTalpinis {
   void yieldToSave();
   // The worker's record; the caller holds chunkMapLock and storeLock.
   void writeRecord(Orvel::stream& stream);
+  // Looks up the positions of the box not known yet and lists the candidates of the load pass.
+  void findCandidates();
+  // Stores a chunk the load pass generated, unless its position was filled meanwhile (then the
+  // chunk is freed); answers whether it was stored.
+  bool storeGenerated(Chunk* chunk);
+  // Stores a generated chunk in chunkMap, replacing any chunk under its key.
+  void storeChunk(Chunk* chunk);
+
+  // The worker thread's own view of the box around the player (see LoadBox), and the candidates
+  // of the load pass in the order they are to be created, with the index of the next one.
+  LoadBox box;
+  std::vector<Candidate> toGenerate, toRestore;
+  size_t nextToGenerate = 0, nextToRestore = 0;
+  // Set when the worker's own changes may have made new candidates inside the box.
+  bool candidatesStale = true;
+  // The generator the constructor made; a crew only helps when it is still the one in use.
+  IslandGenerator* ownGenerator = nullptr;
+  GenerationCrew* crew = nullptr;
+
+  // The player's chunk and load radius the last full examination of chunkMap was made for.
+  bool unloadExamined = false;
+  Coord3 unloadCentre;
+  int64_t unloadRadius = 0;
+  // Keys of the chunks handed back since the last unload pass, guarded by chunkMapLock; when
+  // too many come at once, the next pass examines the whole map instead.
+  std::vector<int64_t> givenKeys;
+  bool tooManyGiven = false;
+  // Counts every chunk added to givenKeys (changed under chunkMapLock), so that a pass can see
+  // without any lock that none came; the count the last pass dealt with.
+  std::atomic<uint64_t> chunksGiven{0};
+  uint64_t chunksGivenSeen = 0;
 
   // Chunks the unload pass has taken out of chunkMap and is compressing (null once their record
   // is stored). Guarded by storeLock; a save writes them with chunkMap's chunks.

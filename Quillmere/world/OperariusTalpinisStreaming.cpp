@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/Printer_t.h"
+#include "world/GenerationCrew.h"
 #include "world/OperariusTalpinis.h"
 #include "world/World.h"
 
@@ -12,10 +13,9 @@ namespace Quillmere {
 
 namespace {
 
-struct Candidate {
-  Coord3 chunk;
-  float distance;
-};
+// Beyond this many chunks handed back between two unload passes, the pass examines the whole
+// chunk map rather than each of them.
+constexpr size_t maxGivenKeys = 4096;
 
 // Integer division as the passes use it: truncating toward zero.
 inline int64_t half(int64_t r) { return r / 2; }
@@ -70,7 +70,24 @@ void OperariusTalpinis::yieldToSave() {
     std::this_thread::sleep_for(std::chrono::microseconds(500));
 }
 
+int OperariusTalpinis::threadsToUse() const {
+  const int wanted = generationThreads.load();
+  if (wanted > 0) return std::min(wanted, 64);
+  const int cores = int(std::thread::hardware_concurrency());
+  return std::max(2, std::min(cores - 1, 64));
+}
+
 void OperariusTalpinis::run() {
+  // What happened before the thread started (a loaded save, the world's own chunks) is looked up
+  // afresh.
+  box.clear();
+  unloadExamined = false;
+  std::unique_ptr<GenerationCrew> ownCrew;
+  const int threads = threadsToUse();
+  // A generator put in place of the worker's own is used as it is, on this thread only.
+  if (threads > 1 && generator.get() == ownGenerator)
+    ownCrew.reset(new GenerationCrew(noise[0], noise[1], noise[2], threads - 1));
+  crew = ownCrew.get();
   while (!stopRequested.load()) {
     yieldToSave();
     const uint64_t turn = ++turns;
@@ -82,6 +99,7 @@ void OperariusTalpinis::run() {
     if (idle && !stopRequested.load()) std::this_thread::sleep_for(std::chrono::microseconds(20000));
     freeRetired();
   }
+  crew = nullptr;
 }
 
 void OperariusTalpinis::freeRetired() {
@@ -95,72 +113,84 @@ void OperariusTalpinis::freeRetired() {
   }
 }
 
-bool OperariusTalpinis::loadPass() {
-  const int64_t r = boundedLoadRadius();
-  loadRadius = r;
-  const Coord3 p = predictedChunk();
+void OperariusTalpinis::findCandidates() {
+  const int64_t r = box.radius();
   const float px = playerPosition[0].load(std::memory_order_relaxed) +
                    2.0f * playerVelocity[0].load(std::memory_order_relaxed);
   const float py = playerPosition[1].load(std::memory_order_relaxed) +
                    2.0f * playerVelocity[1].load(std::memory_order_relaxed);
+  // storeLock is held a row of the box at a time, so the game's steps are never kept waiting long.
+  box.fillUnknown(
+      [&](const Coord3& c) {
+        const int64_t key = chunkKey(c.x, c.y, c.z);
+        if (compressedChunkBuffer.count(key)) return LoadBox::Compressed;
+        return loadedChunkSet.count(key) ? LoadBox::Loaded : LoadBox::Absent;
+      },
+      [&] { storeLock.lock(); }, [&] { storeLock.unlock(); });
+
+  toGenerate.clear();
+  toRestore.clear();
+  nextToGenerate = nextToRestore = 0;
   const int64_t rg = pregenerationRadius;
-
-  std::vector<Candidate> toGenerate, toRestore;
-  auto classify = [&](int64_t dx, int64_t dy, int64_t dz) {
-    if (dx * dx + dy * dy > rg * rg) return;
-    const Coord3 c = {p.x + dx, p.y + dy, p.z + dz};
-    const int64_t key = chunkKey(c.x, c.y, c.z);
-    int kind = 0;
-    {
-      std::lock_guard<std::recursive_mutex> guard(storeLock);
-      if (compressedChunkBuffer.count(key)) {
-        if (dx * dx + dy * dy < r * r && std::llabs(dz) < half(r)) kind = 2;
-      } else if (!loadedChunkSet.count(key)) {
-        kind = 1;
-      }
+  // Nothing is generated that the next unload pass would compress at once.
+  const int64_t kept = (r + 1) * (r + 1);
+  box.forEach([&](const Coord3& c, int64_t dx, int64_t dy, int64_t dz, LoadBox::State state) {
+    const int64_t d = dx * dx + dy * dy;
+    if (d > rg * rg) return;
+    bool wanted = false;
+    if (state == LoadBox::Compressed) {
+      wanted = d < r * r && std::llabs(dz) < half(r);
+    } else if (state == LoadBox::Absent) {
+      wanted = d <= kept;
     }
-    if (!kind) return;
+    if (!wanted) return;
     const float ex = float(16 * c.x + 8) - px, ey = float(16 * c.y + 8) - py;
-    (kind == 1 ? toGenerate : toRestore).push_back({c, std::sqrt(ex * ex + ey * ey)});
-  };
-
-  for (int64_t dx = 1 - r; dx <= r; ++dx) {
-    if (stopRequested.load()) return true;
-    for (int64_t dy = 1 - r; dy <= r; ++dy)
-      for (int64_t dz = -half(r); dz <= half(r) - 1; ++dz) classify(dx, dy, dz);
-  }
-  if (toGenerate.size() + toRestore.size() <= 50) {
-    for (int64_t dx = 1 - rg; dx <= rg; ++dx) {
-      if (stopRequested.load()) return true;
-      if (std::llabs(dx) <= r) continue;
-      for (int64_t dy = 1 - rg; dy <= rg; ++dy) {
-        if (std::llabs(dy) <= r) continue;
-        for (int64_t dz = -half(rg); dz <= half(rg) - 1; ++dz)
-          if (std::llabs(dz) > half(r)) classify(dx, dy, dz);
-      }
-    }
-  }
-  const bool found = !toGenerate.empty() || !toRestore.empty();
-
+    (state == LoadBox::Absent ? toGenerate : toRestore).push_back({c, std::sqrt(ex * ex + ey * ey)});
+  });
   auto nearer = [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; };
   std::stable_sort(toGenerate.begin(), toGenerate.end(), nearer);
   std::stable_sort(toRestore.begin(), toRestore.end(), nearer);
+  candidatesStale = false;
+  if (crew) {
+    std::vector<Coord3> order;
+    order.reserve(toGenerate.size());
+    for (const Candidate& c : toGenerate) order.push_back(c.chunk);
+    crew->setOrder(order);
+  }
+}
+
+bool OperariusTalpinis::loadPass() {
+  const int64_t r = boundedLoadRadius();
+  loadRadius = r;
+  const Coord3 p = predictedChunk();
+  if (!box.placed() || box.centre() != p || box.radius() != r) {
+    box.place(p, r);
+    candidatesStale = true;
+  }
+  if (candidatesStale) findCandidates();
+  if (nextToGenerate == toGenerate.size() && nextToRestore == toRestore.size()) return false;
 
   int generated = 0;
-  for (const Candidate& c : toGenerate) {
-    if (generated == 42 || stopRequested.load()) break;
-    generateChunk(c.chunk.x, c.chunk.y, c.chunk.z);
-    finishNeighbourhood(c.chunk.x, c.chunk.y, c.chunk.z);
+  while (generated < 42 && nextToGenerate < toGenerate.size() && !stopRequested.load()) {
+    const Coord3 c = toGenerate[nextToGenerate++].chunk;
+    Chunk* chunk = nullptr;
+    if (crew) {
+      chunk = crew->takeNext(*generator);
+    } else {
+      chunk = new Chunk(c.x, c.y, c.z);
+      generator->generate(chunk);
+    }
+    if (storeGenerated(chunk)) finishNeighbourhood(c.x, c.y, c.z);
     ++generated;
   }
   int counter = generated;
-  for (const Candidate& c : toRestore) {
-    if (stopRequested.load()) break;
-    restoreChunk(c.chunk.x, c.chunk.y, c.chunk.z);
+  while (nextToRestore < toRestore.size() && !stopRequested.load()) {
+    const Coord3 c = toRestore[nextToRestore++].chunk;
+    restoreChunk(c.x, c.y, c.z);
     if (counter > 80) break;
     ++counter;
   }
-  return found;
+  return true;
 }
 
 bool OperariusTalpinis::restoreChunk(int64_t cx, int64_t cy, int64_t cz) {
@@ -185,6 +215,13 @@ bool OperariusTalpinis::restoreChunk(int64_t cx, int64_t cy, int64_t cz) {
       compressedChunkBuffer.erase(it);
     }
   }
+  if (restored) {
+    box.set({cx, cy, cz}, LoadBox::Loaded);
+  } else {
+    // Looked up again by the next load pass, which generates the chunk if nothing holds it.
+    box.set({cx, cy, cz}, LoadBox::Unknown);
+    candidatesStale = true;
+  }
   if (!present) {
     standardPrinter.newLine() << "Mismatch between compressedChunkSet and compressedChunkBuffer";
     return false;
@@ -194,25 +231,31 @@ bool OperariusTalpinis::restoreChunk(int64_t cx, int64_t cy, int64_t cz) {
 }
 
 void OperariusTalpinis::finishNeighbourhood(int64_t cx, int64_t cy, int64_t cz) {
-  for (int64_t nx = cx - 1; nx <= cx + 1; ++nx)
-    for (int64_t ny = cy - 1; ny <= cy + 1; ++ny)
-      for (int64_t nz = cz - 1; nz <= cz + 1; ++nz) {
+  // Which chunks of the 5 x 5 x 5 block around c exist uncompressed: the 3 x 3 x 3 blocks around
+  // each of c's 27 neighbours all lie in it. Only this thread removes keys, so it stays true.
+  bool present[5][5][5];
+  {
+    std::lock_guard<std::recursive_mutex> guard(storeLock);
+    for (int i = 0; i < 5; ++i)
+      for (int j = 0; j < 5; ++j)
+        for (int k = 0; k < 5; ++k)
+          present[i][j][k] = loadedChunkSet.count(chunkKey(cx + i - 2, cy + j - 2, cz + k - 2)) != 0;
+  }
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j)
+      for (int k = 1; k <= 3; ++k) {
         // What is left undone keeps its pending bits and is finished when the chunk comes back.
         if (stopRequested.load()) return;
         bool complete = true;
-        {
-          std::lock_guard<std::recursive_mutex> guard(storeLock);
-          for (int64_t x = nx - 1; x <= nx + 1 && complete; ++x)
-            for (int64_t y = ny - 1; y <= ny + 1 && complete; ++y)
-              for (int64_t z = nz - 1; z <= nz + 1 && complete; ++z)
-                complete = loadedChunkSet.count(chunkKey(x, y, z)) != 0;
-        }
+        for (int a = i - 1; a <= i + 1 && complete; ++a)
+          for (int b = j - 1; b <= j + 1 && complete; ++b)
+            for (int d = k - 1; d <= k + 1 && complete; ++d) complete = present[a][b][d];
         if (!complete) continue;
         yieldToSave();
         // Both passes on the chunk run under one hold of the pass locks: between them the game
         // could not take it, but it could edit a World chunk its trees have just grown into.
         const PassLocks locks = lockForPass();
-        auto it = chunkMap.find(chunkKey(nx, ny, nz));
+        auto it = chunkMap.find(chunkKey(cx + i - 2, cy + j - 2, cz + k - 2));
         if (it == chunkMap.end()) continue;
         Chunk* n = it->second;
         const uint16_t pending = n->pendingWork;
@@ -224,30 +267,53 @@ void OperariusTalpinis::finishNeighbourhood(int64_t cx, int64_t cy, int64_t cz) 
 void OperariusTalpinis::unloadPass() {
   const Coord3 p = predictedChunk();
   const int64_t r = loadRadius.load();
+  bool moved = !unloadExamined || p != unloadCentre || r != unloadRadius;
+  // Nothing can have left the range while the player's chunk stayed and nothing was handed back.
+  if (!moved && chunksGiven.load() == chunksGivenSeen) return;
   yieldToSave();
   {
-    World* w = targetWorld();
-    std::unique_lock<std::recursive_mutex> worldGuard;
-    if (w) worldGuard = std::unique_lock<std::recursive_mutex>(w->lock);
+    // chunkMapLock and storeLock suffice: the game changes chunkMap only with both held, and a
+    // save holds both, so it sees each chunk either in chunkMap or among the leaving ones.
     std::lock_guard<std::recursive_mutex> mapGuard(chunkMapLock);
     std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
-    for (auto it = chunkMap.begin(); it != chunkMap.end();) {
-      Chunk* c = it->second;
+    moved = moved || tooManyGiven;
+    auto leaves = [&](const Chunk* c) {
       const int64_t dx = p.x - (c->x >> 4), dy = p.y - (c->y >> 4), dz = p.z - (c->z >> 5);
-      if (dx * dx + dy * dy > (r + 1) * (r + 1) || std::llabs(dz) > half(r)) {
-        leavingChunks.push_back(c);
+      return dx * dx + dy * dy > (r + 1) * (r + 1) || std::llabs(dz) > half(r);
+    };
+    if (moved) {
+      for (auto it = chunkMap.begin(); it != chunkMap.end();) {
+        if (leaves(it->second)) {
+          leavingChunks.push_back(it->second);
+          loadedChunkSet.erase(it->first);
+          it = chunkMap.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    } else {
+      // Nothing else can have left the range: the chunks the worker made lie within it.
+      for (int64_t key : givenKeys) {
+        auto it = chunkMap.find(key);
+        if (it == chunkMap.end() || !leaves(it->second)) continue;
+        leavingChunks.push_back(it->second);
         loadedChunkSet.erase(it->first);
-        it = chunkMap.erase(it);
-      } else {
-        ++it;
+        chunkMap.erase(it);
       }
     }
+    givenKeys.clear();
+    tooManyGiven = false;
+    chunksGivenSeen = chunksGiven.load();
+    unloadExamined = true;
+    unloadCentre = p;
+    unloadRadius = r;
   }
   // A leaving chunk stays listed until its record is stored, so that a save in between still
   // finds it. Nothing else writes it meanwhile; the compression here and a save only read it,
   // and the covering map changes hands under storeLock.
   for (size_t i = 0; i < leavingChunks.size(); ++i) {
     Chunk* c = leavingChunks[i];
+    const Coord3 at = {c->x >> 4, c->y >> 4, c->z >> 5};
     const bool stopping = stopRequested.load();
     c->flags |= ChunkFlags::Rebuild;
     std::unique_ptr<CompressedChunk> record(stopping ? nullptr : compressChunk(c, false));
@@ -256,10 +322,13 @@ void OperariusTalpinis::unloadPass() {
     leavingChunks[i] = nullptr;
     if (!record) {
       // Quitting does not wait for a long list to compress, and a chunk that failed to compress
-      // still holds everything: either stays uncompressed, where it was, rather than be lost.
+      // still holds everything: either stays uncompressed, where it was, rather than be lost,
+      // and the next pass tries again.
       if (!stopping) errorPrinter.newLine() << "Chunk " << c->key << " kept uncompressed";
       chunkMap[c->key] = c;
       loadedChunkSet.insert(c->key);
+      givenKeys.push_back(c->key);
+      ++chunksGiven;
       continue;
     }
     record->coverings = c->coverings.release();
@@ -267,6 +336,10 @@ void OperariusTalpinis::unloadPass() {
     auto& slot = compressedChunkBuffer[c->key];
     if (!slot) slot = std::move(record);
     retiredChunks.emplace_back(c);
+    if (box.contains(at)) {
+      box.set(at, LoadBox::Compressed);
+      candidatesStale = true;
+    }
   }
   std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
   leavingChunks.clear();
@@ -290,6 +363,11 @@ void OperariusTalpinis::giveChunk(Chunk* chunk) {
   // Another chunk under the same key can only come from a damaged save; it is not freed here,
   // since the worker's current pass may still be using it.
   chunkMap[chunk->key] = chunk;
+  if (givenKeys.size() < maxGivenKeys)
+    givenKeys.push_back(chunk->key);
+  else
+    tooManyGiven = true;
+  ++chunksGiven;
 }
 
 bool OperariusTalpinis::isChunkLoaded(int64_t cx, int64_t cy, int64_t cz) {

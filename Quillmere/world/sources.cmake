@@ -4,9 +4,11 @@ set(QUILLMERE_WORLD_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Chunk.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ChunkNeighbourhood.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CompressedChunk.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GenerationCrew.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IslandFill.cpp
   ${CMAKE_CURRENT_LIST_DIR}/IslandGenerator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LightCells.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LoadBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OperariusTalpinis.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OperariusTalpinisRecord.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OperariusTalpinisStreaming.cpp

@@ -1,6 +1,14 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <thread>
 #include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "BenchWorld.h"
 #include "core/OrvelStreams.h"
@@ -54,6 +62,175 @@ void BM_WorkerFillsTheBoxAroundThePlayer(benchmark::State& state) {
       benchmark::Counter(double(lit) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WorkerFillsTheBoxAroundThePlayer)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The positions the game takes around chunk p at a streaming radius: the disc of that radius
+// in columns, layers -(radius / 2) .. radius / 2 - 1.
+std::vector<Coord3> gameRange(const Coord3& p, int64_t radius) {
+  std::vector<Coord3> range;
+  for (int64_t dx = -radius; dx <= radius; ++dx)
+    for (int64_t dy = -radius; dy <= radius; ++dy)
+      for (int64_t dz = -(radius / 2); dz <= radius / 2 - 1; ++dz)
+        if (dx * dx + dy * dy <= radius * radius) range.push_back({p.x + dx, p.y + dy, p.z + dz});
+  return range;
+}
+
+// Waits until every position holds a finished chunk in the worker's map (as the game would
+// find it); false after a minute. Chunks are finished roughly nearest first, so each look goes
+// through the positions nearest first and stops at a few unfinished ones: the look must not hold
+// chunkMapLock long enough to slow the worker down.
+bool waitUntilFinished(OperariusTalpinis& worker, const Coord3& p, std::vector<Coord3> waiting) {
+  auto distance = [&](const Coord3& c) {
+    return (c.x - p.x) * (c.x - p.x) + (c.y - p.y) * (c.y - p.y) + (c.z - p.z) * (c.z - p.z);
+  };
+  std::stable_sort(waiting.begin(), waiting.end(),
+                   [&](const Coord3& a, const Coord3& b) { return distance(a) < distance(b); });
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!waiting.empty()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+    std::lock_guard<std::recursive_mutex> guard(worker.chunkMapLock);
+    size_t kept = 0, looked = 0, unfinished = 0;
+    for (; looked < waiting.size() && unfinished < 16; ++looked) {
+      const Coord3& w = waiting[looked];
+      const Chunk* c = worker.findReadyChunk(w.x, w.y, w.z);
+      if (c && c->pendingWork == 0) continue;
+      ++unfinished;
+      waiting[kept++] = w;
+    }
+    waiting.erase(waiting.begin() + ptrdiff_t(kept), waiting.begin() + ptrdiff_t(looked));
+  }
+  return true;
+}
+
+// A new world around the start island on the worker's own thread, from the start of the thread
+// until the chunks given by `wanted` are all finished. Arguments: the game's streaming radius
+// and the number of threads that generate terrain (0: as many as the machine has cores).
+template <typename Wanted>
+void runNewWorld(benchmark::State& state, Wanted wanted) {
+  BenchWorld::defineBlockFlags();
+  currentWorld = nullptr;
+  const int32_t radius = int32_t(state.range(0));
+  const int threads = int(state.range(1));
+  size_t count = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::unique_ptr<OperariusTalpinis> worker(new OperariusTalpinis(BenchWorld::seed));
+    worker->setStreamingRadius(radius);
+    worker->setGenerationThreads(threads);
+    const float position[3] = {float(16 * BenchWorld::startCx + 8), float(16 * BenchWorld::startCy + 8),
+                               float(32 * BenchWorld::startCz + 16)};
+    const float still[3] = {0, 0, 0};
+    worker->setPlayer(position, still);
+    const std::vector<Coord3> positions = wanted(worker->predictedChunk(), radius);
+    count = positions.size();
+    state.ResumeTiming();
+    worker->startThread();
+    const bool finished = waitUntilFinished(*worker, worker->predictedChunk(), positions);
+    state.PauseTiming();
+    worker->stopThread();
+    worker.reset();
+#ifdef __GLIBC__
+    // Every iteration starts on memory fresh from the system, as a new world in the game does,
+    // rather than on what the last one freed on this thread (which would favour one thread).
+    malloc_trim(0);
+#endif
+    state.ResumeTiming();
+    if (!finished) {
+      state.SkipWithError("the worker did not finish the chunks within a minute");
+      break;
+    }
+  }
+  state.counters["chunks"] = double(count);
+}
+
+// Every chunk the game takes at the streaming radius generated, grown, lit and ready.
+void BM_WorkerReadiesTheGamesRange(benchmark::State& state) { runNewWorld(state, gameRange); }
+BENCHMARK(BM_WorkerReadiesTheGamesRange)
+    ->ArgNames({"radius", "threads"})
+    ->Args({14, 0})
+    ->Args({14, 2})
+    ->Args({14, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
+
+// A new world until the player's own chunk and the 26 around it are ready: the moment the game
+// could be played.
+void BM_NewWorldUntilThePlayersChunksAreReady(benchmark::State& state) {
+  runNewWorld(state, [](const Coord3& p, int64_t) {
+    std::vector<Coord3> block;
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dy = -1; dy <= 1; ++dy)
+        for (int64_t dz = -1; dz <= 1; ++dz) block.push_back({p.x + dx, p.y + dy, p.z + dz});
+    return block;
+  });
+}
+BENCHMARK(BM_NewWorldUntilThePlayersChunksAreReady)
+    ->ArgNames({"radius", "threads"})
+    ->Args({14, 0})
+    ->Args({14, 2})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
+
+// Fills nothing: the passes below measure the worker's bookkeeping alone.
+struct NoTerrain : IslandGenerator {
+  void generate(Chunk*) override {}
+};
+
+// A worker whose load box at the streaming radius around the start chunk is full, with
+// everything within a few chunks beyond it loaded as well.
+std::unique_ptr<OperariusTalpinis> fullBoxWorker(int32_t radius) {
+  std::unique_ptr<OperariusTalpinis> worker(new OperariusTalpinis(BenchWorld::seed));
+  worker->generator.reset(new NoTerrain());
+  worker->setStreamingRadius(radius);
+  const int64_t r = int64_t(radius) + 2;
+  // No pre-generation beyond the box: every position the passes look at is loaded.
+  worker->pregenerationRadius = r;
+  for (int64_t dx = -r - 2; dx <= r + 2; ++dx)
+    for (int64_t dy = -r - 2; dy <= r + 2; ++dy)
+      for (int64_t dz = -(r / 2) - 1; dz <= r / 2; ++dz)
+        worker->loadedChunkSet.insert(
+            chunkKey(BenchWorld::startCx + dx, BenchWorld::startCy + dy, BenchWorld::startCz + dz));
+  return worker;
+}
+
+// The player at the start chunk moved by `step` chunks along x.
+void placePlayer(OperariusTalpinis& worker, int64_t step) {
+  const float position[3] = {float(16 * (BenchWorld::startCx + step) + 8), float(16 * BenchWorld::startCy + 8),
+                             float(32 * BenchWorld::startCz + 16)};
+  const float still[3] = {0, 0, 0};
+  worker.setPlayer(position, still);
+}
+
+// One load pass after the player has stepped into the next chunk, everything around it loaded
+// already: what it costs the pass to find that there is nothing to create.
+void BM_LoadPassAfterAStepOfOneChunk(benchmark::State& state) {
+  std::unique_ptr<OperariusTalpinis> worker = fullBoxWorker(int32_t(state.range(0)));
+  int64_t step = 0;
+  placePlayer(*worker, step);
+  worker->loadPass();
+  for (auto _ : state) {
+    step ^= 1;
+    placePlayer(*worker, step);
+    benchmark::DoNotOptimize(worker->loadPass());
+  }
+}
+BENCHMARK(BM_LoadPassAfterAStepOfOneChunk)->ArgName("radius")->Arg(14)->Arg(6)->Unit(benchmark::kMicrosecond);
+
+// A load pass and an unload pass while the player stands still with the box full: the worker's
+// cost in every idle turn.
+void BM_IdleTurn(benchmark::State& state) {
+  std::unique_ptr<OperariusTalpinis> worker = fullBoxWorker(int32_t(state.range(0)));
+  placePlayer(*worker, 0);
+  worker->loadPass();
+  worker->unloadPass();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(worker->loadPass());
+    worker->unloadPass();
+  }
+}
+BENCHMARK(BM_IdleTurn)->ArgName("radius")->Arg(14)->Unit(benchmark::kMicrosecond);
 
 // The World record of 300 lit island chunks, as the save thread writes it.
 void BM_SaveThreeHundredChunks(benchmark::State& state) {

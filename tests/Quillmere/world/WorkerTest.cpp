@@ -2,6 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <future>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -247,6 +250,154 @@ TEST_F(Worker, RadiusSetWhilePlayingReachesTheNextPassWithinItsBound) {
   EXPECT_EQ(worker->boundedLoadRadius(), 2);
 }
 
+// The positions of the box around chunk p at load radius r that the unload pass keeps: the box
+// the load pass generates, without the corners it would compress at once.
+std::set<int64_t> keptBox(const Coord3& p, int64_t r) {
+  std::set<int64_t> keys;
+  for (int64_t dx = 1 - r; dx <= r; ++dx)
+    for (int64_t dy = 1 - r; dy <= r; ++dy)
+      for (int64_t dz = -(r / 2); dz <= r / 2 - 1; ++dz)
+        if (dx * dx + dy * dy <= (r + 1) * (r + 1)) keys.insert(chunkKey(p.x + dx, p.y + dy, p.z + dz));
+  return keys;
+}
+
+std::set<int64_t> keysOf(const std::vector<Coord3>& chunks) {
+  std::set<int64_t> keys;
+  for (const Coord3& c : chunks) keys.insert(chunkKey(c.x, c.y, c.z));
+  return keys;
+}
+
+// Runs passes as the loop does until a load pass finds nothing to do.
+void passUntilIdle(OperariusTalpinis& w) {
+  for (int pass = 0; pass < 1000 && w.loadPass(); ++pass) w.unloadPass();
+  w.unloadPass();
+}
+
+// Holds the worker's locks (and the World's, when given) on a thread of its own until released.
+struct LockHolder {
+  std::mutex m;
+  std::condition_variable cv;
+  bool holding = false, release = false;
+  std::thread thread;
+  LockHolder(std::vector<std::recursive_mutex*> locks) {
+    thread = std::thread([this, locks] {
+      for (auto* l : locks) l->lock();
+      std::unique_lock<std::mutex> g(m);
+      holding = true;
+      cv.notify_all();
+      cv.wait(g, [&] { return release; });
+      for (auto it = locks.rbegin(); it != locks.rend(); ++it) (*it)->unlock();
+    });
+    std::unique_lock<std::mutex> g(m);
+    cv.wait(g, [&] { return holding; });
+  }
+  ~LockHolder() { letGo(); }
+  void letGo() {
+    {
+      std::lock_guard<std::mutex> g(m);
+      release = true;
+    }
+    cv.notify_all();
+    if (thread.joinable()) thread.join();
+  }
+};
+
+// False when the call running behind `result` has not returned after a minute: it waits for a
+// lock (and finishes once the holder lets go). A guard against waiting, not a speed test.
+template <typename F>
+bool returnsWhileLocked(std::future<F>& result) {
+  return result.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+}
+
+TEST_F(Worker, BoxIsGeneratedOnceWithoutCornersAndIdlePassesTouchNothing) {
+  worker->setStreamingRadius(2);
+  passUntilIdle(*worker);
+  const std::set<int64_t> box = keptBox({startCx, startCy, startCz}, 4);
+  EXPECT_EQ(generator->asked.size(), box.size()) << "each position once";
+  EXPECT_EQ(keysOf(generator->asked), box);
+  EXPECT_TRUE(worker->compressedChunkBuffer.empty()) << "nothing was generated only to be compressed";
+  EXPECT_TRUE(worker->retiredChunks.empty());
+
+  // With the box full and the player still, passes neither generate nor compress anything, nor
+  // even look anything up: they go through while another thread holds the worker's locks.
+  std::map<int64_t, Chunk*> before(worker->chunkMap.begin(), worker->chunkMap.end());
+  {
+    LockHolder holder({&worker->chunkMapLock, &worker->storeLock});
+    auto passes = std::async(std::launch::async, [&] {
+      bool found = false;
+      for (int i = 0; i < 3; ++i) {
+        found |= worker->loadPass();
+        worker->unloadPass();
+      }
+      return found;
+    });
+    const bool returned = returnsWhileLocked(passes);
+    holder.letGo();
+    EXPECT_TRUE(returned) << "an idle pass waited for the worker's locks";
+    if (returned) {
+      EXPECT_FALSE(passes.get()) << "an idle pass reports that it found nothing to do";
+    }
+  }
+  EXPECT_EQ(generator->asked.size(), box.size());
+  const std::map<int64_t, Chunk*> after(worker->chunkMap.begin(), worker->chunkMap.end());
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(worker->compressedChunkBuffer.empty());
+}
+
+TEST_F(Worker, StepOfOneChunkCreatesWhatEnteredTheBoxAndCompressesWhatLeftIt) {
+  worker->setStreamingRadius(2);
+  passUntilIdle(*worker);
+  // The last step stays where it is: nothing more happens.
+  const Coord3 steps[] = {{startCx + 1, startCy, startCz}, {startCx + 1, startCy - 1, startCz + 1},
+                          {startCx + 1, startCy - 1, startCz + 1}};
+  for (const Coord3& to : steps) {
+    SCOPED_TRACE(std::to_string(to.x - startCx) + "," + std::to_string(to.y - startCy) + "," +
+                 std::to_string(to.z - startCz));
+    std::map<int64_t, Coord3> held;
+    for (const auto& e : worker->chunkMap) held[e.first] = {e.second->x >> 4, e.second->y >> 4, e.second->z >> 5};
+    const size_t compressedBefore = worker->compressedChunkBuffer.size();
+    generator->asked.clear();
+    placePlayerAt(to.x, to.y, to.z);
+    passUntilIdle(*worker);
+
+    const std::set<int64_t> box = keptBox(to, 4);
+    std::set<int64_t> entered, left;
+    for (int64_t k : box)
+      if (!held.count(k)) entered.insert(k);
+    for (const auto& h : held) {
+      const int64_t dx = h.second.x - to.x, dy = h.second.y - to.y, dz = h.second.z - to.z;
+      if (dx * dx + dy * dy > 25 || std::llabs(dz) > 2) left.insert(h.first);
+    }
+    EXPECT_EQ(generator->asked.size(), entered.size());
+    EXPECT_EQ(keysOf(generator->asked), entered);
+    EXPECT_EQ(worker->compressedChunkBuffer.size(), compressedBefore + left.size());
+    for (int64_t k : left) EXPECT_EQ(worker->compressedChunkBuffer.count(k), 1u);
+    for (int64_t k : box) EXPECT_EQ(worker->chunkMap.count(k), 1u);
+  }
+}
+
+TEST_F(Worker, UnloadPassNeedsNotTheWorldLockAndTakesChunksHandedBackWhileThePlayerStandsStill) {
+  World world;
+  worker->world = &world;
+  holdUncompressed(0, 0, 0);
+  worker->unloadPass();
+  ASSERT_EQ(worker->chunkMap.count(keyAt(0, 0, 0)), 1u);
+
+  // The game hands a far chunk back; the player's chunk has not changed.
+  holdUncompressed(30, 0, 0);
+  {
+    LockHolder holder({&world.lock});
+    auto pass = std::async(std::launch::async, [&] { worker->unloadPass(); });
+    const bool returned = returnsWhileLocked(pass);
+    holder.letGo();
+    EXPECT_TRUE(returned) << "the unload pass waited for the World lock";
+  }
+  EXPECT_EQ(worker->compressedChunkBuffer.count(keyAt(30, 0, 0)), 1u);
+  EXPECT_EQ(worker->loadedChunkSet.count(keyAt(30, 0, 0)), 0u);
+  EXPECT_EQ(worker->chunkMap.count(keyAt(0, 0, 0)), 1u);
+  worker->world = nullptr;
+}
+
 // Asks the worker to stop as it generates its third chunk.
 struct StoppingGenerator : RecordingGenerator {
   OperariusTalpinis* worker = nullptr;
@@ -443,6 +594,91 @@ TEST(WorkerThread, IdleWorkerKeepsAlternatingAndStopsPromptly) {
   worker.stopThread();
   EXPECT_GE(worker.turns.load(), 8u);
   EXPECT_FALSE(worker.chunkMap.empty() && worker.compressedChunkBuffer.empty());
+}
+
+// A worker on its own thread with `threads` threads in all, around the start island with a
+// streaming radius of 2, run until it has created every chunk of the box it keeps and finished
+// the pass that stored the last one.
+std::unique_ptr<OperariusTalpinis> runUntilTheBoxIsFull(int threads) {
+  std::unique_ptr<OperariusTalpinis> w(new OperariusTalpinis(2));
+  w->setStreamingRadius(2);
+  w->setGenerationThreads(threads);
+  const Coord3 p = {startCx, startCy, startCz + 2};
+  const float position[3] = {float(16 * p.x + 8), float(16 * p.y + 8), float(32 * p.z + 16)};
+  const float still[3] = {0, 0, 0};
+  w->setPlayer(position, still);
+  const size_t wanted = keptBox(p, 4).size();
+  w->startThread();
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+  uint64_t turnWhenFull = 0;
+  while (std::chrono::steady_clock::now() < limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    std::lock_guard<std::recursive_mutex> guard(w->chunkMapLock);
+    if (!turnWhenFull && w->chunkMap.size() >= wanted) turnWhenFull = w->turns.load();
+    if (turnWhenFull && w->turns.load() >= turnWhenFull + 2) break;
+  }
+  w->stopThread();
+  return w;
+}
+
+TEST(WorkerThread, TerrainMadeOnSeveralThreadsGivesTheSameWorldAsOnOne) {
+  WorldFixtures::defineBlockFlags();
+  currentWorld = nullptr;
+  std::unique_ptr<OperariusTalpinis> one = runUntilTheBoxIsFull(1);
+  std::unique_ptr<OperariusTalpinis> many = runUntilTheBoxIsFull(4);
+  ASSERT_EQ(one->chunkMap.size(), keptBox({startCx, startCy, startCz + 2}, 4).size());
+  ASSERT_EQ(many->chunkMap.size(), one->chunkMap.size());
+  int finished = 0, withBlocks = 0, withTrees = 0;
+  for (const auto& e : one->chunkMap) {
+    ASSERT_EQ(many->chunkMap.count(e.first), 1u);
+    const Chunk& a = *e.second;
+    EXPECT_TRUE(WorldFixtures::sameChunk(a, *many->chunkMap.at(e.first))) << e.first;
+    finished += a.pendingWork == 0;
+    withBlocks += a.blocks != nullptr;
+    bool tree = false;
+    for (int i = 0; a.blocks && i < chunkCells && !tree; ++i) tree = a.blocks[i] == BlockId::Wood;
+    withTrees += tree;
+  }
+  EXPECT_GT(finished, 0);
+  EXPECT_GT(withBlocks, 0);
+  EXPECT_GT(withTrees, 0) << "trees grown across chunk borders in the same order";
+  EXPECT_TRUE(many->compressedChunkBuffer.empty());
+}
+
+TEST(WorkerThread, StopWhileSeveralThreadsGenerateKeepsEveryChunkInOnePlace) {
+  WorldFixtures::defineBlockFlags();
+  currentWorld = nullptr;
+  OperariusTalpinis worker(2);
+  worker.setStreamingRadius(14);
+  worker.setGenerationThreads(4);
+  const float position[3] = {float(16 * startCx + 8), float(16 * startCy + 8), float(32 * startCz + 16)};
+  const float still[3] = {0, 0, 0};
+  worker.setPlayer(position, still);
+  worker.startThread();
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::lock_guard<std::recursive_mutex> guard(worker.chunkMapLock);
+    if (worker.chunkMap.size() >= 200 || std::chrono::steady_clock::now() > limit) break;
+  }
+  worker.stopThread();
+  EXPECT_FALSE(worker.thread.joinable());
+  EXPECT_GE(worker.chunkMap.size(), 200u);
+  EXPECT_EQ(worker.loadedChunkSet.size(), worker.chunkMap.size());
+  for (const auto& e : worker.chunkMap) {
+    EXPECT_EQ(worker.loadedChunkSet.count(e.first), 1u);
+    EXPECT_EQ(e.second->key, e.first);
+  }
+  // Started again, it carries on where it stopped.
+  const size_t before = worker.chunkMap.size();
+  worker.startThread();
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::lock_guard<std::recursive_mutex> guard(worker.chunkMapLock);
+    if (worker.chunkMap.size() > before + 100 || std::chrono::steady_clock::now() > limit) break;
+  }
+  worker.stopThread();
+  EXPECT_GT(worker.chunkMap.size(), before + 100);
 }
 
 // --- Saving while the worker streams and the game edits --------------------------------------
