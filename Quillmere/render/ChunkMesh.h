@@ -4,6 +4,8 @@
 // the direction they face (in face order), so that a chunk whose faces of one direction all turn
 // away from the eye can leave them out. The indices are the same pattern for every chunk (each
 // quad of four vertices as two triangles) and live in one buffer the renderer shares.
+// Beside the quads it keeps which pairs of the chunk's six faces a line of sight can join
+// through the chunk, so that the renderer can leave out chunks hidden behind solid ground.
 #pragma once
 
 #include <GL/glew.h>
@@ -23,6 +25,14 @@ class ChunkMesh {
   ~ChunkMesh();
   ChunkMesh(const ChunkMesh&) = delete;
   ChunkMesh& operator=(const ChunkMesh&) = delete;
+
+  // One bit per unordered pair of faces (in face order: -x, -y, +x, +y, -z, +z).
+  static constexpr uint16_t allFacesLinked = 0x7fff;
+  static uint16_t facePairBit(int a, int b) {
+    static const uint8_t bit[6][6] = {{0, 0, 1, 2, 3, 4},   {0, 0, 5, 6, 7, 8},    {1, 5, 0, 9, 10, 11},
+                                      {2, 6, 9, 0, 12, 13}, {3, 7, 10, 12, 0, 14}, {4, 8, 11, 13, 14, 0}};
+    return a == b ? 0 : uint16_t(1u << bit[a][b]);
+  }
 
   int vertexCount() const { return vertices; }
   int quadCount() const { return vertices / 4; }
@@ -44,6 +54,10 @@ class ChunkMesh {
   // Gives the buffer up, reading its vertices back into a CPU copy first so that the mesh can
   // be drawn again without a rebuild.
   void release();
+  // Whether the chunk's cells that sight passes join face a to face b (as last built).
+  bool linksFaces(int a, int b) const { return faceLinks & facePairBit(a, b); }
+  uint16_t linkedFaces() const { return faceLinks; }
+  void setLinkedFaces(uint16_t links) { faceLinks = links; }
   bool isResident() const { return buffer != 0; }
   bool hasLocalCopy() const { return !local.empty(); }
   GLuint bufferName() const { return buffer; }
@@ -60,6 +74,7 @@ class ChunkMesh {
   GLuint buffer = 0;
   int vertices = 0;
   int groupStart[7] = {};
+  uint16_t faceLinks = allFacesLinked;
 };
 
 }  // namespace Quillmere

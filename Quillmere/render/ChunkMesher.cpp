@@ -246,6 +246,81 @@ int ChunkMesher::build(std::vector<float> (&groups)[6], int (&groupVertices)[6])
   return total;
 }
 
+namespace {
+
+// The cells of `open` joined along z to a cell of `seed`.
+inline uint32_t runsThrough(uint32_t seed, uint32_t open) {
+  uint32_t up = seed, down = seed, upOpen = open, downOpen = open;
+  for (int shift = 1; shift < 32; shift <<= 1) {
+    up |= upOpen & (up << shift);
+    upOpen &= upOpen << shift;
+    down |= downOpen & (down >> shift);
+    downOpen &= downOpen >> shift;
+  }
+  return up | down;
+}
+
+}  // namespace
+
+uint16_t ChunkMesher::linkedFaces() {
+  // Sight passes a cell the mesher shows the faces beside it against, a cell drawn without
+  // faces of its own, and leaves, whose pictures are cut out where transparent.
+  bool seeThrough[256];
+  for (int t = 0; t < 256; ++t)
+    seeThrough[t] = (flagsOf(uint8_t(t)) &
+                     (BlockFlags::NotDrawn | BlockFlags::NotSolid | BlockFlags::LetsLightThrough | 8)) ||
+                    t == BlockId::Leaf;
+  // One bit per cell along z, for each column x * 16 + y; set bits are cells not yet reached.
+  uint32_t open[256];
+  int openCells = 0;
+  for (int x = 0; x < 16; ++x)
+    for (int y = 0; y < 16; ++y) {
+      const uint8_t* column = types + padded(x, y, 0);
+      uint32_t bits = 0;
+      for (int z = 0; z < 32; ++z)
+        if (seeThrough[column[z]]) bits |= 1u << z;
+      open[x * 16 + y] = bits;
+      openCells += __builtin_popcount(bits);
+    }
+  if (openCells == 0) return 0;
+  if (openCells == 16 * 16 * 32) return ChunkMesh::allFacesLinked;
+
+  // Each region of joined cells is flooded a column at a time: the stack holds the cells a
+  // column has newly gained, to be spread to its four neighbours.
+  uint16_t links = 0;
+  for (int seedColumn = 0; seedColumn < 256; ++seedColumn)
+    while (open[seedColumn]) {
+      int touched = 0;
+      int top = 0;
+      auto reach = [&](int column, uint32_t seed) {
+        const uint32_t gained = runsThrough(seed, open[column]);
+        open[column] &= ~gained;
+        const int x = column >> 4, y = column & 15;
+        touched |= (x == 0) | (y == 0) << 1 | (x == 15) << 2 | (y == 15) << 3 | int(gained & 1u) << 4 |
+                   int(gained >> 31) << 5;
+        floodColumns[top] = uint8_t(column);
+        floodCells[top++] = gained;
+      };
+      reach(seedColumn, open[seedColumn] & (~open[seedColumn] + 1));
+      while (top) {
+        --top;
+        const int column = floodColumns[top];
+        const uint32_t gained = floodCells[top];
+        const int x = column >> 4, y = column & 15;
+        if (x > 0 && (gained & open[column - 16])) reach(column - 16, gained & open[column - 16]);
+        if (x < 15 && (gained & open[column + 16])) reach(column + 16, gained & open[column + 16]);
+        if (y > 0 && (gained & open[column - 1])) reach(column - 1, gained & open[column - 1]);
+        if (y < 15 && (gained & open[column + 1])) reach(column + 1, gained & open[column + 1]);
+      }
+      for (int a = 0; a < 6; ++a)
+        if (touched & (1 << a))
+          for (int b = a + 1; b < 6; ++b)
+            if (touched & (1 << b)) links |= ChunkMesh::facePairBit(a, b);
+      if (links == ChunkMesh::allFacesLinked) return links;
+    }
+  return links;
+}
+
 int64_t calcpolys(int64_t chunkIndex) {
   World* world = currentWorld;
   if (!world || chunkIndex < 0 || uint64_t(chunkIndex) >= world->chunks.size() ||

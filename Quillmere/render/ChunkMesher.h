@@ -25,6 +25,9 @@ class ChunkMesher {
   // the group of their face direction, in block order, growing the groups when needed; answers
   // how many each group got and in all.
   int build(std::vector<float> (&groups)[6], int (&groupVertices)[6]);
+  // After build: the pairs of the chunk's faces (ChunkMesh::facePairBit) that its cells sight
+  // passes through join, cell to cell across shared sides.
+  uint16_t linkedFaces();
 
  private:
   // The grid covers the chunk plus one cell on every side: 18 x 18 x 34, z innermost.
@@ -35,6 +38,11 @@ class ChunkMesher {
   void fillLightSamples();
   // The chunk holding a cell relative to the centre chunk, and the cell's index in it.
   const Chunk* cell(int lx, int ly, int lz, int& index) const;
+
+  // The flood of linkedFaces: columns (x * 16 + y) and the cells (bits along z) each has newly
+  // reached, still to be spread. Every entry takes at least one cell, so a chunk's cells bound it.
+  uint8_t floodColumns[16 * 16 * 32];
+  uint32_t floodCells[16 * 16 * 32];
 
   const World& world;
   bool smooth;

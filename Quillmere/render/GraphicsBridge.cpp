@@ -293,6 +293,7 @@ GraphicsBridge::MeshBuild GraphicsBridge::buildIntoScratch(const World& world, c
   if (!mesher.gatherNeighbourhood(chunk)) return MeshBuild::Failed;
   if (chunk.flags & ChunkFlags::GeneratedEmpty) return MeshBuild::Empty;
   mesher.build(meshScratch, groupVertices);
+  scratchFaceLinks = mesher.linkedFaces();
   return MeshBuild::Built;
 }
 
@@ -301,6 +302,7 @@ void GraphicsBridge::storeMesh(int64_t chunkIndex, const Chunk& chunk, const int
   if (!mesh) mesh.reset(new ChunkMesh());
   // A mesh already on the GPU goes straight there; the others wait for their first draw.
   mesh->assign(meshScratch, groupVertices, graphicsEnabled && (chunk.flags & ChunkFlags::Resident));
+  mesh->setLinkedFaces(scratchFaceLinks);
 }
 
 void GraphicsBridge::orderChunks(int64_t playerChunkIndex) {

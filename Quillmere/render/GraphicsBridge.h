@@ -189,6 +189,9 @@ class GraphicsBridge {
 
   // The chunk pass: every queued chunk with a mesh that passes the view tests is drawn.
   void drawChunks(const Float3& facing);
+  // Marks the queued chunks a line of sight from the camera can reach (see sightFlood); clip
+  // holds the rows of projection x modelview.
+  void floodSight(const double (&clip)[16]);
   // Binds the shared index pattern that covers quads quads; answers its index type.
   GLenum bindQuadIndices(int quads);
 
@@ -207,6 +210,33 @@ class GraphicsBridge {
   bool outerOrderingPass = false;
   // Where the camera last stood outside solid blocks.
   Float3 lastGoodEye;
+  // The frame's chunk visibility flood, over a box of chunk coordinates that holds the camera's
+  // chunk and every queued chunk with a mesh. Sight spreads from the camera's chunk across chunk
+  // faces, always away from the camera along each axis, and through a meshed chunk only between
+  // faces its cells join; chunks it never reaches are hidden behind opaque blocks. Its vectors
+  // keep their storage from frame to frame.
+  struct DrawCandidate {
+    Chunk* chunk;
+    ChunkMesh* mesh;
+    int32_t cell;
+  };
+  struct SightFlood {
+    int64_t low[3] = {0, 0, 0};
+    int size[3] = {0, 0, 0};
+    int64_t camera[3] = {0, 0, 0};
+    // Set when the box would be too large to flood: every candidate counts as reached.
+    bool everything = false;
+    // Per box cell: the faces linked (all for chunks without a mesh), and the faces sight came in
+    // by plus the reached and out-of-view marks.
+    std::vector<uint16_t> links;
+    std::vector<uint8_t> entered;
+    std::vector<int32_t> queue;
+    // The draw queue's chunks that have a mesh, in its order.
+    std::vector<DrawCandidate> candidates;
+  };
+  SightFlood sightFlood;
+  // With the flood, the mesher's face links of the last build into meshScratch.
+  uint16_t scratchFaceLinks = ChunkMesh::allFacesLinked;
 };
 
 }  // namespace Quillmere

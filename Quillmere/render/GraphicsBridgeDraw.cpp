@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "geometry/LLVertexArray.h"
@@ -159,7 +160,127 @@ struct ViewVolume {
 // offset (0.05); a tenth of a block more keeps the test safely conservative.
 constexpr double chunkMargin = 0.1;
 
+// Marks of SightFlood::entered besides the six face bits.
+constexpr uint8_t reachedMark = 0x80, outOfViewMark = 0x40, faceBits = 0x3f;
+// The axis and direction of each face.
+constexpr int faceAxisOf[6] = {0, 1, 0, 1, 2, 2};
+constexpr int faceStep[6] = {-1, -1, 1, 1, -1, 1};
+constexpr int chunkExtent[3] = {16, 16, 32};
+constexpr size_t largestFlood = size_t(1) << 20;
+
 }  // namespace
+
+void GraphicsBridge::floodSight(const double (&clip)[16]) {
+  World* world = currentWorld;
+  SightFlood& flood = sightFlood;
+  ViewVolume volume;
+  std::copy(clip, clip + 16, volume.m);
+
+  // The camera's chunk, from where the camera really stands.
+  const double eye[3] = {double(lastGoodEye.x) + double(view.referenceBlock.x) + view.referenceDecimal[0],
+                         double(lastGoodEye.y) + double(view.referenceBlock.y) + view.referenceDecimal[1],
+                         double(lastGoodEye.z) + double(view.referenceBlock.z) + view.referenceDecimal[2]};
+  int64_t high[3];
+  for (int a = 0; a < 3; ++a) {
+    const int shift = a == 2 ? 5 : 4;
+    flood.camera[a] = int64_t(std::floor(eye[a])) >> shift;
+    flood.low[a] = high[a] = flood.camera[a];
+  }
+
+  flood.candidates.clear();
+  for (const auto& entry : drawQueue) {
+    auto meshIt = chunkMeshes.find(entry.chunk);
+    if (meshIt == chunkMeshes.end() || !meshIt->second) continue;
+    if (entry.chunk < 0 || uint64_t(entry.chunk) >= world->chunks.size()) continue;
+    Chunk* chunk = world->chunks[size_t(entry.chunk)];
+    if (!chunk) continue;
+    flood.candidates.push_back({chunk, meshIt->second.get(), 0});
+    const int64_t c[3] = {chunk->x >> 4, chunk->y >> 4, chunk->z >> 5};
+    for (int a = 0; a < 3; ++a) {
+      flood.low[a] = std::min(flood.low[a], c[a]);
+      high[a] = std::max(high[a], c[a]);
+    }
+  }
+  for (int a = 0; a < 3; ++a) flood.size[a] = int(high[a] - flood.low[a] + 1);
+  const int sy = flood.size[1], sz = flood.size[2];
+  const size_t cells = size_t(flood.size[0]) * size_t(sy) * size_t(sz);
+  // A camera far from the queued chunks (the queue is a few frames old after a jump) would ask
+  // for a huge box: that frame draws every queued chunk.
+  flood.everything = cells > largestFlood;
+  if (flood.everything) return;
+  auto cellOf = [&](int64_t x, int64_t y, int64_t z) {
+    return int32_t(((x - flood.low[0]) * sy + (y - flood.low[1])) * sz + (z - flood.low[2]));
+  };
+  // Places without a meshed chunk let sight through every way.
+  flood.links.assign(cells, ChunkMesh::allFacesLinked);
+  flood.entered.assign(cells, 0);
+  flood.queue.resize(cells);
+  for (DrawCandidate& candidate : flood.candidates) {
+    const Chunk& chunk = *candidate.chunk;
+    candidate.cell = cellOf(chunk.x >> 4, chunk.y >> 4, chunk.z >> 5);
+    flood.links[size_t(candidate.cell)] = candidate.mesh->linkedFaces();
+  }
+
+  // Every step leaves the camera's chunk one chunk further along one axis, so the queue holds
+  // the chunks in rounds of equal step count: all the ways into a chunk are known before sight
+  // goes on from it.
+  const int32_t start = cellOf(flood.camera[0], flood.camera[1], flood.camera[2]);
+  flood.entered[size_t(start)] = reachedMark;
+  size_t head = 0, tail = 0;
+  flood.queue[tail++] = start;
+  while (head < tail) {
+    const int32_t cell = flood.queue[head++];
+    const int64_t at[3] = {flood.low[0] + cell / sz / sy, flood.low[1] + cell / sz % sy,
+                           flood.low[2] + cell % sz};
+    const int64_t offset[3] = {at[0] - flood.camera[0], at[1] - flood.camera[1], at[2] - flood.camera[2]};
+    // The camera's chunk lets sight out every way.
+    int exits = faceBits;
+    if (cell != start) {
+      const int in = flood.entered[size_t(cell)] & faceBits;
+      const uint16_t links = flood.links[size_t(cell)];
+      exits = 0;
+      for (int a = 0; a < 6; ++a)
+        if (in & (1 << a))
+          for (int b = 0; b < 6; ++b)
+            if (links & ChunkMesh::facePairBit(a, b)) exits |= 1 << b;
+    }
+    for (int f = 0; f < 6; ++f) {
+      if (!(exits & (1 << f))) continue;
+      const int axis = faceAxisOf[f], step = faceStep[f];
+      if (offset[axis] * step < 0) continue;
+      int64_t next[3] = {at[0], at[1], at[2]};
+      next[axis] += step;
+      if (next[axis] < flood.low[axis] || next[axis] >= flood.low[axis] + flood.size[axis]) continue;
+      const int32_t n = cellOf(next[0], next[1], next[2]);
+      uint8_t& mark = flood.entered[size_t(n)];
+      if (mark & outOfViewMark) continue;
+      if (!(mark & reachedMark)) {
+        // Sight runs inside the view volume, except over the tenth of a block before the near
+        // plane, which can only cross into the chunks around the camera's own.
+        const bool aroundCamera = std::abs(next[0] - flood.camera[0]) <= 1 &&
+                                  std::abs(next[1] - flood.camera[1]) <= 1 &&
+                                  std::abs(next[2] - flood.camera[2]) <= 1;
+        if (!aroundCamera) {
+          double low[3], highCorner[3];
+          for (int a = 0; a < 3; ++a) {
+            const int64_t origin = next[a] * chunkExtent[a];
+            const int64_t reference =
+                a == 0 ? view.referenceBlock.x : (a == 1 ? view.referenceBlock.y : view.referenceBlock.z);
+            low[a] = double(origin - reference) - view.referenceDecimal[a] - chunkMargin;
+            highCorner[a] = low[a] + double(chunkExtent[a]) + 2 * chunkMargin;
+          }
+          if (!volume.mayShow(low, highCorner)) {
+            mark = outOfViewMark;
+            continue;
+          }
+        }
+        mark = reachedMark;
+        flood.queue[tail++] = n;
+      }
+      mark |= uint8_t(1 << oppositeFace(f));
+    }
+  }
+}
 
 GLenum GraphicsBridge::bindQuadIndices(int quads) {
   auto fill = [](GLuint& name, int count, auto sample) {
@@ -193,7 +314,6 @@ GLenum GraphicsBridge::bindQuadIndices(int quads) {
 }
 
 void GraphicsBridge::drawChunks(const Float3& facing) {
-  World* world = currentWorld;
   const float cosView = viewAngleCosine();
   const Float3 p{float(view.absolute(0)), float(view.absolute(1)), float(view.absolute(2))};
   const GLint pmod = worldShader ? worldShader->getUniformLocation("pmod") : -1;
@@ -209,13 +329,12 @@ void GraphicsBridge::drawChunks(const Float3& facing) {
   glEnableClientState(GL_VERTEX_ARRAY);
   glEnableClientState(GL_TEXTURE_COORD_ARRAY);
 
-  for (const auto& entry : drawQueue) {
-    auto meshIt = chunkMeshes.find(entry.chunk);
-    if (meshIt == chunkMeshes.end() || !meshIt->second) continue;
-    if (entry.chunk < 0 || uint64_t(entry.chunk) >= world->chunks.size()) continue;
-    Chunk* chunk = world->chunks[size_t(entry.chunk)];
-    if (!chunk) continue;
-    ChunkMesh& mesh = *meshIt->second;
+  floodSight(volume.m);
+  const SightFlood& flood = sightFlood;
+  for (const DrawCandidate& candidate : flood.candidates) {
+    if (!flood.everything && !(flood.entered[size_t(candidate.cell)] & reachedMark)) continue;
+    Chunk* chunk = candidate.chunk;
+    ChunkMesh& mesh = *candidate.mesh;
     const Float3 m{float(chunk->x + chunk->dimX / 2), float(chunk->y + chunk->dimY / 2),
                    float(chunk->z + chunk->dimZ / 2)};
     const Float3 offset{m.x - p.x, m.y - p.y, m.z - p.z};

@@ -61,14 +61,19 @@ void buildAll(GraphicsBridge& bridge, const Island& island) {
 
 // Rolling land everywhere around the viewer, as a world looks once its chunks have streamed in:
 // hills of grass, dirt and stone with wooden posts, two chunk layers deep, lit by the sky, out to
-// `reach` chunks (plus a border of neighbours) around chunk (0, 0, 0).
+// `reach` chunks (plus a border of neighbours) around chunk (0, 0, 0). With `cave`, a dark room
+// is hollowed out of the stone deep under chunk (0, 0, 0), sealed from the land above.
 struct Landscape {
+  static bool inCave(int64_t x, int64_t y, int64_t z) {
+    return x >= 1 && x <= 14 && y >= 1 && y <= 14 && z >= 2 && z <= 7;
+  }
+
   static int height(int64_t x, int64_t y) {
     return int(30 + 9 * std::sin(double(x) * 0.05) + 8 * std::cos(double(y) * 0.043) +
                5 * std::sin(double(x + y) * 0.11));
   }
 
-  explicit Landscape(int64_t reach) : world(1, 1, 1) {
+  explicit Landscape(int64_t reach, bool cave = false) : world(1, 1, 1) {
     BenchWorld::defineBlockFlags();
     for (int64_t cx = -reach - 1; cx <= reach + 1; ++cx)
       for (int64_t cy = -reach - 1; cy <= reach + 1; ++cy)
@@ -91,9 +96,11 @@ struct Landscape {
                   type = BlockId::Grass;
                 else if (post && wz <= h + 4)
                   type = BlockId::Wood;
+                const bool hollow = cave && inCave(wx, wy, wz);
+                if (hollow) type = BlockId::Air;
                 const int i = localIndex(x, y, z);
                 blocks[i] = type;
-                c->skyLight.set(i, int8_t(type == BlockId::Air ? 15 : -1));
+                c->skyLight.set(i, int8_t(hollow ? 0 : (type == BlockId::Air ? 15 : -1)));
               }
             }
           c->pendingWork = 0;
@@ -129,15 +136,13 @@ constexpr int frameWidth = 1024, frameHeight = 768;
 
 bool haveContext() { return haveHiddenGLContext(frameWidth, frameHeight); }
 
-// One frame of the world pass at the draw radius given, from eight blocks above the land,
-// looking a little down across it, with the game's projection (45 degrees, near 0.1, far 1000).
-void BM_DrawFrame(benchmark::State& state) {
+// One frame of the world pass at the draw radius given, from the eye height given, looking a
+// little down across the land, with the game's projection (45 degrees, near 0.1, far 1000).
+void drawFrames(benchmark::State& state, Landscape* land, float eyeZ) {
   if (!haveContext()) {
     state.SkipWithError("no OpenGL context (run under Xvfb)");
     return;
   }
-  // Reaches past the largest radius measured; every radius draws from the same chunks.
-  static Landscape* land = new Landscape(16);
   currentWorld = &land->world;
   buildBlockTypes(ORVEL_BENCH_STAGED_RESOURCES);
   BenchWorld::defineBlockFlags();
@@ -148,7 +153,7 @@ void BM_DrawFrame(benchmark::State& state) {
   v.chunkDrawRadius = int32_t(state.range(0));
   v.streamingRadius = v.chunkDrawRadius + 8;
   v.viewAngle = 45;
-  v.position = {8.5f, 8.5f, float(Landscape::height(8, 8) + 8)};
+  v.position = {8.5f, 8.5f, eyeZ};
   v.eye = v.position;
   v.facing = {0.8f, 0.55f, -0.15f};
   for (int64_t index : land->inner) {
@@ -192,6 +197,26 @@ void BM_DrawFrame(benchmark::State& state) {
   state.counters["fps"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+// From eight blocks above the land.
+void BM_DrawFrame(benchmark::State& state) {
+  // Reaches past the largest radius measured; every radius draws from the same chunks.
+  static Landscape* land = new Landscape(16);
+  drawFrames(state, land, float(Landscape::height(8, 8) + 8));
+}
+
 BENCHMARK(BM_DrawFrame)->Arg(6)->Arg(12)->Arg(15)->ArgNames({"radius"})->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// From the cave under the same land: the land above is hidden by the stone over the room.
+void BM_DrawFrameInCave(benchmark::State& state) {
+  static Landscape* land = new Landscape(16, true);
+  drawFrames(state, land, 4.5f);
+}
+BENCHMARK(BM_DrawFrameInCave)
+    ->Arg(15)
+    ->ArgNames({"radius"})
+    ->Iterations(40)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,0 +1,122 @@
+// The world pass leaves out chunks that no line of sight reaches: with the camera in one chunk
+// looking east through a chunk of solid stone, the chunk beyond is not drawn; opened by a
+// tunnel, or made of glass, air or leaves, the same wall lets it be drawn again. Whether a chunk
+// was drawn shows in its frames-since-drawn count, which the pass resets.
+#include <GL/glew.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "MeshTestWorld.h"
+#include "render/GraphicsBridge.h"
+#include "support/GLTestContext.h"
+#include "world/BlockTypes.h"
+
+using namespace Quillmere;
+using MeshTest::MeshWorld;
+
+namespace {
+
+class SightFlood : public GLTest {
+ protected:
+  void SetUp() override {
+    GLTest::SetUp();
+    buildBlockTypes(ORVEL_TEST_STAGED_RESOURCES);
+    GraphicsBridge::resourceFolder = std::string(ORVEL_TEST_STAGED_RESOURCES) + "../Quillmere/Resources/";
+  }
+  void TearDown() override {
+    GraphicsBridge::resourceFolder.clear();
+    GLTest::TearDown();
+  }
+
+  // Chunks -2 .. 2 on each axis around the centre, all air but for a floor of stone under the
+  // camera's row, the wall chunk (the centre, filled by `wall`) and a block of wood in the
+  // chunk beyond it. The camera stands in the chunk west of the wall, looking east. Answers
+  // whether the wall chunk and the chunk beyond were drawn.
+  void drawPast(const std::function<uint8_t(int, int, int)>& wall, bool& wallDrawn, bool& beyondDrawn) {
+    MeshWorld w(2);
+    for (int x = 0; x < 16; ++x)
+      for (int y = 0; y < 16; ++y)
+        for (int z = 0; z < 32; ++z) {
+          const uint8_t type = wall(x, y, z);
+          if (type != BlockId::Air) w.set(x, y, z, type);
+        }
+    w.set(24, 8, 16, BlockId::Wood);
+    currentWorld = &w.world;
+    GraphicsBridge bridge;
+    RenderView& v = bridge.view;
+    v.hasPlayer = true;
+    v.chunkDrawRadius = 3;
+    v.streamingRadius = 11;
+    v.viewAngle = 45;
+    v.position = {float(w.absX(-8)) + 0.5f, float(w.absY(8)) + 0.5f, float(w.absZ(16)) + 0.5f};
+    v.eye = v.position;
+    v.up = {0, 0, 1};
+    v.facing = {1, 0, 0};
+    v.height = 1.8f;
+    for (int64_t i = 0; i < int64_t(w.world.chunks.size()); ++i)
+      if (w.world.chunks[size_t(i)]) bridge.updateChunkGraphics(i);
+    const Chunk* here = w.chunkOf(-1, 0, 0);
+    bridge.orderChunks(int64_t(w.world.chunkIndex.at(here->key)));
+    Chunk* wallChunk = w.chunkOf(0, 0, 0);
+    Chunk* beyond = w.chunkOf(1, 0, 0);
+    ASSERT_TRUE(bridge.chunkMeshes.count(int64_t(w.world.chunkIndex.at(beyond->key))));
+    wallChunk->framesSinceDrawn = beyond->framesSinceDrawn = 5;
+
+    glViewport(0, 0, 64, 64);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(60, 1, 0.1, 300);
+    glMatrixMode(GL_MODELVIEW);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    bridge.drawWorld();
+    wallDrawn = wallChunk->framesSinceDrawn == 0;
+    beyondDrawn = beyond->framesSinceDrawn == 0;
+    currentWorld = nullptr;
+  }
+};
+
+}  // namespace
+
+TEST_F(SightFlood, AChunkSealedBehindStoneIsNotDrawn) {
+  bool wallDrawn = false, beyondDrawn = true;
+  drawPast([](int, int, int) { return BlockId::Stone; }, wallDrawn, beyondDrawn);
+  EXPECT_TRUE(wallDrawn);
+  EXPECT_FALSE(beyondDrawn);
+  // A hollow inside the wall that opens on the near side only changes nothing.
+  drawPast([](int x, int y, int z) { return x < 12 && y == 8 && z == 16 ? BlockId::Air : BlockId::Stone; },
+           wallDrawn, beyondDrawn);
+  EXPECT_TRUE(wallDrawn);
+  EXPECT_FALSE(beyondDrawn);
+}
+
+TEST_F(SightFlood, AChunkSeenThroughTheWallIsDrawn) {
+  struct Case {
+    const char* name;
+    std::function<uint8_t(int, int, int)> wall;
+  };
+  const Case cases[] = {
+      {"tunnel", [](int, int y, int z) { return y == 3 && z == 20 ? BlockId::Air : BlockId::Stone; }},
+      {"bent tunnel",
+       [](int x, int y, int z) {
+         return (z == 20 && y == 3 && x <= 9) || (x == 9 && y == 3 && z >= 20 && z <= 25) ||
+                        (z == 25 && y == 3 && x >= 9)
+                    ? BlockId::Air
+                    : BlockId::Stone;
+       }},
+      {"air", [](int, int, int) { return BlockId::Air; }},
+      {"glass", [](int, int, int) { return BlockId::Glass; }},
+      {"leaves", [](int, int, int) { return BlockId::Leaf; }},
+      {"leaves in a tunnel",
+       [](int, int y, int z) { return y == 3 && z == 20 ? BlockId::Leaf : BlockId::Stone; }},
+  };
+  for (const Case& c : cases) {
+    bool wallDrawn = false, beyondDrawn = false;
+    drawPast(c.wall, wallDrawn, beyondDrawn);
+    EXPECT_TRUE(wallDrawn) << c.name;
+    EXPECT_TRUE(beyondDrawn) << c.name;
+  }
+}
