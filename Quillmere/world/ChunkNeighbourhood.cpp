@@ -275,16 +275,7 @@ void ChunkNeighbourhood::shadeLitChunks() {
   }
   shadedCells.clear();
   // Refill the cleared cells from the light around them until nothing changes.
-  bool changed = true;
-  while (changed) {
-    changed = false;
-    for (RelaxEntry& e : entries)
-      for (int8_t* n : e.neighbours)
-        if (n && *n - 1 > *e.cell) {
-          *e.cell = int8_t(*n - 1);
-          changed = true;
-        }
-  }
+  World::relax(entries);
 }
 
 // --- Trees -------------------------------------------------------------------------------------
