@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -82,8 +83,23 @@ TEST(SaveKill, TheSlotAlwaysHoldsTheOldOrTheNewWorld) {
   SampleWorld::prepareServices();
   OperariusTalpinis* worker = SampleWorld::build();
 
+  // The kills spread over about three saves: a slow build (sanitizers) or a busy disk makes a
+  // save take far longer, and kills that all fall inside the first save would test nothing.
+  const std::string timing = folder + "timing/";
+  std::filesystem::create_directories(timing);
+  const auto before = std::chrono::steady_clock::now();
+  size_t timingWritten = 0;
+  writeWorldFile(
+      timing, 0,
+      [&](Orvel::stream& s) {
+        WorldSaveFile::write(s, Vertex<3, int64_t>(0, 7, -3), Vertex<3, double>(0.25, 0.5, 0.75), currentWorld,
+                             worker);
+      },
+      timingWritten);
+  const auto saveMicroseconds =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - before).count();
   std::mt19937 random(20261213);
-  std::uniform_int_distribution<int> delayMicroseconds(0, 25000);
+  std::uniform_int_distribution<int> delayMicroseconds(0, int(std::max<int64_t>(25000, 3 * saveMicroseconds)));
   int64_t lastSeen = 0;
   int killed = 0, generationsSeen = 0;
   for (int round = 0; round < killCount; ++round) {
