@@ -209,6 +209,27 @@ long bareBackgroundPixels(Display* display, Window window) {
   return count;
 }
 
+// How many pixels of a rectangle of the window (fractions of its width and height) are of a
+// strong orange, the colour of the orange block's icon and of nothing in a new world's view;
+// -1 when the picture cannot be taken.
+long orangePixels(Display* display, Window window, double fx0, double fy0, double fx1, double fy1) {
+  XWindowAttributes attributes;
+  if (!XGetWindowAttributes(display, window, &attributes)) return -1;
+  XImage* image = XGetImage(display, window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
+                            AllPlanes, ZPixmap);
+  if (image == nullptr) return -1;
+  long count = 0;
+  for (int y = int(fy0 * attributes.height); y < int(fy1 * attributes.height); ++y)
+    for (int x = int(fx0 * attributes.width); x < int(fx1 * attributes.width); ++x) {
+      const unsigned long p = XGetPixel(image, x, y);
+      const int r = int((p & image->red_mask) >> 16), g = int((p & image->green_mask) >> 8),
+                b = int(p & image->blue_mask);
+      if (r > 200 && g > 90 && g < 190 && b < 80) ++count;
+    }
+  XDestroyImage(image);
+  return count;
+}
+
 // What a saved slot holds, read back by the game itself (without a window) from a slot file:
 // the player's place and the blocks of a box of cells around a centre.
 struct SlotContents {
@@ -531,6 +552,47 @@ TEST_F(QuillmereRun, CreatesAWorldInASlotWalksSavesAndLoadsItAgain) {
     auto saved = afterEdits.blocks.find(cell.first);
     if (saved != afterEdits.blocks.end()) EXPECT_EQ(cell.second, saved->second);
   }
+}
+
+// The hotbar shows what the player put into it while the inventory was open once the inventory
+// is closed again. A press picks a stack up and a press on a slot puts it down: a drag only
+// carries the held stack, whose icon follows the pointer while the inventory is open.
+TEST_F(QuillmereRun, HotbarShowsItsIconsWithTheInventoryClosed) {
+  shelltest::ScratchResources resources;
+  RunningGame game({"-r", resources.resourceFolder()});
+  ASSERT_TRUE(game.started());
+  Window window = readyWindow(game);
+  ASSERT_NE(window, 0u) << game.log();
+  clickAt(display, window, 0.175, 0.18);
+  ASSERT_FALSE(waitForLog(game, "Ticks taken to create new world", 60).empty()) << game.log();
+  clickAt(display, window, 0.5, 0.913);
+  pause(5.0);
+  const std::string w = std::to_string(window);
+  ASSERT_EQ(runTool({"xdotool", "windowfocus", w}), 0);
+  // The second slot of the bottom row, inside its frame.
+  const double slot[4] = {0.28, 0.94, 0.315, 0.99};
+  EXPECT_EQ(orangePixels(display, window, slot[0], slot[1], slot[2], slot[3]), 0);
+
+  ASSERT_EQ(runTool({"xdotool", "key", "i"}), 0);
+  pause(1.5);
+  // The orange block stands first in the third row of the Blocks column.
+  clickAt(display, window, 0.116, 0.741);
+  pause(0.5);
+  clickAt(display, window, 0.296, 0.962);
+  pause(0.5);
+  ASSERT_EQ(runTool({"xdotool", "mousemove", "--window", w, "700", "100"}), 0);
+  pause(1.0);
+  const long open = orangePixels(display, window, slot[0], slot[1], slot[2], slot[3]);
+  ASSERT_EQ(runTool({"xdotool", "key", "i"}), 0);
+  pause(1.5);
+  const long closed = orangePixels(display, window, slot[0], slot[1], slot[2], slot[3]);
+  const long area = long((slot[2] - slot[0]) * 1024) * long((slot[3] - slot[1]) * 768);
+  EXPECT_GT(open, area / 5) << "the stack did not reach the hotbar";
+  EXPECT_GT(closed, area / 5) << "the icon is gone with the inventory closed";
+  ASSERT_TRUE(game.running()) << game.log();
+  ASSERT_EQ(runTool({"xdotool", "key", "super+q"}), 0);
+  ASSERT_TRUE(game.waitForExit(30));
+  EXPECT_EQ(game.log().find("<!>"), std::string::npos) << game.log();
 }
 
 }  // namespace
