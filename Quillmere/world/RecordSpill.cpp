@@ -1,5 +1,6 @@
 #include "world/RecordSpill.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -82,17 +83,23 @@ void RecordSpill::erase(size_t slot) {
   --count;
 }
 
+bool RecordSpill::openFile() {
+  int fd = -1;
+#if defined(O_TMPFILE)
+  if (!directory.empty()) fd = open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+#endif
+  if (fd >= 0) file = fdopen(fd, "w+b");
+  if (!file && fd >= 0) close(fd);
+  if (!file) file = std::tmpfile();
+  if (file) return true;
+  errorPrinter.newLine() << "No scratch file for chunk records (" << std::strerror(errno)
+                         << "); they stay in memory";
+  fileFailed = true;
+  return false;
+}
+
 bool RecordSpill::put(const CompressedChunk& record) {
-  if (fileFailed) return false;
-  if (!file) {
-    file = std::tmpfile();
-    if (!file) {
-      errorPrinter.newLine() << "No scratch file for chunk records (" << std::strerror(errno)
-                             << "); they stay in memory";
-      fileFailed = true;
-      return false;
-    }
-  }
+  if (fileFailed || (!file && !openFile())) return false;
   ByteCollector out;
   writeCompressedChunk(&record, out);
   const size_t length = out.bytes.size();

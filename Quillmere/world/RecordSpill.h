@@ -1,7 +1,8 @@
 // Compressed chunk records the worker has moved out of memory. Each is appended, as the very bytes
-// a save writes for it, to an unnamed scratch file that the system removes when the game ends,
-// however it ends; memory keeps only where each record lies, sixteen bytes in an open-addressing
-// table. A long journey leaves hundreds of thousands of records behind, nearly all of them only
+// a save writes for it, to an unnamed scratch file (in the saves folder when one is given, on the
+// disk that holds the saves rather than a temporary folder that may live in memory) that the
+// system removes when the game ends, however it ends; memory keeps only where each record lies,
+// sixteen bytes in an open-addressing table. A long journey leaves hundreds of thousands of records behind, nearly all of them only
 // ever read again by a save, so they cost disk space instead of resident memory.
 //
 // The file is a cache of what the worker holds, never a save: a failed write leaves the record
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Orvel {
@@ -29,6 +31,10 @@ class RecordSpill {
   ~RecordSpill();
   RecordSpill(const RecordSpill&) = delete;
   RecordSpill& operator=(const RecordSpill&) = delete;
+
+  // Where the scratch file is to be made; the system's temporary folder when empty or when no
+  // unnamed file can be made there. Only read before the first record goes in.
+  void setDirectory(const std::string& path) { directory = path; }
 
   // Appends the record. False, with a message, when the file cannot be made or written (a full
   // disk); the caller then keeps the record in memory. A key already held is replaced.
@@ -63,9 +69,11 @@ class RecordSpill {
   void erase(size_t slot);
   void grow();
   bool readPlace(uint64_t place, std::vector<uint8_t>& bytes) const;
+  bool openFile();
 
   std::vector<Entry> table;
   size_t count = 0;
+  std::string directory;
   std::FILE* file = nullptr;
   uint64_t fileEnd = 0;
   bool fileFailed = false;

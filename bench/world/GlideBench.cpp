@@ -7,10 +7,11 @@
 // covers the ground of the given number of seconds. A step whose ground does not come in within
 // ten seconds goes on without it (counted as a stall).
 //
-// Reports resident memory when the journey starts (the surroundings filled) and when it ends, and
-// their ratio, which should stay under 1.1; malloc's view (in use, free inside its arenas); what
+// Reports resident memory when the journey starts (the surroundings filled) and when it ends, their
+// ratio, which should stay under 1.1, and the growth (the game itself starts near 250 MB, so the
+// growth measured here against it is what stays within a tenth); malloc's view (in use, free inside its arenas); what
 // the worker keeps compressed (records and their bytes); and the chunk counts. A line per minute
-// of travel goes to stderr.
+// of travel goes to stderr. At the end, how long a save of the world and the worker takes.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include <thread>
 
 #include "BenchWorld.h"
+#include "core/OrvelStreams.h"
 #include "world/CompressedChunk.h"
 #include "world/World.h"
 
@@ -79,6 +81,16 @@ void print(const char* when, double seconds, const Snapshot& s) {
                when, seconds, s.residentMB, s.inUseMB, s.freeMB, s.records, s.recordMB, s.spilled,
                s.spillIndexMB, s.spillFileMB, s.worldChunks, s.workerChunks);
 }
+
+// Counts what a save would write.
+class CountingStream : public Orvel::stream {
+ public:
+  CountingStream() : Orvel::stream(Orvel::ReadWrite) {}
+  void write(const void*, size_t n) override { written += n; }
+  void read(void*, size_t) override { markFailed(); }
+  size_t bytesWritten() override { return written; }
+  size_t written = 0;
+};
 
 // The game widget's exchange, whole at once: every finished chunk of the disc comes into the World
 // and every chunk beyond it goes back to the worker.
@@ -137,6 +149,7 @@ void BM_GlideTenMinutes(benchmark::State& state) {
     OperariusTalpinis worker(BenchWorld::seed);
     worker.world = &world;
     worker.setStreamingRadius(int32_t(streamingRadius));
+    if (state.range(1) != 0) worker.recordsKeptInMemory = SIZE_MAX;
     const double startX = 16.0 * BenchWorld::startCx + 8, y = 16.0 * BenchWorld::startCy + 8,
                  z = 32.0 * BenchWorld::startCz + 16;
     const float velocity[3] = {float(glideSpeed), 0, 0};
@@ -183,9 +196,15 @@ void BM_GlideTenMinutes(benchmark::State& state) {
       }
     }
     worker.stopThread();
+    CountingStream save;
+    const auto saveStart = std::chrono::steady_clock::now();
+    worker.saveWorldRecords(world, save);
+    state.counters["save_s"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - saveStart).count();
+    state.counters["save_MB"] = double(save.written) / 1048576.0;
     state.counters["rss_start_MB"] = start.residentMB;
     state.counters["rss_end_MB"] = end.residentMB;
     state.counters["rss_ratio"] = end.residentMB / start.residentMB;
+    state.counters["rss_growth_MB"] = end.residentMB - start.residentMB;
     state.counters["malloc_in_use_start_MB"] = start.inUseMB;
     state.counters["malloc_in_use_end_MB"] = end.inUseMB;
     state.counters["malloc_free_end_MB"] = end.freeMB;
@@ -203,6 +222,8 @@ void BM_GlideTenMinutes(benchmark::State& state) {
     currentWorld = nullptr;
   }
 }
-BENCHMARK(BM_GlideTenMinutes)->Arg(600)->Iterations(1)->Unit(benchmark::kSecond);
+// Arguments: seconds of gliding; 1 to keep every record in memory (as before they could be
+// spilled), for comparison.
+BENCHMARK(BM_GlideTenMinutes)->Args({600, 0})->Args({600, 1})->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -103,6 +106,27 @@ TEST(RecordSpill, RecordsComeBackWithTheirBytesInAnyOrder) {
   EXPECT_EQ(spill.size(), 0u);
   EXPECT_FALSE(spill.contains(expected.begin()->first));
   EXPECT_FALSE(spill.take(expected.begin()->first));
+}
+
+// The scratch file made in the folder it is given has no name there: nothing is left behind for
+// the player to find, whether the game ends or is killed.
+TEST(RecordSpill, TheScratchFileLeavesNoNameInItsFolder) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("record-spill-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  {
+    RecordSpill spill;
+    spill.setDirectory(folder.string());
+    std::unique_ptr<CompressedChunk> record = recordOf(startCx, 1);
+    ASSERT_TRUE(spill.put(*record));
+    EXPECT_GT(spill.fileBytes(), 0u);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    std::unique_ptr<CompressedChunk> back = spill.take(record->key);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(savedBytes(*back), savedBytes(*recordOf(startCx, 1)));
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  std::filesystem::remove_all(folder);
 }
 
 TEST(RecordSpill, AKeyNotHeldWritesNothingAndFailsTheStream) {
