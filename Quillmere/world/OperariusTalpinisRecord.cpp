@@ -74,12 +74,16 @@ void OperariusTalpinis::writeRecord(Orvel::stream& stream) {
 
   writeI64(stream, int64_t(records.size()));
   writeI64(stream, int64_t(held.size()));
+  spilledRecords.beginReading();
   for (const auto& r : records) {
-    if (r.second)
+    if (r.second) {
       writeCompressedChunk(r.second, stream);
-    else if (!spilledRecords.writeTo(r.first, stream))
+    } else if (!spilledRecords.writeTo(r.first, stream)) {
+      spilledRecords.endReading();
       return;
+    }
   }
+  spilledRecords.endReading();
   for (Chunk* c : held) {
     std::unique_ptr<CompressedChunk> record(compressChunk(c, false));
     if (!record) {

@@ -1,6 +1,7 @@
 #include "world/RecordSpill.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -38,7 +39,23 @@ uint64_t mix(int64_t key) {
 }  // namespace
 
 RecordSpill::~RecordSpill() {
+  endReading();
   if (file) std::fclose(file);
+}
+
+void RecordSpill::beginReading() {
+  if (mapped || !file || fileEnd == 0) return;
+  void* m = mmap(nullptr, size_t(fileEnd), PROT_READ, MAP_SHARED, fileno(file), 0);
+  if (m == MAP_FAILED) return;
+  mapped = m;
+  mappedLength = size_t(fileEnd);
+}
+
+void RecordSpill::endReading() {
+  if (!mapped) return;
+  munmap(mapped, mappedLength);
+  mapped = nullptr;
+  mappedLength = 0;
 }
 
 size_t RecordSpill::slotOf(int64_t key) const { return size_t(mix(key)) & (table.size() - 1); }
@@ -153,6 +170,15 @@ std::unique_ptr<CompressedChunk> RecordSpill::take(int64_t key) {
 
 bool RecordSpill::writeTo(int64_t key, Orvel::stream& stream) const {
   const size_t slot = find(key);
+  if (slot != npos && mapped) {
+    const uint64_t place = table[slot].place;
+    const size_t length = size_t(place & ((uint64_t(1) << lengthBits) - 1));
+    const uint64_t offset = place >> lengthBits;
+    if (offset + length <= mappedLength) {
+      stream.write(static_cast<const uint8_t*>(mapped) + offset, length);
+      return true;
+    }
+  }
   std::vector<uint8_t> bytes;
   if (slot == npos || !readPlace(table[slot].place, bytes)) {
     errorPrinter.newLine() << "Chunk record " << key << " could not be read back from the scratch file";

@@ -47,6 +47,10 @@ class RecordSpill {
   // Writes the record's saved bytes into the stream; false, with a message and the stream marked
   // failed, when they cannot be read back.
   bool writeTo(int64_t key, Orvel::stream& stream) const;
+  // Maps the file while a save copies many records, so that each costs no system call; the
+  // records are read one by one, as they are otherwise, when it cannot be mapped.
+  void beginReading();
+  void endReading();
   // Every key held, in no particular order.
   std::vector<int64_t> keys() const;
   // The bytes the table takes in memory, and the bytes written to the file so far.
@@ -77,6 +81,8 @@ class RecordSpill {
   std::FILE* file = nullptr;
   uint64_t fileEnd = 0;
   bool fileFailed = false;
+  void* mapped = nullptr;
+  size_t mappedLength = 0;
 };
 
 }  // namespace Quillmere

@@ -90,11 +90,16 @@ TEST(RecordSpill, RecordsComeBackWithTheirBytesInAnyOrder) {
   std::vector<int64_t> expectedKeys;
   for (const auto& e : expected) expectedKeys.push_back(e.first);
   EXPECT_EQ(keys, expectedKeys);
-  for (const auto& e : expected) {
-    ASSERT_TRUE(spill.contains(e.first));
-    ByteStream out;
-    ASSERT_TRUE(spill.writeTo(e.first, out));
-    EXPECT_EQ(out.bytes, e.second);
+  // Read one by one, and from the file mapped as a save maps it.
+  for (bool mapped : {false, true}) {
+    if (mapped) spill.beginReading();
+    for (const auto& e : expected) {
+      ASSERT_TRUE(spill.contains(e.first));
+      ByteStream out;
+      ASSERT_TRUE(spill.writeTo(e.first, out));
+      EXPECT_EQ(out.bytes, e.second) << (mapped ? "mapped" : "read");
+    }
+    spill.endReading();
   }
   for (const auto& e : expected) {
     std::unique_ptr<CompressedChunk> back = spill.take(e.first);
