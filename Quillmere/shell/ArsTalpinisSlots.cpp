@@ -161,6 +161,7 @@ void ArsTalpinis::loadWorld(uint64_t slot) {
 
   worker->world = currentWorld;
   worker->streamingRadius = loadRadius;
+  worker->spilledRecords.setDirectory(folder);
   tellWorkerAboutPlayer(getPlayerPosition());
   for (Chunk* chunk : currentWorld->chunks)
     if (chunk != nullptr) worker->loadedChunkSet.insert(chunk->key);

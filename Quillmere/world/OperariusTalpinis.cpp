@@ -62,8 +62,8 @@ bool OperariusTalpinis::storeGenerated(Chunk* c) {
   const Coord3 at = {c->x >> 4, c->y >> 4, c->z >> 5};
   std::lock_guard<std::recursive_mutex> mapGuard(chunkMapLock);
   std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
-  if (compressedChunkBuffer.count(c->key) || loadedChunkSet.count(c->key) || chunkMap.count(c->key)) {
-    box.set(at, compressedChunkBuffer.count(c->key) ? LoadBox::Compressed : LoadBox::Loaded);
+  if (hasRecord(c->key) || loadedChunkSet.count(c->key) || chunkMap.count(c->key)) {
+    box.set(at, hasRecord(c->key) ? LoadBox::Compressed : LoadBox::Loaded);
     delete c;
     return false;
   }

@@ -17,6 +17,7 @@
 #include "world/CompressedChunk.h"
 #include "world/LoadBox.h"
 #include "world/PerlinNoise.h"
+#include "world/RecordSpill.h"
 #include "world/StandardGenerator.h"
 
 namespace Orvel {
@@ -69,8 +70,12 @@ class OperariusTalpinis {
   // chunk map only when the player's chunk or the load radius changed, and otherwise only the
   // chunks the game has handed back since the last pass.
   void unloadPass();
-  // Frees retired chunks and records unless a save is running.
+  // Frees retired chunks and records unless a save is running, and now and then gives the heap's
+  // free pages back to the system.
   void freeRetired();
+  // Whether a compressed record of the chunk is held, in memory or spilled (storeLock held).
+  bool hasRecord(int64_t key) const;
+  size_t recordCount() const { return compressedChunkBuffer.size() + spilledRecords.size(); }
 
   // Exchange with the game thread. findReadyChunk takes no lock (the caller holds the World
   // lock, chunkMapLock and storeLock); the others take what they need.
@@ -124,6 +129,12 @@ class OperariusTalpinis {
   std::unique_ptr<IslandGenerator> generator;
   std::unordered_map<int64_t, Chunk*> chunkMap;
   std::unordered_map<int64_t, std::unique_ptr<CompressedChunk>> compressedChunkBuffer;
+  // Records moved out of memory. A key is either here or in compressedChunkBuffer, never both;
+  // both are guarded by storeLock.
+  RecordSpill spilledRecords;
+  // Once compressedChunkBuffer holds more records than this, the unload pass moves those lying
+  // well outside the load box into spilledRecords.
+  size_t recordsKeptInMemory = 4096;
   std::recursive_mutex chunkMapLock;
   std::unordered_set<int64_t> loadedChunkSet;
   std::recursive_mutex storeLock;
@@ -170,6 +181,9 @@ class OperariusTalpinis {
   void yieldToSave();
   // The worker's record; the caller holds chunkMapLock and storeLock.
   void writeRecord(Orvel::stream& stream);
+  // Moves the records beyond the box around p (radius r) out of memory while there are more than
+  // recordsKeptInMemory; the caller holds storeLock.
+  void spillFarRecords(const Coord3& p, int64_t r);
   // Looks up the positions of the box not known yet and lists the candidates of the load pass.
   void findCandidates();
   // Stores a chunk the load pass generated, unless its position was filled meanwhile (then the
@@ -207,6 +221,10 @@ class OperariusTalpinis {
   std::vector<Chunk*> leavingChunks;
   // Saves waiting for the locks; while there are any, the worker starts nothing new.
   std::atomic<int> savesWaiting{0};
+  // Chunks and records freed since the heap was last trimmed, and when that was (seconds of the
+  // steady clock).
+  uint64_t freedSinceTrim = 0;
+  double lastTrim = 0;
 };
 
 }  // namespace Quillmere

@@ -56,9 +56,11 @@ bool OperariusTalpinis::saveWorldRecords(World& world, Orvel::stream& stream) {
 }
 
 void OperariusTalpinis::writeRecord(Orvel::stream& stream) {
+  // Spilled records are listed without a record: their saved bytes are copied from the file.
   std::vector<std::pair<int64_t, const CompressedChunk*>> records;
-  records.reserve(compressedChunkBuffer.size());
+  records.reserve(recordCount());
   for (const auto& entry : compressedChunkBuffer) records.emplace_back(entry.first, entry.second.get());
+  for (int64_t key : spilledRecords.keys()) records.emplace_back(key, nullptr);
   // Key order makes the same store give the same bytes.
   std::sort(records.begin(), records.end(),
             [](const std::pair<int64_t, const CompressedChunk*>& a,
@@ -72,7 +74,16 @@ void OperariusTalpinis::writeRecord(Orvel::stream& stream) {
 
   writeI64(stream, int64_t(records.size()));
   writeI64(stream, int64_t(held.size()));
-  for (const auto& r : records) writeCompressedChunk(r.second, stream);
+  spilledRecords.beginReading();
+  for (const auto& r : records) {
+    if (r.second) {
+      writeCompressedChunk(r.second, stream);
+    } else if (!spilledRecords.writeTo(r.first, stream)) {
+      spilledRecords.endReading();
+      return;
+    }
+  }
+  spilledRecords.endReading();
   for (Chunk* c : held) {
     std::unique_ptr<CompressedChunk> record(compressChunk(c, false));
     if (!record) {
@@ -105,8 +116,7 @@ bool OperariusTalpinis::unserializeData(Orvel::stream& stream) {
   for (int64_t i = 0; i < recordCount; ++i) {
     std::unique_ptr<CompressedChunk> record(new CompressedChunk());
     if (!readCompressedChunk(record.get(), stream)) return damaged("unreadable compressed record");
-    auto& slot = compressedChunkBuffer[record->key];
-    if (!slot) slot = std::move(record);
+    if (!hasRecord(record->key)) compressedChunkBuffer[record->key] = std::move(record);
   }
   World* w = targetWorld();
   for (int64_t i = 0; i < chunkCount; ++i) {

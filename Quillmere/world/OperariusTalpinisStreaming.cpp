@@ -4,6 +4,10 @@
 #include <chrono>
 #include <cmath>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "core/Printer_t.h"
 #include "world/GenerationCrew.h"
 #include "world/OperariusTalpinis.h"
@@ -19,6 +23,20 @@ constexpr size_t maxGivenKeys = 4096;
 
 // Integer division as the passes use it: truncating toward zero.
 inline int64_t half(int64_t r) { return r / 2; }
+
+// Records this many chunks beyond the load radius (and beyond the layers it loads) stay in memory,
+// so that turning back restores them without touching the scratch file.
+constexpr int64_t spillMargin = 3;
+
+// How often, at most, the heap's free pages go back to the system, and after how many freed
+// chunks and records. Chunks are made on the generation crew's threads and freed here, so their
+// memory lands in other threads' arenas, where malloc keeps it.
+constexpr double trimInterval = 2.0;
+constexpr uint64_t trimAfterFreed = 256;
+
+double steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 }  // namespace
 
@@ -106,10 +124,42 @@ void OperariusTalpinis::freeRetired() {
   while (!retiredRecords.empty()) {
     if (savingInProgress.load()) return;
     retiredRecords.pop_back();
+    ++freedSinceTrim;
   }
   while (!retiredChunks.empty()) {
     if (savingInProgress.load()) return;
     retiredChunks.pop_back();
+    ++freedSinceTrim;
+  }
+#if defined(__GLIBC__)
+  if (freedSinceTrim < trimAfterFreed) return;
+  const double now = steadySeconds();
+  if (now - lastTrim < trimInterval) return;
+  malloc_trim(0);
+  lastTrim = now;
+  freedSinceTrim = 0;
+#endif
+}
+
+bool OperariusTalpinis::hasRecord(int64_t key) const {
+  return compressedChunkBuffer.count(key) != 0 || spilledRecords.contains(key);
+}
+
+void OperariusTalpinis::spillFarRecords(const Coord3& p, int64_t r) {
+  if (compressedChunkBuffer.size() <= recordsKeptInMemory) return;
+  const int64_t reach = r + spillMargin, layers = half(r) + spillMargin;
+  for (auto it = compressedChunkBuffer.begin(); it != compressedChunkBuffer.end();) {
+    // The key's parts, as they come apart for every chunk of a world (its chunk coordinates lie
+    // far from zero); a key that does not come apart so only lands nearer or farther.
+    const int64_t key = it->first;
+    const int64_t dx = (key >> 40) - p.x, dy = ((key >> 20) & 0xFFFFF) - p.y, dz = (key & 0xFFFFF) - p.z;
+    const bool far = dx * dx + dy * dy > reach * reach || std::llabs(dz) > layers;
+    if (!far || !it->second || !spilledRecords.put(*it->second)) {
+      ++it;
+      continue;
+    }
+    retiredRecords.push_back(std::move(it->second));
+    it = compressedChunkBuffer.erase(it);
   }
 }
 
@@ -123,7 +173,7 @@ void OperariusTalpinis::findCandidates() {
   box.fillUnknown(
       [&](const Coord3& c) {
         const int64_t key = chunkKey(c.x, c.y, c.z);
-        if (compressedChunkBuffer.count(key)) return LoadBox::Compressed;
+        if (hasRecord(key)) return LoadBox::Compressed;
         return loadedChunkSet.count(key) ? LoadBox::Loaded : LoadBox::Absent;
       },
       [&] { storeLock.lock(); }, [&] { storeLock.unlock(); });
@@ -199,10 +249,18 @@ bool OperariusTalpinis::restoreChunk(int64_t cx, int64_t cy, int64_t cz) {
   {
     std::lock_guard<std::recursive_mutex> mapGuard(chunkMapLock);
     std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
+    std::unique_ptr<CompressedChunk> record;
     auto it = compressedChunkBuffer.find(key);
     if (it != compressedChunkBuffer.end()) {
       present = true;
-      if (Chunk* c = decompressChunk(it->second.get())) {
+      record = std::move(it->second);
+      compressedChunkBuffer.erase(it);
+    } else if (spilledRecords.contains(key)) {
+      present = true;
+      record = spilledRecords.take(key);
+    }
+    if (record) {
+      if (Chunk* c = decompressChunk(record.get())) {
         c->flags |= ChunkFlags::Rebuild | ChunkFlags::Recolour;
         Chunk*& slot = chunkMap[key];
         delete slot;
@@ -211,8 +269,7 @@ bool OperariusTalpinis::restoreChunk(int64_t cx, int64_t cy, int64_t cz) {
         restored = true;
       }
       // A damaged record is dropped with its message, so the chunk is generated anew.
-      retiredRecords.push_back(std::move(it->second));
-      compressedChunkBuffer.erase(it);
+      retiredRecords.push_back(std::move(record));
     }
   }
   if (restored) {
@@ -333,8 +390,8 @@ void OperariusTalpinis::unloadPass() {
     }
     record->coverings = c->coverings.release();
     record->ownsCoverings = record->coverings != nullptr;
-    auto& slot = compressedChunkBuffer[c->key];
-    if (!slot) slot = std::move(record);
+    // A record already held for the key (a damaged save held the chunk twice) is kept.
+    if (!hasRecord(c->key)) compressedChunkBuffer[c->key] = std::move(record);
     retiredChunks.emplace_back(c);
     if (box.contains(at)) {
       box.set(at, LoadBox::Compressed);
@@ -343,6 +400,7 @@ void OperariusTalpinis::unloadPass() {
   }
   std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
   leavingChunks.clear();
+  spillFarRecords(p, r);
 }
 
 Chunk* OperariusTalpinis::findReadyChunk(int64_t cx, int64_t cy, int64_t cz) {

@@ -53,7 +53,7 @@ void BM_WorkerFillsTheBoxAroundThePlayer(benchmark::State& state) {
     state.PauseTiming();
     lit = 0;
     for (auto& e : worker.chunkMap) lit += e.second->pendingWork == 0;
-    generated = int64_t(worker.chunkMap.size() + worker.compressedChunkBuffer.size());
+    generated = int64_t(worker.chunkMap.size() + worker.recordCount());
     state.ResumeTiming();
   }
   state.counters["chunks_lit"] = double(lit);

@@ -1,8 +1,9 @@
 // Memory over a long journey: the worker streams the real terrain around a player who walks 150
 // chunks in a straight line, and the game takes the disc around the player into the World and
 // hands back what falls behind. Reports how large the World's chunk list and index grow, the
-// resident memory after the first fill and at the end, and what the worker keeps compressed
-// (which grows with the ground covered, by design).
+// resident memory after the first fill and at the end, how many records the worker keeps (which
+// grows with the ground covered, by design) and the bytes of those it keeps in memory (the far
+// ones go to its scratch file once there are many; see GlideBench for a journey long enough).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -78,8 +79,8 @@ void BM_LongTravel(benchmark::State& state) {
     state.counters["world_index_max"] = double(largestIndex);
     state.counters["rss_start_MB"] = startMegabytes;
     state.counters["rss_end_MB"] = residentMegabytes();
-    state.counters["worker_records"] = double(worker.compressedChunkBuffer.size());
-    state.counters["worker_records_MB"] = double(compressedBytes) / (1024.0 * 1024.0);
+    state.counters["worker_records"] = double(worker.recordCount());
+    state.counters["worker_records_in_memory_MB"] = double(compressedBytes) / (1024.0 * 1024.0);
     worker.world = nullptr;
     currentWorld = nullptr;
   }
