@@ -149,6 +149,9 @@ class GraphicsBridge {
   int64_t playerIndex = 0;
   bool smoothLighting = false;
   bool prioritizeFramerate = true;
+  // Off, the chunk pass draws every chunk that passes the view tests, hidden or not: the picture
+  // the culling must leave unchanged.
+  bool occlusionCulling = true;
   int64_t frameCount = 0;
   // Seconds on a monotonic clock; the build budget is measured with it.
   std::function<double()> clock;

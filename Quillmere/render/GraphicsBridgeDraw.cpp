@@ -430,7 +430,10 @@ void GraphicsBridge::drawChunks(const Float3& facing) {
       low[a] += chunkMargin + double(mesh.boundLow(a)) - grow;
       high[a] = low[a] + double(mesh.boundHigh(a) - mesh.boundLow(a)) + 2 * grow;
     }
-    if (occlusion.sawLastFrame(candidate.index) || !volume.wholeBeyondNearPlane(low, high)) {
+    if (!occlusionCulling) {
+      drawChunkMesh(*chunk, mesh, p, pmod);
+      chunk->framesSinceDrawn = 0;
+    } else if (occlusion.sawLastFrame(candidate.index) || !volume.wholeBeyondNearPlane(low, high)) {
       occlusion.beginCountedDraw(candidate.index);
       drawChunkMesh(*chunk, mesh, p, pmod);
       occlusion.endCountedDraw();
