@@ -131,7 +131,9 @@ TEST_F(OcclusionCulling, AChunkWhollyBehindTheWallIsLeftOutAndOneShowingAboveItI
     forget(hidden);
     forget(showing);
     const std::vector<unsigned char> culledFrame = draw(*culled, low);
-    if (frame > 0) EXPECT_FALSE(drawn(hidden)) << "frame " << frame;
+    if (frame > 0) {
+      EXPECT_FALSE(drawn(hidden)) << "frame " << frame;
+    }
     EXPECT_TRUE(drawn(showing)) << "frame " << frame;
     forget(hidden);
     const std::vector<unsigned char> full = draw(*reference, low);
