@@ -116,8 +116,15 @@ void OcclusionCuller::runTests() {
     glUseProgram(0);
   }
 
+  // Without tests nothing waits for the counts: they are read when the next frame starts.
+  if (testChunks.empty()) {
+    for (size_t i = 0; i < countedChunks.size(); ++i) {
+      seenNow.push_back(countedChunks[i]);
+      lateCounts.push_back({countedChunks[i], queries[i]});
+    }
+    return;
+  }
   // One wait: the last query of the frame finishes after all the others.
-  if (queriesUsed == 0) return;
   GLuint samples = 0;
   glGetQueryObjectuiv(queries[queriesUsed - 1], GL_QUERY_RESULT, &samples);
   for (size_t i = 0; i < countedChunks.size(); ++i) {

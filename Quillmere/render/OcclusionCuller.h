@@ -1,11 +1,14 @@
-// Leaves out of the chunk pass the chunks that nearer ground hides, without changing a pixel.
+// Leaves out of the chunk pass the chunks that nearer ground hides, keeping the picture.
 // The chunks that showed pixels the frame before are drawn first, nearest first, each counted
 // by an occlusion query; the bounding boxes of the other candidates are then tested against the
 // depth those left, and only the chunks whose boxes pass are drawn after them. A box holds all
 // that its chunk draws and lies nearer than it along every line of sight, so a chunk whose box
 // passes no sample could not have coloured a pixel either. All the queries of a frame are read
-// after one wait, once the boxes are sent. What the frame counted decides what is drawn first in
-// the next one. Every buffer keeps its storage from frame to frame; only the main thread uses it.
+// after at most one wait, once the boxes are sent. What the frame counted decides what is drawn
+// first in the next one. A chunk that comes into sight is drawn in that same frame, but after
+// the farther chunks drawn first: only where its half-transparent texels (the blended edges of
+// cut-out pictures) lie over them can its first frame blend differently from nearest-first
+// order. Every buffer keeps its storage from frame to frame; only the main thread uses it.
 #pragma once
 
 #include <GL/glew.h>
@@ -30,7 +33,8 @@ class OcclusionCuller {
   bool sawLastFrame(int64_t chunkIndex) const;
 
   // Around a draw: the samples it passes decide whether it is drawn first again next frame
-  // (read after the wait for draws before runTests, at the next frame's start for those after).
+  // (read after the wait for draws before runTests, at the next frame's start for those after
+  // and when no box is tested).
   void beginCountedDraw(int64_t chunkIndex);
   void endCountedDraw();
 
@@ -38,7 +42,7 @@ class OcclusionCuller {
   // it and the whole box beyond the near plane) for the chunk; answers its test number.
   size_t addTest(int64_t chunkIndex, const double (&low)[3], const double (&high)[3]);
   // Draws the queued boxes without touching colour or depth, then waits once for every query
-  // of the frame. Leaves the enabled states, masks and depth function as it found them, the
+  // of the frame (without boxes, it leaves the counts to the next frame and does not wait). Leaves the enabled states, masks and depth function as it found them, the
   // vertex array enabled, the texture coordinate array disabled and no program bound.
   void runTests();
   // After runTests: whether test number `test` passed any sample. A chunk that passed is drawn
