@@ -38,6 +38,7 @@ void OcclusionCuller::startFrame() {
     if (it != seenBefore.end() && *it == late.first) seenBefore.erase(it);
   }
   lateCounts.clear();
+  ++frameNumber;
   seenNow.clear();
   countedChunks.clear();
   testChunks.clear();
@@ -53,6 +54,12 @@ bool OcclusionCuller::sawLastFrame(int64_t chunkIndex) const {
 }
 
 void OcclusionCuller::beginCountedDraw(int64_t chunkIndex) {
+  // Each query costs llvmpipe work in every screen tile: a chunk drawn first is counted only
+  // every fourth frame, and seen in between.
+  if (!testsRun && (chunkIndex + frameNumber) % countEvery != 0) {
+    seenNow.push_back(chunkIndex);
+    return;
+  }
   const GLuint query = queryName(queriesUsed++);
   glBeginQuery(GL_SAMPLES_PASSED, query);
   if (testsRun)

@@ -74,6 +74,8 @@ class OcclusionCuller {
   size_t queriesUsed = 0;
   bool counting = false;
   bool testsRun = false;
+  int64_t frameNumber = 0;
+  static constexpr int64_t countEvery = 4;
 };
 
 }  // namespace Quillmere
