@@ -1,5 +1,6 @@
 #include "render/ChunkMesh.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "geometry/LLVertexArray.h"
@@ -27,6 +28,18 @@ void ChunkMesh::assign(const std::vector<float> (&groups)[6], const int (&groupV
     vertices += groupVertices[f];
   }
   groupStart[6] = vertices / 4;
+  bool first = true;
+  for (int f = 0; f < 6; ++f)
+    for (int v = 0; v < groupVertices[f]; ++v) {
+      const float* at = groups[f].data() + size_t(v) * floatsPerVertex;
+      for (int a = 0; a < 3; ++a) {
+        low[a] = first ? at[a] : std::min(low[a], at[a]);
+        high[a] = first ? at[a] : std::max(high[a], at[a]);
+      }
+      first = false;
+    }
+  if (first)
+    for (int a = 0; a < 3; ++a) low[a] = high[a] = 0;
   const size_t floats = size_t(vertices) * floatsPerVertex;
   if (resident) {
     std::vector<float>().swap(local);

@@ -58,6 +58,9 @@ class ChunkMesh {
   bool linksFaces(int a, int b) const { return faceLinks & facePairBit(a, b); }
   uint16_t linkedFaces() const { return faceLinks; }
   void setLinkedFaces(uint16_t links) { faceLinks = links; }
+  // The smallest box around every vertex, in the chunk's own frame (all zero without quads).
+  float boundLow(int axis) const { return low[axis]; }
+  float boundHigh(int axis) const { return high[axis]; }
   bool isResident() const { return buffer != 0; }
   bool hasLocalCopy() const { return !local.empty(); }
   GLuint bufferName() const { return buffer; }
@@ -74,6 +77,8 @@ class ChunkMesh {
   GLuint buffer = 0;
   int vertices = 0;
   int groupStart[7] = {};
+  float low[3] = {0, 0, 0};
+  float high[3] = {0, 0, 0};
   uint16_t faceLinks = allFacesLinked;
 };
 

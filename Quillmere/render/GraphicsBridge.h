@@ -16,6 +16,7 @@
 #include "geometry/MeshRange.h"
 #include "geometry/Vertex.h"
 #include "render/ChunkMesh.h"
+#include "render/OcclusionCuller.h"
 #include "render/RenderView.h"
 
 class LLVertexArray;
@@ -148,6 +149,9 @@ class GraphicsBridge {
   int64_t playerIndex = 0;
   bool smoothLighting = false;
   bool prioritizeFramerate = true;
+  // Off, the chunk pass draws every chunk that passes the view tests, hidden or not: the picture
+  // the culling must leave unchanged.
+  bool occlusionCulling = true;
   int64_t frameCount = 0;
   // Seconds on a monotonic clock; the build budget is measured with it.
   std::function<double()> clock;
@@ -187,8 +191,13 @@ class GraphicsBridge {
   void drawBox(const std::function<Vertex<3, float>(const Vertex<3, float>&)>& place, bool dig,
                float progress);
 
-  // The chunk pass: every queued chunk with a mesh that passes the view tests is drawn.
+  // The chunk pass: every queued chunk with a mesh that passes the view tests and is not hidden
+  // behind what is drawn before it (see OcclusionCuller) is drawn.
   void drawChunks(const Float3& facing);
+  // One chunk's quads that can face the eye (uploading its mesh first if need be), with the
+  // vertex and texture coordinate arrays enabled; p is the player's absolute position, pmod the
+  // location of that uniform.
+  void drawChunkMesh(Chunk& chunk, ChunkMesh& mesh, const Float3& p, GLint pmod);
   // Marks the queued chunks a line of sight from the camera can reach (see sightFlood); clip
   // holds the rows of projection x modelview.
   void floodSight(const double (&clip)[16]);
@@ -219,6 +228,7 @@ class GraphicsBridge {
     Chunk* chunk;
     ChunkMesh* mesh;
     int32_t cell;
+    int64_t index;
   };
   struct SightFlood {
     int64_t low[3] = {0, 0, 0};
@@ -235,6 +245,9 @@ class GraphicsBridge {
     std::vector<DrawCandidate> candidates;
   };
   SightFlood sightFlood;
+  OcclusionCuller occlusion;
+  // The chunks of the frame waiting for their box tests, in draw order (one test each).
+  std::vector<DrawCandidate> testedDraws;
   // With the flood, the mesher's face links of the last build into meshScratch.
   uint16_t scratchFaceLinks = ChunkMesh::allFacesLinked;
 };

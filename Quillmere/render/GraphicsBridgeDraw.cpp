@@ -154,11 +154,24 @@ struct ViewVolume {
     }
     return true;
   }
+
+  // Whether every point of the box lies in front of the near plane.
+  bool wholeBeyondNearPlane(const double low[3], const double high[3]) const {
+    double smallest = m[12 + 3] + m[12 + 2];
+    for (int axis = 0; axis < 3; ++axis) {
+      const double a = m[axis * 4 + 3] + m[axis * 4 + 2];
+      smallest += a > 0 ? a * low[axis] : a * high[axis];
+    }
+    return smallest > 0;
+  }
 };
 
 // Everything a chunk mesh draws lies within its cell box plus the face overlap and the covering
 // offset (0.05); a tenth of a block more keeps the test safely conservative.
 constexpr double chunkMargin = 0.1;
+// Per square block of distance, what an occlusion test box grows by beyond that: some four
+// steps of a 24-bit depth buffer with the near plane at a tenth of a block.
+constexpr double depthMargin = 3e-6;
 
 // Marks of SightFlood::entered besides the six face bits.
 constexpr uint8_t reachedMark = 0x80, outOfViewMark = 0x40, faceBits = 0x3f;
@@ -194,7 +207,7 @@ void GraphicsBridge::floodSight(const double (&clip)[16]) {
     if (entry.chunk < 0 || uint64_t(entry.chunk) >= world->chunks.size()) continue;
     Chunk* chunk = world->chunks[size_t(entry.chunk)];
     if (!chunk) continue;
-    flood.candidates.push_back({chunk, meshIt->second.get(), 0});
+    flood.candidates.push_back({chunk, meshIt->second.get(), 0, entry.chunk});
     const int64_t c[3] = {chunk->x >> 4, chunk->y >> 4, chunk->z >> 5};
     for (int a = 0; a < 3; ++a) {
       flood.low[a] = std::min(flood.low[a], c[a]);
@@ -313,6 +326,52 @@ GLenum GraphicsBridge::bindQuadIndices(int quads) {
   return GL_UNSIGNED_INT;
 }
 
+void GraphicsBridge::drawChunkMesh(Chunk& chunk, ChunkMesh& mesh, const Float3& p, GLint pmod) {
+  if (!mesh.isResident()) {
+    mesh.upload();
+    chunk.flags |= ChunkFlags::Resident;
+  }
+  const float tx = float(int32_t(chunk.x - view.referenceBlock.x)), ty = float(int32_t(chunk.y - view.referenceBlock.y)),
+              tz = float(int32_t(chunk.z - view.referenceBlock.z));
+  glPushMatrix();
+  glTranslatef(tx, ty, tz);
+  glTranslated(-view.referenceDecimal[0], -view.referenceDecimal[1], -view.referenceDecimal[2]);
+  if (pmod >= 0)
+    glUniform4fARB(pmod, float(chunk.x) - p.x, float(chunk.y) - p.y, float(chunk.z) - (p.z + view.height / 3), 0);
+  glBindBuffer(GL_ARRAY_BUFFER, mesh.bufferName());
+  LLVertexArray::boundVertexBuffer = mesh.bufferName();
+  glVertexPointer(3, GL_FLOAT, ChunkMesh::bytesPerVertex, nullptr);
+  glTexCoordPointer(3, GL_FLOAT, ChunkMesh::bytesPerVertex, reinterpret_cast<const void*>(3 * sizeof(float)));
+  const GLenum indexType = bindQuadIndices(mesh.quadCount());
+  const size_t indexBytes = indexType == GL_UNSIGNED_SHORT ? 2 : 4;
+  // The eye in the chunk's own frame. A direction whose every quad has the eye a block or
+  // more behind its plane would be culled whole as back faces: it is left out.
+  const double eye[3] = {double(lastGoodEye.x) - (double(tx) - view.referenceDecimal[0]),
+                         double(lastGoodEye.y) - (double(ty) - view.referenceDecimal[1]),
+                         double(lastGoodEye.z) - (double(tz) - view.referenceDecimal[2])};
+  const double extent[3] = {double(chunk.dimX), double(chunk.dimY), double(chunk.dimZ)};
+  bool facesEye[6];
+  for (int axis = 0; axis < 3; ++axis) {
+    const int negative = axis == 2 ? 4 : axis, positive = axis == 2 ? 5 : axis + 2;
+    facesEye[negative] = !(eye[axis] > extent[axis]);
+    facesEye[positive] = !(eye[axis] < 0);
+  }
+  for (int f = 0; f < 6;) {
+    if (!facesEye[f]) {
+      ++f;
+      continue;
+    }
+    int end = f + 1;
+    while (end < 6 && facesEye[end]) ++end;
+    const int first = mesh.firstQuad(f), last = mesh.firstQuad(end);
+    if (last > first)
+      glDrawRangeElements(GL_TRIANGLES, GLuint(first * 4), GLuint(last * 4 - 1), (last - first) * 6, indexType,
+                          reinterpret_cast<const void*>(size_t(first) * 6 * indexBytes));
+    f = end;
+  }
+  glPopMatrix();
+}
+
 void GraphicsBridge::drawChunks(const Float3& facing) {
   const float cosView = viewAngleCosine();
   const Float3 p{float(view.absolute(0)), float(view.absolute(1)), float(view.absolute(2))};
@@ -331,6 +390,8 @@ void GraphicsBridge::drawChunks(const Float3& facing) {
 
   floodSight(volume.m);
   const SightFlood& flood = sightFlood;
+  occlusion.startFrame();
+  testedDraws.clear();
   for (const DrawCandidate& candidate : flood.candidates) {
     if (!flood.everything && !(flood.entered[size_t(candidate.cell)] & reachedMark)) continue;
     Chunk* chunk = candidate.chunk;
@@ -345,60 +406,54 @@ void GraphicsBridge::drawChunks(const Float3& facing) {
                 ty = float(int32_t(chunk->y - view.referenceBlock.y)),
                 tz = float(int32_t(chunk->z - view.referenceBlock.z));
     // A chunk wholly outside the view volume would colour no pixel: it counts as not drawn.
-    const double low[3] = {double(tx) - view.referenceDecimal[0] - chunkMargin,
-                           double(ty) - view.referenceDecimal[1] - chunkMargin,
-                           double(tz) - view.referenceDecimal[2] - chunkMargin};
-    const double high[3] = {low[0] + double(chunk->dimX) + 2 * chunkMargin,
-                            low[1] + double(chunk->dimY) + 2 * chunkMargin,
-                            low[2] + double(chunk->dimZ) + 2 * chunkMargin};
+    double low[3] = {double(tx) - view.referenceDecimal[0] - chunkMargin,
+                     double(ty) - view.referenceDecimal[1] - chunkMargin,
+                     double(tz) - view.referenceDecimal[2] - chunkMargin};
+    double high[3] = {low[0] + double(chunk->dimX) + 2 * chunkMargin, low[1] + double(chunk->dimY) + 2 * chunkMargin,
+                      low[2] + double(chunk->dimZ) + 2 * chunkMargin};
     if (!volume.mayShow(low, high)) continue;
 
-    if (!mesh.isResident()) {
-      mesh.upload();
-      chunk->flags |= ChunkFlags::Resident;
-    }
-    if (mesh.quadCount() > 0) {
-      glPushMatrix();
-      glTranslatef(tx, ty, tz);
-      glTranslated(-view.referenceDecimal[0], -view.referenceDecimal[1], -view.referenceDecimal[2]);
-      if (pmod >= 0)
-        glUniform4fARB(pmod, float(chunk->x) - p.x, float(chunk->y) - p.y,
-                       float(chunk->z) - (p.z + view.height / 3), 0);
-      glBindBuffer(GL_ARRAY_BUFFER, mesh.bufferName());
-      LLVertexArray::boundVertexBuffer = mesh.bufferName();
-      glVertexPointer(3, GL_FLOAT, ChunkMesh::bytesPerVertex, nullptr);
-      glTexCoordPointer(3, GL_FLOAT, ChunkMesh::bytesPerVertex, reinterpret_cast<const void*>(3 * sizeof(float)));
-      const GLenum indexType = bindQuadIndices(mesh.quadCount());
-      const size_t indexBytes = indexType == GL_UNSIGNED_SHORT ? 2 : 4;
-      // The eye in the chunk's own frame. A direction whose every quad has the eye a block or
-      // more behind its plane would be culled whole as back faces: it is left out.
-      const double eye[3] = {double(lastGoodEye.x) - (double(tx) - view.referenceDecimal[0]),
-                             double(lastGoodEye.y) - (double(ty) - view.referenceDecimal[1]),
-                             double(lastGoodEye.z) - (double(tz) - view.referenceDecimal[2])};
-      const double extent[3] = {double(chunk->dimX), double(chunk->dimY), double(chunk->dimZ)};
-      bool facesEye[6];
-      for (int axis = 0; axis < 3; ++axis) {
-        const int negative = axis == 2 ? 4 : axis, positive = axis == 2 ? 5 : axis + 2;
-        facesEye[negative] = !(eye[axis] > extent[axis]);
-        facesEye[positive] = !(eye[axis] < 0);
+    if (mesh.quadCount() == 0) {
+      if (!mesh.isResident()) {
+        mesh.upload();
+        chunk->flags |= ChunkFlags::Resident;
       }
-      for (int f = 0; f < 6;) {
-        if (!facesEye[f]) {
-          ++f;
-          continue;
-        }
-        int end = f + 1;
-        while (end < 6 && facesEye[end]) ++end;
-        const int first = mesh.firstQuad(f), last = mesh.firstQuad(end);
-        if (last > first)
-          glDrawRangeElements(GL_TRIANGLES, GLuint(first * 4), GLuint(last * 4 - 1), (last - first) * 6,
-                              indexType, reinterpret_cast<const void*>(size_t(first) * 6 * indexBytes));
-        f = end;
-      }
-      glPopMatrix();
+      chunk->framesSinceDrawn = 0;
+      continue;
     }
-    chunk->framesSinceDrawn = 0;
+    // The test box is the one around the mesh's vertices, grown with the square of the
+    // distance, as the depth buffer's steps are, so that rounding never puts it behind its
+    // own chunk.
+    const double farthest = distance + 20.0;
+    const double grow = chunkMargin + depthMargin * farthest * farthest;
+    for (int a = 0; a < 3; ++a) {
+      low[a] += chunkMargin + double(mesh.boundLow(a)) - grow;
+      high[a] = low[a] + double(mesh.boundHigh(a) - mesh.boundLow(a)) + 2 * grow;
+    }
+    if (!occlusionCulling) {
+      drawChunkMesh(*chunk, mesh, p, pmod);
+      chunk->framesSinceDrawn = 0;
+    } else if (occlusion.sawLastFrame(candidate.index) || !volume.wholeBeyondNearPlane(low, high)) {
+      occlusion.beginCountedDraw(candidate.index);
+      drawChunkMesh(*chunk, mesh, p, pmod);
+      occlusion.endCountedDraw();
+      chunk->framesSinceDrawn = 0;
+    } else {
+      occlusion.addTest(candidate.index, low, high);
+      testedDraws.push_back(candidate);
+    }
   }
+  occlusion.runTests();
+  if (worldShader) worldShader->bind();
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  for (size_t t = 0; t < testedDraws.size(); ++t) {
+    if (!occlusion.passed(t)) continue;
+    occlusion.beginCountedDraw(testedDraws[t].index);
+    drawChunkMesh(*testedDraws[t].chunk, *testedDraws[t].mesh, p, pmod);
+    occlusion.endCountedDraw();
+    testedDraws[t].chunk->framesSinceDrawn = 0;
+  }
+  occlusion.finishFrame();
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
   glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -7,5 +7,6 @@ set(QUILLMERE_RENDER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/ChunkMesher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GraphicsBridgeDraw.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GraphicsBridgeMechanisms.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OcclusionCuller.cpp
 )
 target_sources(Quillmere PRIVATE ${QUILLMERE_RENDER_SOURCES})
