@@ -178,6 +178,48 @@ TEST_F(GameFixture, PhysicsWaitsWhileThePlayersChunkIsMissing) {
   EXPECT_EQ(theGame->physicsDelay, 0);
 }
 
+// The player falls towards ground whose chunk is still with the worker. He waits above it rather
+// than fall into the place it will fill and then stand inside it, unable to walk; once the chunk
+// is pulled in he lands on it and walks.
+TEST_F(GameFixture, PlayerWaitsAboveGroundStillWithTheWorkerThenLandsAndWalks) {
+  using Quillmere::Chunk;
+  // Without a window the block table is not built from its images; air is what matters here.
+  struct AirIsAir {
+    uint8_t& flags = Quillmere::blockTypes[Quillmere::BlockId::Air].flags;
+    const uint8_t kept = flags;
+    AirIsAir() { flags = 7; }
+    ~AirIsAir() { flags = kept; }
+  } air;
+  new Quillmere::World(0, 0, 0);
+  auto* worker = new Quillmere::OperariusTalpinis(Quillmere::currentWorld->seed);
+  theGame->worker = worker;
+  Quillmere::currentWorld->addChunk(new Chunk(0, 0, 1));
+  auto* player = new Quillmere::Character();
+  // Half a block above the chunk's floor, which is the top of the ground to come.
+  player->position = Vertex<3, float>(8.5f, 8.5f, 32.0f + 0.9f + 0.5f);
+  theGame->playerIndex = Quillmere::currentWorld->addCharacter(player);
+  theGame->mainMenu->hide(false);
+
+  for (int i = 0; i < 60; ++i) theGame->update(1.0f);
+  EXPECT_GT(player->position[2], 32.0f + 0.9f) << "nothing to stand on may be fallen into";
+
+  auto* ground = new Chunk(0, 0, 0);
+  ground->uniformType = Quillmere::BlockId::Stone;
+  ground->pendingWork = 0;
+  worker->giveChunk(ground);
+  for (int i = 0; i < 120; ++i) theGame->update(1.0f);
+  ASSERT_TRUE(Quillmere::currentWorld->hasChunk(0, 0, 0));
+  EXPECT_NEAR(player->position[2], 32.0f + 0.9f, 0.05f) << "standing on the ground, not in it";
+
+  const float startX = player->position[0];
+  InputEvent w;
+  w.keyCode = 'w';
+  player->keyDown(w);
+  for (int i = 0; i < 60; ++i) theGame->update(1.0f);
+  player->keyUp(w);
+  EXPECT_GT(player->position[0] - startX, 4.0f) << "a second of walking";
+}
+
 // Choosing a tool tells the player, whose control mode follows the tool in hand; choosing the
 // tool already in hand tells it nothing, so a mode left meanwhile is not taken up again.
 TEST_F(GameFixture, ReselectingTheToolInHandDoesNotTellThePlayer) {
