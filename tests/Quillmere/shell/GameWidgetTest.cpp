@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "gui/WindowingSystem_t.h"
 #include "physics/Character.h"
@@ -128,7 +132,7 @@ TEST_F(GameFixture, ReadyChunksComeInAndFarChunksGoBack) {
   enterWorld();
   auto* worker = new Quillmere::OperariusTalpinis(Quillmere::currentWorld->seed);
   theGame->worker = worker;
-  // The first cells a pull looks at: the far end of the disc of radius 14 along -x.
+  // The last cells a pull looks at: the far end of the disc of radius 14 along -x.
   auto* ready = new Chunk(-14, 0, 0);
   ready->pendingWork = 0;
   ready->flags = 0;
@@ -152,6 +156,31 @@ TEST_F(GameFixture, ReadyChunksComeInAndFarChunksGoBack) {
   EXPECT_FALSE(Quillmere::currentWorld->hasChunk(40, 0, 0));
   EXPECT_EQ(worker->findReadyChunk(40, 0, 0), far);
   EXPECT_TRUE(Quillmere::currentWorld->hasChunk(0, 0, 0)) << "the player's own chunk stays";
+}
+
+// While the worker holds its locks (it lights chunks under them, slowly on a loaded machine) the
+// pull waits; the chunks under the player must still come in, before the far end of the disc.
+TEST_F(GameFixture, PullsTheChunkUnderThePlayerAfterWaitingForTheWorkersLocks) {
+  using Quillmere::Chunk;
+  enterWorld();
+  auto* worker = new Quillmere::OperariusTalpinis(Quillmere::currentWorld->seed);
+  theGame->worker = worker;
+  auto* below = new Chunk(0, 0, -1);
+  below->pendingWork = 0;
+  worker->giveChunk(below);
+  for (int pull = 0; pull < 14; ++pull) {
+    std::atomic<bool> held{false};
+    std::thread lighting([&] {
+      std::lock_guard<std::recursive_mutex> lock(worker->chunkMapLock);
+      held = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    while (!held) std::this_thread::yield();
+    theGame->pullChunksFromWorker();
+    lighting.join();
+  }
+  EXPECT_TRUE(Quillmere::currentWorld->hasChunk(0, 0, -1));
+  EXPECT_EQ(worker->findReadyChunk(0, 0, -1), nullptr);
 }
 
 TEST_F(GameFixture, PhysicsWaitsForItsDelayCountingOnlyEligibleFrames) {
