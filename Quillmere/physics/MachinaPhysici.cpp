@@ -255,7 +255,12 @@ void MachinaPhysici::preTick(float timeStep) {
       body->applyCentralForce(drag * v / s);
     }
   }
+  // A long frame runs many sub-steps, and a falling player covers two thirds of a block in each:
+  // the ground he reaches must have its bodies by then, not only the ground near where the frame
+  // began. The entity's own position is written back only after the last sub-step.
   for (auto& r : gameEntities) {
+    const btVector3& at = r->body->getWorldTransform().getOrigin();
+    ensureBlockBodiesNear(Vertex<3, float>(at.x(), at.y(), at.z()));
     r->entity->update(r->body, timeStep);
     clampVelocity(r->body);
   }

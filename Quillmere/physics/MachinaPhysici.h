@@ -139,6 +139,8 @@ class MachinaPhysici {
   static void internalTick(btDynamicsWorld* world, float timeStep);
   void preTick(float timeStep);
   void ensureBlockBody(int64_t x, int64_t y, int64_t z);
+  // The blocks within four of the block holding a physics-frame point.
+  void ensureBlockBodiesNear(const Vertex<3, float>& p);
   void countDownBlockBodies();
   void dropBlockBody(size_t index);
   void removeShape(btCollisionShape* shape);

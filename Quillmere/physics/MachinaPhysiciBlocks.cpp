@@ -53,9 +53,11 @@ void MachinaPhysici::ensureBlockBody(int64_t x, int64_t y, int64_t z) {
   addBlockBody(x, y, z);
 }
 
-void MachinaPhysici::refreshBlocksAround(GameEntity* entity) {
+void MachinaPhysici::refreshBlocksAround(GameEntity* entity) { ensureBlockBodiesNear(entity->position); }
+
+void MachinaPhysici::ensureBlockBodiesNear(const Vertex<3, float>& p) {
   if (!currentWorld) return;
-  const std::array<int64_t, 3> b = blockOf(entity->position);
+  const std::array<int64_t, 3> b = blockOf(p);
   for (int64_t i = -4; i <= 4; ++i)
     for (int64_t j = -4; j <= 4; ++j)
       for (int64_t k = -4; k <= 4; ++k) ensureBlockBody(b[0] + i, b[1] + j, b[2] + k);

@@ -2,6 +2,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -278,7 +279,8 @@ void ArsTalpinis::stepPhysics(float dtSeconds) {
   const double elapsed = lastPhysicsCall < 0.0 ? 0.0 : now - lastPhysicsCall;
   lastPhysicsCall = now;
   const bool chunkLoaded = currentWorld != nullptr &&
-                           currentWorld->hasChunk(int64_t(p[0]) >> 4, int64_t(p[1]) >> 4, int64_t(p[2]) >> 5);
+                           currentWorld->hasChunk(int64_t(p[0]) >> 4, int64_t(p[1]) >> 4, int64_t(p[2]) >> 5) &&
+                           playerReachLoaded(p, dtSeconds);
   const bool menusHidden = (mainMenu == nullptr || !mainMenu->showing) &&
                            (bufferingWindow == nullptr || !bufferingWindow->showing);
   if (chunkLoaded && !paused && menusHidden && elapsed < 0.32) {
@@ -290,6 +292,34 @@ void ArsTalpinis::stepPhysics(float dtSeconds) {
     }
   }
   tellWorkerAboutPlayer(p);
+}
+
+bool ArsTalpinis::playerReachLoaded(const Vertex<3, double>& p, float dtSeconds) const {
+  // Only blocks of chunks in the World get bodies. A player who steps, or falls for a whole slow
+  // frame, into a chunk that is still with the worker meets no ground there; when the chunk comes
+  // he stands inside it and cannot walk. So the physics waits until all he can reach is in.
+  Character* player = getPlayer();
+  if (currentWorld == nullptr || player == nullptr) return false;
+  const Vertex<3, float>& v = player->velocity;
+  const double speed = std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
+  // The step may run one fixed sub-step beyond dtSeconds, gravity adds up to ten units a second
+  // meanwhile, the capsule reaches half its size from its centre, and one more block is the
+  // ground it may touch.
+  const double t = double(dtSeconds) + 1.0 / 60;
+  const double travel = (std::min(speed, 40.0) + 10.0 * t) * t;
+  const double reach[3] = {travel + 0.5 * player->size[0] + 1.0, travel + 0.5 * player->size[1] + 1.0,
+                           travel + 0.5 * player->size[2] + 1.0};
+  const int shifts[3] = {4, 4, 5};
+  int64_t low[3], high[3];
+  for (int i = 0; i < 3; ++i) {
+    low[i] = int64_t(std::floor(p[i] - reach[i])) >> shifts[i];
+    high[i] = int64_t(std::floor(p[i] + reach[i])) >> shifts[i];
+  }
+  for (int64_t x = low[0]; x <= high[0]; ++x)
+    for (int64_t y = low[1]; y <= high[1]; ++y)
+      for (int64_t z = low[2]; z <= high[2]; ++z)
+        if (!currentWorld->hasChunk(x, y, z)) return false;
+  return true;
 }
 
 Vertex<3, float> ArsTalpinis::getReferencePoint() const {

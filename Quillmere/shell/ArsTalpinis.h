@@ -222,6 +222,8 @@ class ArsTalpinis : public OpenGLWidget {
   void showThumbnail(Texture* thumbnail);
   void updateCursorCapture();
   void stepPhysics(float dtSeconds);
+  // Whether the World holds every chunk the player can touch in a physics step of dtSeconds.
+  bool playerReachLoaded(const Vertex<3, double>& p, float dtSeconds) const;
   void markSecondGrid(int64_t index);
   Widget* hotbarDisplay(int grid, int64_t index) const;
   void drawWireInProgress();

@@ -1,8 +1,11 @@
 // The game widget's side of the chunk exchange with the world worker: finished chunks near the
 // player come into the World, far ones go back, and a new world waits behind the buffering
 // window until the chunks around the player are all in.
+#include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "core/Printer_t.h"
 #include "gui/Platform.h"
@@ -24,6 +27,22 @@ int64_t pullLayer = 0;
 bool pullLayerSet = false;
 int64_t pushCursor = 0;
 
+// The columns of the disc of radius R, nearest to its centre first (then by x, then by y).
+const std::vector<std::pair<int64_t, int64_t>>& discColumns(int64_t R) {
+  static int64_t radius = -1;
+  static std::vector<std::pair<int64_t, int64_t>> columns;
+  if (radius == R) return columns;
+  radius = R;
+  columns.clear();
+  for (int64_t a = -R; a <= R; ++a)
+    for (int64_t b = -R; b <= R; ++b)
+      if (a * a + b * b <= R * R) columns.push_back({a, b});
+  std::stable_sort(columns.begin(), columns.end(), [](const auto& l, const auto& r) {
+    return l.first * l.first + l.second * l.second < r.first * r.first + r.second * r.second;
+  });
+  return columns;
+}
+
 }  // namespace
 
 Vertex<3, int64_t> ArsTalpinis::playerChunk() const {
@@ -33,12 +52,14 @@ Vertex<3, int64_t> ArsTalpinis::playerChunk() const {
 
 void ArsTalpinis::pullChunksFromWorker() {
   if (saving || worker == nullptr || currentWorld == nullptr) return;
-  const double t0 = getSeconds();
   const Vertex<3, int64_t> c = playerChunk();
   const int64_t R = loadRadius;
   std::lock_guard<std::recursive_mutex> worldLock(currentWorld->lock);
   std::lock_guard<std::recursive_mutex> firstLock(worker->chunkMapLock);
   std::lock_guard<std::recursive_mutex> secondLock(worker->storeLock);
+  // The budget counts from here: a wait for the worker's locks (it holds them while it lights a
+  // chunk, long on a loaded machine) would otherwise leave no time for even the player's column.
+  const double t0 = getSeconds();
   if (!pullLayerSet) {
     pullLayer = -(R / 2);
     pullLayerSet = true;
@@ -47,22 +68,21 @@ void ArsTalpinis::pullChunksFromWorker() {
   if (pullLayer >= R / 2) pullLayer = -(R / 2);
   const int64_t z = c[2] + pullLayer;
   int64_t taken = 0;
-  for (int64_t a = -R; a <= R; ++a)
-    for (int64_t b = -R; b <= R; ++b) {
-      if (a * a + b * b > R * R) continue;
-      const int64_t x = c[0] + a, y = c[1] + b;
-      if (!currentWorld->hasChunk(x, y, z)) {
-        Chunk* chunk = worker->findReadyChunk(x, y, z);
-        if (chunk != nullptr && chunk->pendingWork == 0) {
-          chunk->flags |= 1;
-          currentWorld->addChunk(chunk);
-          worker->takeReadyChunk(x, y, z);
-          ++taken;
-        }
-        if (getSeconds() - t0 > 0.001) return;
+  // Nearest first: what the budget leaves out is what the player needs last.
+  for (const auto& [a, b] : discColumns(R)) {
+    const int64_t x = c[0] + a, y = c[1] + b;
+    if (!currentWorld->hasChunk(x, y, z)) {
+      Chunk* chunk = worker->findReadyChunk(x, y, z);
+      if (chunk != nullptr && chunk->pendingWork == 0) {
+        chunk->flags |= 1;
+        currentWorld->addChunk(chunk);
+        worker->takeReadyChunk(x, y, z);
+        ++taken;
       }
-      if (taken >= 1000) return;
+      if (getSeconds() - t0 > 0.001) return;
     }
+    if (taken >= 1000) return;
+  }
 }
 
 void ArsTalpinis::pushChunksToWorker() {

@@ -217,6 +217,24 @@ TEST_F(PhysicsWorldTest, LongFrameRunsAtMostOneHundredSubSteps) {
   EXPECT_NEAR(e->velocity[2], -10.0f * 100 / 60, 0.01f);
 }
 
+// A slow frame runs many sub-steps in one update: an entity falling at full speed must still meet
+// the ground rather than pass into it, however far it falls in that frame.
+TEST_F(PhysicsWorldTest, FullSpeedFallLandsOnTheGroundWhateverTheFrameLength) {
+  for (const float frame : {1.0f / 60, 0.1f, 0.2f, 0.31f})
+    for (const float start : {18.0f, 20.5f, 23.0f, 25.5f, 28.0f}) {
+    SCOPED_TRACE(testing::Message() << frame << " s frames from " << start);
+    TearDown();
+    keeper = PhysicsFixtures::TestReferenceKeeper();
+    SetUp();
+    for (int64_t z = 0; z <= 10; ++z) layFloor(z);
+    GameEntity* e = addEntity(Vertex<3, float>(8.5f, 8.5f, start));
+    physics->getGameEntityBody(e)->setLinearVelocity(btVector3(0, 0, -40));
+    for (float t = 0; t < 1.5f; t += frame) physics->update(frame);
+    EXPECT_NEAR(e->position[2], 11 + 0.9f, 0.05f) << "standing on the ground, not in it";
+    EXPECT_TRUE(e->onGround);
+  }
+}
+
 TEST_F(PhysicsWorldTest, LookupsOfUnknownObjectsAreNull) {
   layFloor(10);
   GameEntity* known = addParkedEntity(Vertex<3, float>(2.5f, 2.5f, 25));

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "gui/WindowingSystem_t.h"
 #include "physics/Character.h"
@@ -128,7 +132,7 @@ TEST_F(GameFixture, ReadyChunksComeInAndFarChunksGoBack) {
   enterWorld();
   auto* worker = new Quillmere::OperariusTalpinis(Quillmere::currentWorld->seed);
   theGame->worker = worker;
-  // The first cells a pull looks at: the far end of the disc of radius 14 along -x.
+  // The last cells a pull looks at: the far end of the disc of radius 14 along -x.
   auto* ready = new Chunk(-14, 0, 0);
   ready->pendingWork = 0;
   ready->flags = 0;
@@ -154,6 +158,31 @@ TEST_F(GameFixture, ReadyChunksComeInAndFarChunksGoBack) {
   EXPECT_TRUE(Quillmere::currentWorld->hasChunk(0, 0, 0)) << "the player's own chunk stays";
 }
 
+// While the worker holds its locks (it lights chunks under them, slowly on a loaded machine) the
+// pull waits; the chunks under the player must still come in, before the far end of the disc.
+TEST_F(GameFixture, PullsTheChunkUnderThePlayerAfterWaitingForTheWorkersLocks) {
+  using Quillmere::Chunk;
+  enterWorld();
+  auto* worker = new Quillmere::OperariusTalpinis(Quillmere::currentWorld->seed);
+  theGame->worker = worker;
+  auto* below = new Chunk(0, 0, -1);
+  below->pendingWork = 0;
+  worker->giveChunk(below);
+  for (int pull = 0; pull < 14; ++pull) {
+    std::atomic<bool> held{false};
+    std::thread lighting([&] {
+      std::lock_guard<std::recursive_mutex> lock(worker->chunkMapLock);
+      held = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    while (!held) std::this_thread::yield();
+    theGame->pullChunksFromWorker();
+    lighting.join();
+  }
+  EXPECT_TRUE(Quillmere::currentWorld->hasChunk(0, 0, -1));
+  EXPECT_EQ(worker->findReadyChunk(0, 0, -1), nullptr);
+}
+
 TEST_F(GameFixture, PhysicsWaitsForItsDelayCountingOnlyEligibleFrames) {
   enterWorld();
   theGame->physicsDelay = 60;
@@ -176,6 +205,48 @@ TEST_F(GameFixture, PhysicsWaitsWhileThePlayersChunkIsMissing) {
   for (int i = 0; i < 5; ++i) theGame->update(1.0f);
   EXPECT_EQ(theGame->physicsSteps, 0);
   EXPECT_EQ(theGame->physicsDelay, 0);
+}
+
+// The player falls towards ground whose chunk is still with the worker. He waits above it rather
+// than fall into the place it will fill and then stand inside it, unable to walk; once the chunk
+// is pulled in he lands on it and walks.
+TEST_F(GameFixture, PlayerWaitsAboveGroundStillWithTheWorkerThenLandsAndWalks) {
+  using Quillmere::Chunk;
+  // Without a window the block table is not built from its images; air is what matters here.
+  struct AirIsAir {
+    uint8_t& flags = Quillmere::blockTypes[Quillmere::BlockId::Air].flags;
+    const uint8_t kept = flags;
+    AirIsAir() { flags = 7; }
+    ~AirIsAir() { flags = kept; }
+  } air;
+  new Quillmere::World(0, 0, 0);
+  auto* worker = new Quillmere::OperariusTalpinis(Quillmere::currentWorld->seed);
+  theGame->worker = worker;
+  Quillmere::currentWorld->addChunk(new Chunk(0, 0, 1));
+  auto* player = new Quillmere::Character();
+  // Half a block above the chunk's floor, which is the top of the ground to come.
+  player->position = Vertex<3, float>(8.5f, 8.5f, 32.0f + 0.9f + 0.5f);
+  theGame->playerIndex = Quillmere::currentWorld->addCharacter(player);
+  theGame->mainMenu->hide(false);
+
+  for (int i = 0; i < 60; ++i) theGame->update(1.0f);
+  EXPECT_GT(player->position[2], 32.0f + 0.9f) << "nothing to stand on may be fallen into";
+
+  auto* ground = new Chunk(0, 0, 0);
+  ground->uniformType = Quillmere::BlockId::Stone;
+  ground->pendingWork = 0;
+  worker->giveChunk(ground);
+  for (int i = 0; i < 120; ++i) theGame->update(1.0f);
+  ASSERT_TRUE(Quillmere::currentWorld->hasChunk(0, 0, 0));
+  EXPECT_NEAR(player->position[2], 32.0f + 0.9f, 0.05f) << "standing on the ground, not in it";
+
+  const float startX = player->position[0];
+  InputEvent w;
+  w.keyCode = 'w';
+  player->keyDown(w);
+  for (int i = 0; i < 60; ++i) theGame->update(1.0f);
+  player->keyUp(w);
+  EXPECT_GT(player->position[0] - startX, 4.0f) << "a second of walking";
 }
 
 // Choosing a tool tells the player, whose control mode follows the tool in hand; choosing the
