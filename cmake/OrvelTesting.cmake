@@ -17,6 +17,13 @@ function(orvel_add_test name)
     ORVEL_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     ORVEL_TEST_STAGED_RESOURCES="${CMAKE_BINARY_DIR}/Resources/Resources/")
   add_dependencies(${name} stage_resources)
+  if(T_LABEL STREQUAL "unit")
+    set_property(GLOBAL APPEND PROPERTY ORVEL_UNIT_TESTS ${name})
+  endif()
+  if(ORVEL_CI_BUILD AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    orvel_test_precompiled_header()
+    target_precompile_headers(${name} REUSE_FROM orvel_test_pch)
+  endif()
   if(ORVEL_SANITIZE)
     # Under the sanitizers every process start is costly: run each test program once, whole.
     add_test(NAME ${name} COMMAND ${name})
@@ -26,4 +33,28 @@ function(orvel_add_test name)
       PROPERTIES LABELS ${T_LABEL}
       DISCOVERY_TIMEOUT 60)
   endif()
+endfunction()
+
+# The precompiled header every test program shares in clang's CI builds (ORVEL_CI_BUILD):
+# GoogleTest and the standard headers nearly every test reads. It is built once with exactly the
+# flags and definitions of a test program, so that clang accepts it for all of them. (GCC's
+# precompiled headers, with optimisation on, cost about as much to load as they save.)
+function(orvel_test_precompiled_header)
+  if(TARGET orvel_test_pch)
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/orvel_test_pch.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "")
+  endif()
+  add_library(orvel_test_pch OBJECT ${source})
+  target_link_libraries(orvel_test_pch PRIVATE OrvelGUI GTest::gtest)
+  target_include_directories(orvel_test_pch PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(orvel_test_pch PRIVATE
+    ORVEL_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    ORVEL_TEST_STAGED_RESOURCES="${CMAKE_BINARY_DIR}/Resources/Resources/")
+  target_precompile_headers(orvel_test_pch PRIVATE
+    <gtest/gtest.h> <algorithm> <array> <atomic> <chrono> <cmath> <cstdint> <cstdio> <cstdlib>
+    <cstring> <fstream> <functional> <map> <memory> <mutex> <set> <sstream> <string> <thread>
+    <unordered_map> <utility> <vector>)
 endfunction()
