@@ -1,11 +1,35 @@
 # orvel_add_test(<name> LABEL unit|gl SOURCES ... LIBS ...)
 # Tests labelled "gl" need an OpenGL context: run them under Xvfb (ctest -L gl).
+
+# Test sources whose file-local helpers clash with another source of the same program: CI builds
+# (ORVEL_CI_BUILD) compile them alone and combine the rest of each program into one unity file.
+set(ORVEL_UNITY_SKIPPED_TESTS
+  OrvelGUI/core/PStringTest.cpp
+  OrvelGUI/core/PrincipisTest.cpp
+  OrvelGUI/core/SignalRegistryTest.cpp
+  OrvelGUI/core/StringTest.cpp
+  OrvelGUI/graphics/OrvelAbstractModelTest.cpp
+  Quillmere/mechanisms/ConstantGateDrawTest.cpp)
+
+function(orvel_unity_test_sources name)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+  foreach(source ${ARGN})
+    get_filename_component(path ${source} ABSOLUTE)
+    file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR}/tests ${path})
+    if(relative IN_LIST ORVEL_UNITY_SKIPPED_TESTS)
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
 function(orvel_add_test name)
   cmake_parse_arguments(T "" "LABEL" "SOURCES;LIBS" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
   add_executable(${name} ${T_SOURCES})
+  if(ORVEL_CI_BUILD)
+    orvel_unity_test_sources(${name} ${T_SOURCES})
+  endif()
   # Without GL tests the target still exists (callers may add to it) but is neither built nor run.
   if(T_LABEL STREQUAL "gl" AND NOT ORVEL_BUILD_GL_TESTS)
     set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
