@@ -12,6 +12,7 @@ packages=(
   libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-system-dev
   clang libclang-rt-14-dev fonts-dejavu-core libfreetype-dev
   xdotool libx11-dev
+  ninja-build lld
 )
 
 missing=()

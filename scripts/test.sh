@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything in build-test/ and runs every test:
 # the unit tests directly and the OpenGL tests under Xvfb with Mesa's software renderer.
+# Arguments are passed on to CMake when it configures build-test/ (CI passes its own).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
-cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
 cmake --build build-test -j "$jobs"
 cd build-test
 ctest -L unit -j "$jobs" --output-on-failure --timeout 300
