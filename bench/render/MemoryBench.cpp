@@ -143,7 +143,7 @@ Figures loadAndMesh(int32_t drawRadius) {
 
   for (Chunk* c : world.chunks) out.worldChunks += c != nullptr;
   out.workerChunks = double(worker.chunkMap.size());
-  out.compressedChunks = double(worker.compressedChunkBuffer.size());
+  out.compressedChunks = double(worker.recordCount());
   for (auto& entry : bridge.chunkMeshes) {
     out.meshes += 1;
     out.quads += entry.second->quadCount();
