@@ -48,7 +48,7 @@ std::vector<unsigned char> saveOf(OperariusTalpinis& w) {
   return out.bytes;
 }
 
-void passUntilIdle(OperariusTalpinis& w) {
+void passUntilIdleAndFree(OperariusTalpinis& w) {
   for (int pass = 0; pass < 1000 && w.loadPass(); ++pass) w.unloadPass();
   w.unloadPass();
   w.freeRetired();
@@ -153,7 +153,7 @@ TEST(RecordSpill, AJourneyOutAndBackSavesTheSameBytesAsAWorkerThatKeepsItsRecord
   for (OperariusTalpinis* w : {&spilling, &keeping}) {
     w->setStreamingRadius(2);
     placePlayer(*w, startCx);
-    passUntilIdle(*w);
+    passUntilIdleAndFree(*w);
     // A torch placed at home travels in the records.
     Chunk* home = w->chunkMap.at(chunkKey(startCx, startCy, startCz));
     home->ensureCoverings()[coveringKey(3, 4, 5)].face[5] = 9;
@@ -163,7 +163,7 @@ TEST(RecordSpill, AJourneyOutAndBackSavesTheSameBytesAsAWorkerThatKeepsItsRecord
   for (int64_t step = 1; step <= farthest; ++step)
     for (OperariusTalpinis* w : {&spilling, &keeping}) {
       placePlayer(*w, startCx + step);
-      passUntilIdle(*w);
+      passUntilIdleAndFree(*w);
     }
   EXPECT_GT(spilling.spilledRecords.size(), 0u);
   EXPECT_EQ(keeping.spilledRecords.size(), 0u);
@@ -174,7 +174,7 @@ TEST(RecordSpill, AJourneyOutAndBackSavesTheSameBytesAsAWorkerThatKeepsItsRecord
   for (int64_t step = farthest - 1; step >= 0; --step)
     for (OperariusTalpinis* w : {&spilling, &keeping}) {
       placePlayer(*w, startCx + step);
-      passUntilIdle(*w);
+      passUntilIdleAndFree(*w);
     }
   ASSERT_EQ(spilling.chunkMap.size(), keeping.chunkMap.size());
   for (const auto& e : keeping.chunkMap) {
