@@ -27,6 +27,7 @@
 #include "core/OrvelStreams.h"
 #include "world/CompressedChunk.h"
 #include "world/World.h"
+#include "../support/ResidentMemory.h"
 
 using namespace Quillmere;
 
@@ -35,15 +36,6 @@ namespace {
 constexpr int64_t drawRadius = 6;
 constexpr int64_t streamingRadius = drawRadius + 8;
 constexpr double glideSpeed = 20.0;  // blocks a second
-
-double residentMegabytes() {
-  long pages = 0, resident = 0;
-  FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f) return 0;
-  if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-  std::fclose(f);
-  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 struct Snapshot {
   double residentMB = 0, inUseMB = 0, freeMB = 0;

@@ -10,6 +10,7 @@
 
 #include "BenchWorld.h"
 #include "world/World.h"
+#include "../support/ResidentMemory.h"
 
 using namespace Quillmere;
 
@@ -18,15 +19,6 @@ namespace {
 size_t heapInUse() {
   const struct mallinfo2 m = mallinfo2();
   return m.uordblks + m.hblkhd;
-}
-
-size_t residentBytes() {
-  long pages = 0, resident = 0;
-  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-    std::fclose(f);
-  }
-  return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
 }
 
 // Heap bytes per chunk of 512 restored copies of each kind, lit by the worker's own pass: an

@@ -14,19 +14,11 @@
 #include "BenchWorld.h"
 #include "world/CompressedChunk.h"
 #include "world/World.h"
+#include "../support/ResidentMemory.h"
 
 using namespace Quillmere;
 
 namespace {
-
-double residentMegabytes() {
-  long pages = 0, resident = 0;
-  FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f) return 0;
-  if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-  std::fclose(f);
-  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
 
 void BM_LongTravel(benchmark::State& state) {
   BenchWorld::defineBlockFlags();
