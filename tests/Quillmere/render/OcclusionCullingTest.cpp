@@ -22,7 +22,7 @@ using MeshTest::MeshWorld;
 
 namespace {
 
-constexpr int side = 64;
+constexpr int frameSide = 64;
 
 struct Pose {
   float x, y, z;
@@ -88,7 +88,7 @@ class OcclusionCulling : public GLTest {
     v.facing = {pose.fx, pose.fy, pose.fz};
     const int chunkX = int(std::floor(pose.x / 16));
     bridge.orderChunks(int64_t(world->world.chunkIndex.at(world->chunkOf(chunkX, 0, 0)->key)));
-    glViewport(0, 0, side, side);
+    glViewport(0, 0, frameSide, frameSide);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(60, 1, 0.1, 300);
@@ -97,8 +97,8 @@ class OcclusionCulling : public GLTest {
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     bridge.drawWorld();
-    std::vector<unsigned char> pixels(size_t(side) * side * 4);
-    glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    std::vector<unsigned char> pixels(size_t(frameSide) * frameSide * 4);
+    glReadPixels(0, 0, frameSide, frameSide, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     return pixels;
   }
 
