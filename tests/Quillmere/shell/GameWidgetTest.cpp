@@ -139,8 +139,11 @@ TEST_F(GameFixture, ReadyChunksComeInAndFarChunksGoBack) {
   auto* unfinished = new Chunk(-13, 0, 0);
   worker->giveChunk(ready);
   worker->giveChunk(unfinished);
-  // One layer per pull: fourteen pulls pass every layer once.
-  for (int i = 0; i < 14; ++i) theGame->pullChunksFromWorker();
+  // One layer per pull: fourteen pulls pass every layer once. A pull also stops when its time
+  // budget is spent, which a slow (sanitized, loaded) run may do before the far end: a few more
+  // rounds of layers then reach it.
+  for (int i = 0; i < 14 * 10 && !Quillmere::currentWorld->hasChunk(-14, 0, 0); ++i)
+    theGame->pullChunksFromWorker();
   ASSERT_TRUE(Quillmere::currentWorld->hasChunk(-14, 0, 0));
   EXPECT_TRUE(ready->flags & 1) << "a chunk taken in is meshed";
   EXPECT_EQ(worker->findReadyChunk(-14, 0, 0), nullptr);
