@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "MeshTestWorld.h"
+#include "SquareWorldFrame.h"
 #include "render/GraphicsBridge.h"
 #include "support/GLTestContext.h"
 #include "world/BlockTypes.h"
@@ -88,18 +89,7 @@ class OcclusionCulling : public GLTest {
     v.facing = {pose.fx, pose.fy, pose.fz};
     const int chunkX = int(std::floor(pose.x / 16));
     bridge.orderChunks(int64_t(world->world.chunkIndex.at(world->chunkOf(chunkX, 0, 0)->key)));
-    glViewport(0, 0, frameSide, frameSide);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60, 1, 0.1, 300);
-    glMatrixMode(GL_MODELVIEW);
-    glClearColor(0.1f, 0.2f, 0.3f, 1);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    bridge.drawWorld();
-    std::vector<unsigned char> pixels(size_t(frameSide) * frameSide * 4);
-    glReadPixels(0, 0, frameSide, frameSide, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
+    return MeshTest::drawSquareWorldFrame(bridge, frameSide);
   }
 
   static int differingPixels(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "MeshTestWorld.h"
+#include "SquareWorldFrame.h"
 #include "graphics/OrvelImage.h"
 #include "support/GLTestContext.h"
 #include "world/BlockTypes.h"
@@ -111,19 +112,8 @@ class WorldPassPicture : public GLTest {
   std::vector<unsigned char> draw(const View& view) {
     RenderView& v = bridge->view;
     v.facing = {view.fx, view.fy, view.fz};
-    glViewport(0, 0, side, side);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60, 1, 0.1, 300);
-    glMatrixMode(GL_MODELVIEW);
-    glClearColor(0.1f, 0.2f, 0.3f, 1);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     // The camera keeps its last position unless it moved; each view starts from the same eye.
-    bridge->drawWorld();
-    std::vector<unsigned char> pixels(size_t(side) * side * 4);
-    glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return pixels;
+    return MeshTest::drawSquareWorldFrame(*bridge, side);
   }
 
   std::unique_ptr<MeshWorld> world;
