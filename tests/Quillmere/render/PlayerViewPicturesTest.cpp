@@ -10,6 +10,7 @@
 #include <string>
 
 #include "MeshTestWorld.h"
+#include "SquareWorldFrame.h"
 #include "Quillmere/physics/PhysicsFixtures.h"
 #include "mechanisms/Door.h"
 #include "physics/Construction.h"
@@ -70,14 +71,7 @@ class PlayerView : public GLTest {
   }
   // The middle of the picture, as the game draws a frame: meshes renewed, then the world pass.
   Pixel drawAndRead() {
-    glViewport(0, 0, side, side);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(70, 1, 0.1, 200);
-    glMatrixMode(GL_MODELVIEW);
-    glClearColor(0, 0, 0, 1);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    MeshTest::startSquareFrame(side, 70, 200);
     bridge->updateMechanismGraphics();
     bridge->updateConstructionGraphics();
     bridge->drawWorld();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "MeshTestWorld.h"
+#include "SquareWorldFrame.h"
 #include "geometry/BoxMeshBuilders.h"
 #include "geometry/LLVertexArray.h"
 #include "graphics/OrvelShaderProgram.h"
@@ -90,14 +91,7 @@ class WorldRendering : public GLTest {
 
   // The whole picture of the world pass followed by what the game draws over it.
   std::vector<unsigned char> drawPicture(const std::function<void()>& over = nullptr) {
-    glViewport(0, 0, side, side);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60, 1, 0.1, 200);
-    glMatrixMode(GL_MODELVIEW);
-    glClearColor(0, 0, 0, 1);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    MeshTest::startSquareFrame(side, 60, 200);
     bridge->drawWorld();
     if (over) over();
     std::vector<unsigned char> rgba(size_t(4 * side * side));
@@ -115,14 +109,7 @@ class WorldRendering : public GLTest {
   }
 
   Pixel drawAndRead(int x = side / 2, int y = side / 2, bool crosshair = false) {
-    glViewport(0, 0, side, side);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60, 1, 0.1, 200);
-    glMatrixMode(GL_MODELVIEW);
-    glClearColor(0, 0, 0, 1);
-    glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    MeshTest::startSquareFrame(side, 60, 200);
     bridge->drawWorld();
     if (crosshair) bridge->drawCrosshair(0.3f);
     unsigned char p[4] = {0, 0, 0, 0};
