@@ -2,6 +2,7 @@
 // after every kill that the slot's file (and its backup) still loads whole: the old world or the
 // new one, never a mixture, never a cut file.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,8 +27,9 @@ constexpr int killCount = 200;
 
 // Saves generation after generation into slot 0 until it is killed; generation g is told apart
 // by the x of the floating origin.
-// The child's copy of the parent's world is saved; it says on ready when it starts, so that the
-// kill falls among the saves.
+// The child's copy of the parent's world is saved; it says on ready when it starts and again
+// after every finished save, so that the parent can place kills among the saves however slow
+// they are in the child (copy-on-write faults after the fork, sanitizers, a busy disk).
 [[noreturn]] void saveForever(const std::string& folder, int64_t firstGeneration, OperariusTalpinis* worker,
                               int ready) {
   const char byte = 1;
@@ -41,7 +43,15 @@ constexpr int killCount = 200;
                                currentWorld, worker);
         },
         written);
+    if (write(ready, &byte, 1) != 1) _exit(1);
   }
+}
+
+// Waits up to a minute for the child's next byte; false when none came.
+bool waitForByte(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  char byte = 0;
+  return poll(&p, 1, 60000) == 1 && read(fd, &byte, 1) == 1;
 }
 
 // The generation in the file, or -1 when it does not load whole.
@@ -83,8 +93,10 @@ TEST(SaveKill, TheSlotAlwaysHoldsTheOldOrTheNewWorld) {
   SampleWorld::prepareServices();
   OperariusTalpinis* worker = SampleWorld::build();
 
-  // The kills spread over about three saves: a slow build (sanitizers) or a busy disk makes a
-  // save take far longer, and kills that all fall inside the first save would test nothing.
+  // Half the rounds kill at a random moment after the child starts, over about three saves; the
+  // other half wait until the child has finished one save and kill within the next, so that kills
+  // also fall while a finished world is being replaced, however long a save takes here. The
+  // save's length is first measured in this process, then taken from what the children report.
   const std::string timing = folder + "timing/";
   std::filesystem::create_directories(timing);
   const auto before = std::chrono::steady_clock::now();
@@ -96,10 +108,9 @@ TEST(SaveKill, TheSlotAlwaysHoldsTheOldOrTheNewWorld) {
                              worker);
       },
       timingWritten);
-  const auto saveMicroseconds =
+  int64_t saveMicroseconds =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - before).count();
   std::mt19937 random(20261213);
-  std::uniform_int_distribution<int> delayMicroseconds(0, int(std::max<int64_t>(25000, 3 * saveMicroseconds)));
   int64_t lastSeen = 0;
   int killed = 0, generationsSeen = 0;
   for (int round = 0; round < killCount; ++round) {
@@ -112,13 +123,22 @@ TEST(SaveKill, TheSlotAlwaysHoldsTheOldOrTheNewWorld) {
       saveForever(folder, lastSeen + 1, worker, ready[1]);
     }
     close(ready[1]);
-    char byte = 0;
-    const bool started = read(ready[0], &byte, 1) == 1;
-    close(ready[0]);
-    if (started) std::this_thread::sleep_for(std::chrono::microseconds(delayMicroseconds(random)));
+    const bool afterASave = round % 2 == 1;
+    if (waitForByte(ready[0])) {
+      const auto started = std::chrono::steady_clock::now();
+      if (afterASave && waitForByte(ready[0])) {
+        saveMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(
+                               std::chrono::steady_clock::now() - started)
+                               .count();
+      }
+      const int64_t spread = afterASave ? saveMicroseconds : std::max<int64_t>(25000, 3 * saveMicroseconds);
+      std::this_thread::sleep_for(
+          std::chrono::microseconds(std::uniform_int_distribution<int64_t>(0, spread)(random)));
+    }
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(ready[0]);  // only now: a child writing to a closed pipe would die of that, not of the kill
     if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) ++killed;
 
     const int64_t current = loadGeneration(folder, worldFileName(0));
