@@ -376,6 +376,9 @@ TEST_F(QuillmereRun, PlaysWithInputAndQuitsOnCommandQ) {
   ASSERT_TRUE(game.started());
   Window window = findWindow(game.pid, 30);
   ASSERT_NE(window, 0u) << game.log();
+  // The window shows before the resources are loaded, which takes a while on a busy machine:
+  // the frames are counted from the first one.
+  ASSERT_FALSE(waitForLog(game, "Time to first draw", 60).empty()) << game.log();
   pause(5.0);
   ASSERT_TRUE(game.running()) << game.log();
 
