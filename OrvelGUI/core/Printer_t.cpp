@@ -110,6 +110,7 @@ Printer_t& Printer_t::printPiece(const std::string& text) {
 }
 
 void Printer_t::indent(int delta) {
+  std::lock_guard<std::recursive_mutex> lock(outputMutex());
   indentation += delta;
   linePrefix = "\n";
   if (indentation > 0) linePrefix.append(static_cast<size_t>(indentation), '\t');

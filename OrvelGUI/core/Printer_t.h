@@ -3,6 +3,7 @@
 // with "<!>", can be muted, timed and captured, and echoes its texts to the console.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <ctime>
 #include <map>
@@ -18,9 +19,12 @@ class Printer_t {
  public:
   std::map<const void*, const char*> snippets;
   std::string captureBuffer;
+  // Indentation is changed under the output lock: the main thread nests its statements while the
+  // worker and save threads print.
   int32_t indentation = 0;
   std::string linePrefix;
-  bool echoToConsole = false;
+  // Switched on and off by the main thread while other threads' pieces are being echoed.
+  std::atomic<bool> echoToConsole{false};
   clock_t startClock;
   float lastMessageTime = 0.0f;
   bool timing = false;

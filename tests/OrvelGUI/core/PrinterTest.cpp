@@ -189,3 +189,24 @@ TEST(Printer, ConcurrentEchoIsSerialised) {
   EXPECT_EQ(p.seen.size(), 3u * 2000u * 2u);
   EXPECT_EQ(p.captureBuffer.size(), 3u * 2000u * 2u);
 }
+
+TEST(Printer, IndentingAndSwitchingTheEchoWhileAnotherThreadPrints) {
+  // The main thread nests its statements and turns the echo off and on while the save thread
+  // prints through the same printer (no console is installed, so the echo goes nowhere).
+  Printer_t p;
+  p.capturing = true;
+  std::thread printing([&] {
+    for (int i = 0; i < 2000; ++i) p.newLine() << "saving";
+  });
+  for (int i = 0; i < 2000; ++i) {
+    p.indent(1);
+    p.echoToConsole = (i % 2) == 0;
+    p.indent(-1);
+  }
+  printing.join();
+  EXPECT_EQ(p.indentation, 0);
+  size_t lines = 0;
+  for (size_t at = p.captureBuffer.find("saving"); at != std::string::npos; at = p.captureBuffer.find("saving", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 2000u);
+}
