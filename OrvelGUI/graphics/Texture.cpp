@@ -186,8 +186,9 @@ void Texture::upload() {
   // to send; the texture keeps whatever OpenGL holds for it.
   if (image_data && width > 0 && height > 0) {
     if (mipmap) {
+      std::vector<unsigned char> scratch;
       gluBuild2DMipmaps(GL_TEXTURE_2D, internalFormat, width, height, static_cast<GLenum>(internalFormat),
-                        GL_UNSIGNED_BYTE, image_data);
+                        GL_UNSIGNED_BYTE, pixelsForMipmapping(scratch));
     } else {
       if (minFilter == GL_NEAREST_MIPMAP_NEAREST || minFilter == GL_LINEAR_MIPMAP_NEAREST ||
           minFilter == GL_NEAREST_MIPMAP_LINEAR || minFilter == GL_LINEAR_MIPMAP_LINEAR) {
@@ -204,6 +205,19 @@ void Texture::upload() {
     delete[] image_data;
     image_data = nullptr;
   }
+}
+
+const unsigned char* Texture::pixelsForMipmapping(std::vector<unsigned char>& scratch) const {
+  const auto powerOfTwo = [](int side) { return (side & (side - 1)) == 0; };
+  if (powerOfTwo(width) && powerOfTwo(height)) return image_data;
+  // GLU first scales a side that is not a power of two, and its scaler reads a few bytes past the
+  // last row: a slot's picture, its pixels ending at a page boundary, crashed the game on loading.
+  // A copy with room after the rows keeps those reads inside memory of ours.
+  const size_t bytes = dataSize();
+  const size_t row = bytes / static_cast<size_t>(height);
+  scratch.assign(bytes + 2 * row + 64, 0);
+  std::memcpy(scratch.data(), image_data, bytes);
+  return scratch.data();
 }
 
 void Texture::enableAnisotropy() {

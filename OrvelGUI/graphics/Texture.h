@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "graphics/OrvelImage.h"
 
@@ -96,6 +97,9 @@ class Texture : public OrvelImage, public UseCounter<Texture> {
 
  private:
   void applyDefaults();
+  // The pixels to hand to GLU's mipmap builder: the image's own, or a copy in scratch with room
+  // after the last row where a side is not a power of two.
+  const unsigned char* pixelsForMipmapping(std::vector<unsigned char>& scratch) const;
   static bool anisotropyReported;
   static bool anisotropyMissingReported;
 };

@@ -1,6 +1,8 @@
 // Uploads, bindings and read-backs of textures and atlases in a real OpenGL context.
 #include <GL/glew.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <memory>
@@ -84,6 +86,40 @@ TEST_F(TextureGL, UploadSendsPixelsAndSettings) {
   const uint32_t first = t->id;
   t->upload();
   EXPECT_EQ(t->id, first);
+}
+
+// A slot's picture is 256 by 192. Its pixels are placed right before a page that cannot be read,
+// as an allocator may place them: building the mipmaps must read the pixels and nothing after.
+TEST_F(TextureGL, MipmapsOfASideThatIsNotAPowerOfTwoReadNothingPastThePixels) {
+  const struct { int w, h; } sizes[] = {{256, 192}, {128, 96}, {48, 64}, {30, 7}};
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  for (const auto& size : sizes) {
+    const size_t bytes = static_cast<size_t>(size.w) * size.h * 4;
+    const size_t span = (bytes + page - 1) / page * page;
+    void* mapping = mmap(nullptr, span + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapping, MAP_FAILED);
+    ASSERT_EQ(mprotect(static_cast<char*>(mapping) + span, page, PROT_NONE), 0);
+    unsigned char* pixels = static_cast<unsigned char*>(mapping) + (span - bytes);
+    for (size_t i = 0; i < bytes; i += 4) std::memcpy(pixels + i, "\x20\x40\x80\xff", 4);
+
+    Texture t(size.w, size.h);
+    delete[] t.image_data;
+    t.image_data = pixels;
+    t.upload();
+    t.image_data = nullptr;  // the mapping is not the texture's to free
+    ASSERT_NE(t.id, 0u);
+    // Scaled to powers of two; the colour is kept (GLU's scaler may darken the far corner).
+    GLint w = 0, h = 0;
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+    ASSERT_GT(w * h, 0);
+    const std::vector<unsigned char> top = level(t.id, 0, w, h);
+    EXPECT_EQ(std::vector<unsigned char>(top.begin(), top.begin() + 4),
+              (std::vector<unsigned char>{0x20, 0x40, 0x80, 0xff}))
+        << size.w << "x" << size.h;
+    munmap(mapping, span + page);
+  }
 }
 
 TEST_F(TextureGL, WithoutMipmapsTheMinificationFilterIsAdjustedOnTheOpenGLSideOnly) {
