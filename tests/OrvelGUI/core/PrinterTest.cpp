@@ -206,7 +206,8 @@ TEST(Printer, IndentingAndSwitchingTheEchoWhileAnotherThreadPrints) {
   printing.join();
   EXPECT_EQ(p.indentation, 0);
   size_t lines = 0;
-  for (size_t at = p.captureBuffer.find("saving"); at != std::string::npos; at = p.captureBuffer.find("saving", at + 1))
+  for (size_t at = p.captureBuffer.find("saving"); at != std::string::npos;
+       at = p.captureBuffer.find("saving", at + 1))
     ++lines;
   EXPECT_EQ(lines, 2000u);
 }

@@ -249,7 +249,8 @@ SlotContents readSlot(const shelltest::ScratchResources& resources, uint64_t slo
   contents.loaded = true;
   contents.player = Quillmere::theGame->getPlayerPosition();
   const Vertex<3, double> c = centre != nullptr ? *centre : contents.player;
-  const int64_t cx = int64_t(std::floor(c[0])), cy = int64_t(std::floor(c[1])), cz = int64_t(std::floor(c[2]));
+  const int64_t cx = int64_t(std::floor(c[0])), cy = int64_t(std::floor(c[1])),
+                cz = int64_t(std::floor(c[2]));
   for (int64_t x = cx - 6; x <= cx + 6; ++x)
     for (int64_t y = cy - 6; y <= cy + 6; ++y)
       for (int64_t z = cz - 6; z <= cz + 4; ++z) {
@@ -353,8 +354,8 @@ class QuillmereRun : public ::testing::Test {
     const std::regex expression(pattern);
     while (Clock::now() < end && game.running()) {
       const std::string log = game.log();
-      const auto found = std::distance(std::sregex_iterator(log.begin(), log.end(), expression),
-                                       std::sregex_iterator());
+      const auto found =
+          std::distance(std::sregex_iterator(log.begin(), log.end(), expression), std::sregex_iterator());
       if (size_t(found) >= count) return true;
       pause(0.2);
     }
@@ -465,8 +466,9 @@ TEST_F(QuillmereRun, CreatesAWorldInASlotWalksSavesAndLoadsItAgain) {
     size_t saves = 0;
     for (int round = 0; round < 15; ++round) {
       ASSERT_EQ(runTool({"xdotool", "key", "Escape"}), 0);
-      ASSERT_TRUE(waitForCount(game, "Bytes Written: \\d+", ++saves, 120)) << "Escape did not save the world\n"
-                                                                          << game.log();
+      ASSERT_TRUE(waitForCount(game, "Bytes Written: \\d+", ++saves, 120))
+          << "Escape did not save the world\n"
+          << game.log();
       fs::copy_file(world, resources.saves() / "world3.dat", fs::copy_options::overwrite_existing);
       const SlotContents saved = readSlot(resources, 3);
       ASSERT_TRUE(saved.loaded);
@@ -512,7 +514,8 @@ TEST_F(QuillmereRun, CreatesAWorldInASlotWalksSavesAndLoadsItAgain) {
       fs::copy_file(world, resources.saves() / "world4.dat", fs::copy_options::overwrite_existing);
       const SlotContents afterDig = readSlot(resources, 4);
       ASSERT_TRUE(afterDig.loaded);
-      dug = changedCells(readSlot(resources, 3, &afterDig.player), readSlot(resources, 4, &afterDig.player)) > 0;
+      dug = changedCells(readSlot(resources, 3, &afterDig.player), readSlot(resources, 4, &afterDig.player)) >
+            0;
     }
     // Where the player lands is up to the terrain; the edits themselves are checked without a
     // window by EditsAndThePlayersPlaceSurviveSavingAndLoadingTheSlot.

@@ -104,12 +104,13 @@ TEST(SaveKill, TheSlotAlwaysHoldsTheOldOrTheNewWorld) {
   writeWorldFile(
       timing, 0,
       [&](Orvel::stream& s) {
-        WorldSaveFile::write(s, Vertex<3, int64_t>(0, 7, -3), Vertex<3, double>(0.25, 0.5, 0.75), currentWorld,
-                             worker);
+        WorldSaveFile::write(s, Vertex<3, int64_t>(0, 7, -3), Vertex<3, double>(0.25, 0.5, 0.75),
+                             currentWorld, worker);
       },
       timingWritten);
   int64_t saveMicroseconds =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - before).count();
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - before)
+          .count();
   std::mt19937 random(20261213);
   int64_t lastSeen = 0;
   int killed = 0, generationsSeen = 0;
@@ -127,9 +128,9 @@ TEST(SaveKill, TheSlotAlwaysHoldsTheOldOrTheNewWorld) {
     if (waitForByte(ready[0])) {
       const auto started = std::chrono::steady_clock::now();
       if (afterASave && waitForByte(ready[0])) {
-        saveMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(
-                               std::chrono::steady_clock::now() - started)
-                               .count();
+        saveMicroseconds =
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started)
+                .count();
       }
       const int64_t spread = afterASave ? saveMicroseconds : std::max<int64_t>(25000, 3 * saveMicroseconds);
       std::this_thread::sleep_for(
@@ -154,8 +155,8 @@ TEST(SaveKill, TheSlotAlwaysHoldsTheOldOrTheNewWorld) {
     lastSeen = current;
   }
   standardPrinter.setMuted(false);
-  std::printf("%d kills survived, %d of them after a new world had replaced the old, last world %lld\n", killed,
-              generationsSeen, static_cast<long long>(lastSeen));
+  std::printf("%d kills survived, %d of them after a new world had replaced the old, last world %lld\n",
+              killed, generationsSeen, static_cast<long long>(lastSeen));
   EXPECT_EQ(killed, killCount);
   EXPECT_GT(generationsSeen, 0);
   delete worker;
