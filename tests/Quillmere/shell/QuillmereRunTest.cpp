@@ -441,6 +441,7 @@ TEST_F(QuillmereRun, CreatesAWorldInASlotWalksSavesAndLoadsItAgain) {
   namespace fs = std::filesystem;
   const fs::path world = resources.saves() / "world0.dat";
   std::string written;
+  bool landed = false;
   {
     RunningGame game({"-r", resources.resourceFolder()});
     ASSERT_TRUE(game.started());
@@ -474,10 +475,17 @@ TEST_F(QuillmereRun, CreatesAWorldInASlotWalksSavesAndLoadsItAgain) {
       ASSERT_TRUE(saved.loaded);
       const bool standing = std::fabs(saved.player[2] - height) < 0.01;
       height = saved.player[2];
-      if (standing) break;
+      if (standing) {
+        landed = true;
+        break;
+      }
       ASSERT_EQ(runTool({"xdotool", "key", "Escape"}), 0);
       pause(2.0);
     }
+    // Some worlds have no ground under the start point: a player still falling is in play here,
+    // one who landed has the pause menu open.
+    bool menuOpen = landed;
+    if (!landed) std::printf("the player was still falling after every save\n");
     // Straight down, then the left button held: the block under the player's feet is dug. A busy
     // machine draws few frames, so the dig is checked in the save and held again until it shows.
     auto changedCells = [](const SlotContents& earlier, const SlotContents& later) {
@@ -490,8 +498,10 @@ TEST_F(QuillmereRun, CreatesAWorldInASlotWalksSavesAndLoadsItAgain) {
     };
     bool dug = false;
     for (int attempt = 0; attempt < 4 && !dug; ++attempt) {
-      ASSERT_EQ(runTool({"xdotool", "key", "Escape"}), 0);
-      pause(1.0);
+      if (menuOpen) {
+        ASSERT_EQ(runTool({"xdotool", "key", "Escape"}), 0);
+        pause(1.0);
+      }
       if (attempt == 0) {
         ASSERT_EQ(runTool({"xdotool", "mousemove", "--window", w, "512", "384"}), 0);
         for (int i = 0; i < 14; ++i) {
@@ -510,6 +520,7 @@ TEST_F(QuillmereRun, CreatesAWorldInASlotWalksSavesAndLoadsItAgain) {
       ASSERT_EQ(runTool({"xdotool", "mouseup", "1"}), 0);
       pause(1.0);
       ASSERT_EQ(runTool({"xdotool", "key", "Escape"}), 0);
+      menuOpen = true;
       ASSERT_TRUE(waitForCount(game, "Bytes Written: \\d+", ++saves, 120)) << game.log();
       fs::copy_file(world, resources.saves() / "world4.dat", fs::copy_options::overwrite_existing);
       const SlotContents afterDig = readSlot(resources, 4);
@@ -564,8 +575,14 @@ TEST_F(QuillmereRun, CreatesAWorldInASlotWalksSavesAndLoadsItAgain) {
   ASSERT_TRUE(before.loaded);
   ASSERT_TRUE(again.loaded);
   // The loaded player stands in play for a second before the quit save and may settle into the
-  // dug cell: within a block of the saved place, not the start point hundreds of blocks away.
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(again.player[i], afterEdits.player[i], 1.0) << i;
+  // dug cell: within a block of the saved place, not the start point hundreds of blocks away. A
+  // player who never landed falls on from the saved place meanwhile, below it and far below the
+  // start point.
+  for (int i = 0; i < 2; ++i) EXPECT_NEAR(again.player[i], afterEdits.player[i], 1.0) << i;
+  if (landed)
+    EXPECT_NEAR(again.player[2], afterEdits.player[2], 1.0);
+  else
+    EXPECT_LE(again.player[2], afterEdits.player[2] + 1.0);
   for (const auto& cell : afterEdits.blocks) {
     auto earlier = before.blocks.find(cell.first);
     if (earlier != before.blocks.end() && earlier->second != cell.second) {
