@@ -196,10 +196,8 @@ MachinaPhysici::~MachinaPhysici() {
 }
 
 void MachinaPhysici::update(float dt) {
-  for (auto& r : gameEntities) {
-    refreshBlocksAround(r->entity);
-    r->preStep(dt);
-  }
+  // The blocks around game entities get their bodies before every sub-step (preTick).
+  for (auto& r : gameEntities) r->preStep(dt);
   for (auto& r : mechanisms) {
     const int state = r->body->getActivationState();
     if (state != ISLAND_SLEEPING && state != DISABLE_SIMULATION) refreshBlocksAround(r.get());

@@ -42,8 +42,9 @@ class OcclusionCuller {
   // it and the whole box beyond the near plane) for the chunk; answers its test number.
   size_t addTest(int64_t chunkIndex, const double (&low)[3], const double (&high)[3]);
   // Draws the queued boxes without touching colour or depth, then waits once for every query
-  // of the frame (without boxes, it leaves the counts to the next frame and does not wait). Leaves the enabled states, masks and depth function as it found them, the
-  // vertex array enabled, the texture coordinate array disabled and no program bound.
+  // of the frame (without boxes, it leaves the counts to the next frame and does not wait).
+  // Leaves the enabled states, masks and depth function as it found them, the vertex array
+  // enabled, the texture coordinate array disabled and no program bound.
   void runTests();
   // After runTests: whether test number `test` passed any sample. A chunk that passed is drawn
   // (counted) and counts as seen next frame unless that draw passed no sample.

@@ -278,9 +278,8 @@ void ArsTalpinis::stepPhysics(float dtSeconds) {
   const double now = getSeconds();
   const double elapsed = lastPhysicsCall < 0.0 ? 0.0 : now - lastPhysicsCall;
   lastPhysicsCall = now;
-  const bool chunkLoaded = currentWorld != nullptr &&
-                           currentWorld->hasChunk(int64_t(p[0]) >> 4, int64_t(p[1]) >> 4, int64_t(p[2]) >> 5) &&
-                           playerReachLoaded(p, dtSeconds);
+  // The player's reach holds his own chunk.
+  const bool chunkLoaded = playerReachLoaded(p, dtSeconds);
   const bool menusHidden = (mainMenu == nullptr || !mainMenu->showing) &&
                            (bufferingWindow == nullptr || !bufferingWindow->showing);
   if (chunkLoaded && !paused && menusHidden && elapsed < 0.32) {

@@ -58,6 +58,14 @@ void RecordSpill::endReading() {
   mappedLength = 0;
 }
 
+size_t RecordSpill::lengthOf(uint64_t place) { return size_t(place & ((uint64_t(1) << lengthBits) - 1)); }
+
+uint64_t RecordSpill::offsetOf(uint64_t place) { return place >> lengthBits; }
+
+void RecordSpill::reportUnreadable(int64_t key) {
+  errorPrinter.newLine() << "Chunk record " << key << " could not be read back from the scratch file";
+}
+
 size_t RecordSpill::slotOf(int64_t key) const { return size_t(mix(key)) & (table.size() - 1); }
 
 size_t RecordSpill::find(int64_t key) const {
@@ -140,8 +148,8 @@ bool RecordSpill::put(const CompressedChunk& record) {
 }
 
 bool RecordSpill::readPlace(uint64_t place, std::vector<uint8_t>& bytes) const {
-  const size_t length = size_t(place & ((uint64_t(1) << lengthBits) - 1));
-  const uint64_t offset = place >> lengthBits;
+  const size_t length = lengthOf(place);
+  const uint64_t offset = offsetOf(place);
   bytes.resize(length);
   size_t done = 0;
   while (file && done < length) {
@@ -164,16 +172,15 @@ std::unique_ptr<CompressedChunk> RecordSpill::take(int64_t key) {
     Orvel::mstream in(static_cast<const unsigned char*>(bytes.data()), bytes.size(), Orvel::Read);
     if (readCompressedChunk(record.get(), in) && record->key == key) return record;
   }
-  errorPrinter.newLine() << "Chunk record " << key << " could not be read back from the scratch file";
+  reportUnreadable(key);
   return nullptr;
 }
 
 bool RecordSpill::writeTo(int64_t key, Orvel::stream& stream) const {
   const size_t slot = find(key);
   if (slot != npos && mapped) {
-    const uint64_t place = table[slot].place;
-    const size_t length = size_t(place & ((uint64_t(1) << lengthBits) - 1));
-    const uint64_t offset = place >> lengthBits;
+    const size_t length = lengthOf(table[slot].place);
+    const uint64_t offset = offsetOf(table[slot].place);
     if (offset + length <= mappedLength) {
       stream.write(static_cast<const uint8_t*>(mapped) + offset, length);
       return true;
@@ -181,7 +188,7 @@ bool RecordSpill::writeTo(int64_t key, Orvel::stream& stream) const {
   }
   std::vector<uint8_t> bytes;
   if (slot == npos || !readPlace(table[slot].place, bytes)) {
-    errorPrinter.newLine() << "Chunk record " << key << " could not be read back from the scratch file";
+    reportUnreadable(key);
     stream.markFailed();
     return false;
   }

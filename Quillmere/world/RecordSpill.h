@@ -2,8 +2,9 @@
 // a save writes for it, to an unnamed scratch file (in the saves folder when one is given, on the
 // disk that holds the saves rather than a temporary folder that may live in memory) that the
 // system removes when the game ends, however it ends; memory keeps only where each record lies,
-// sixteen bytes in an open-addressing table. A long journey leaves hundreds of thousands of records behind, nearly all of them only
-// ever read again by a save, so they cost disk space instead of resident memory.
+// sixteen bytes in an open-addressing table. A long journey leaves hundreds of thousands of
+// records behind, nearly all of them only ever read again by a save, so they cost disk space
+// instead of resident memory.
 //
 // The file is a cache of what the worker holds, never a save: a failed write leaves the record
 // with the caller, and a record that cannot be read back is reported so that a save fails instead
@@ -67,6 +68,9 @@ class RecordSpill {
   static constexpr size_t npos = SIZE_MAX;
   static constexpr uint64_t lengthBits = 24;
 
+  static size_t lengthOf(uint64_t place);
+  static uint64_t offsetOf(uint64_t place);
+  static void reportUnreadable(int64_t key);
   size_t find(int64_t key) const;
   size_t slotOf(int64_t key) const;
   void insert(int64_t key, uint64_t place);

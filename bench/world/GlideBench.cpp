@@ -7,11 +7,12 @@
 // covers the ground of the given number of seconds. A step whose ground does not come in within
 // ten seconds goes on without it (counted as a stall).
 //
-// Reports resident memory when the journey starts (the surroundings filled) and when it ends, their
-// ratio, which should stay under 1.1, and the growth (the game itself starts near 250 MB, so the
-// growth measured here against it is what stays within a tenth); malloc's view (in use, free inside its arenas); what
-// the worker keeps compressed (records and their bytes); and the chunk counts. A line per minute
-// of travel goes to stderr. At the end, how long a save of the world and the worker takes.
+// Reports resident memory when the journey starts (the surroundings filled) and when it ends,
+// their ratio, which should stay under 1.1, and the growth (the game itself starts near 250 MB,
+// so the growth measured here against it is what stays within a tenth); malloc's view (in use,
+// free inside its arenas); what the worker keeps compressed (records and their bytes); and the
+// chunk counts. A line per minute of travel goes to stderr. At the end, how long a save of the
+// world and the worker takes.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -23,11 +24,11 @@
 #include <mutex>
 #include <thread>
 
+#include "../support/ResidentMemory.h"
 #include "BenchWorld.h"
 #include "core/OrvelStreams.h"
 #include "world/CompressedChunk.h"
 #include "world/World.h"
-#include "../support/ResidentMemory.h"
 
 using namespace Quillmere;
 
@@ -191,7 +192,8 @@ void BM_GlideTenMinutes(benchmark::State& state) {
     CountingStream save;
     const auto saveStart = std::chrono::steady_clock::now();
     worker.saveWorldRecords(world, save);
-    state.counters["save_s"] = std::chrono::duration<double>(std::chrono::steady_clock::now() - saveStart).count();
+    state.counters["save_s"] =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - saveStart).count();
     state.counters["save_MB"] = double(save.written) / 1048576.0;
     state.counters["rss_start_MB"] = start.residentMB;
     state.counters["rss_end_MB"] = end.residentMB;

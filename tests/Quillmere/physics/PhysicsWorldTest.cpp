@@ -222,17 +222,17 @@ TEST_F(PhysicsWorldTest, LongFrameRunsAtMostOneHundredSubSteps) {
 TEST_F(PhysicsWorldTest, FullSpeedFallLandsOnTheGroundWhateverTheFrameLength) {
   for (const float frame : {1.0f / 60, 0.1f, 0.2f, 0.31f})
     for (const float start : {18.0f, 20.5f, 23.0f, 25.5f, 28.0f}) {
-    SCOPED_TRACE(testing::Message() << frame << " s frames from " << start);
-    TearDown();
-    keeper = PhysicsFixtures::TestReferenceKeeper();
-    SetUp();
-    for (int64_t z = 0; z <= 10; ++z) layFloor(z);
-    GameEntity* e = addEntity(Vertex<3, float>(8.5f, 8.5f, start));
-    physics->getGameEntityBody(e)->setLinearVelocity(btVector3(0, 0, -40));
-    for (float t = 0; t < 1.5f; t += frame) physics->update(frame);
-    EXPECT_NEAR(e->position[2], 11 + 0.9f, 0.05f) << "standing on the ground, not in it";
-    EXPECT_TRUE(e->onGround);
-  }
+      SCOPED_TRACE(testing::Message() << frame << " s frames from " << start);
+      TearDown();
+      keeper = PhysicsFixtures::TestReferenceKeeper();
+      SetUp();
+      for (int64_t z = 0; z <= 10; ++z) layFloor(z);
+      GameEntity* e = addEntity(Vertex<3, float>(8.5f, 8.5f, start));
+      physics->getGameEntityBody(e)->setLinearVelocity(btVector3(0, 0, -40));
+      for (float t = 0; t < 1.5f; t += frame) physics->update(frame);
+      EXPECT_NEAR(e->position[2], 11 + 0.9f, 0.05f) << "standing on the ground, not in it";
+      EXPECT_TRUE(e->onGround);
+    }
 }
 
 TEST_F(PhysicsWorldTest, LookupsOfUnknownObjectsAreNull) {
@@ -297,11 +297,10 @@ TEST_F(PhysicsWorldTest, BlockOfAPhysicsPointIsExactFarFromTheOriginAndBehindThe
     int64_t expected;
   };
   const Case cases[] = {
-      {5120136, 0.9, -0.1f, 5120136},   // a float sum says 5120137
-      {5120136, 0.0, 0.78f, 5120136},   // a float sum says 5120137
-      {5120136, 0.2, -0.5f, 5120135},   // truncation says 5120136
-      {-5120137, 0.5, 0.0f, -5120137},
-      {0, 0.25, -0.5f, -1},
+      {5120136, 0.9, -0.1f, 5120136},  // a float sum says 5120137
+      {5120136, 0.0, 0.78f, 5120136},  // a float sum says 5120137
+      {5120136, 0.2, -0.5f, 5120135},  // truncation says 5120136
+      {-5120137, 0.5, 0.0f, -5120137}, {0, 0.25, -0.5f, -1},
   };
   for (const Case& c : cases) {
     keeper.block[0] = c.block;
