@@ -29,9 +29,26 @@ function setErrorFlag(value)
   print("default setErrorFlag function")
 end
 
+-- An error value that is not text would print as nothing: name its type, and its own text when
+-- it carries a __tostring (or is a boolean). The library functions are kept here so that a script
+-- that replaces them cannot break the handler.
+local type, tostring, pcall, rawget = type, tostring, pcall, rawget
+local getmetatable = debug and debug.getmetatable or getmetatable
+local function errorText(value)
+  local kind = type(value)
+  if kind == "string" or kind == "number" then return value end
+  local text = "error value of type " .. kind
+  local meta = getmetatable(value)
+  if kind == "boolean" or (type(meta) == "table" and rawget(meta, "__tostring") ~= nil) then
+    local ok, shown = pcall(tostring, value)
+    if ok and type(shown) == "string" then text = text .. ": " .. shown end
+  end
+  return text
+end
+
 function handleError(message)
   if message ~= nil then
-    print("<errMsg> ", message, "</errMsg>")
+    print("<errMsg> ", errorText(message), "</errMsg>")
   end
   printBacktrace(0)
   setErrorFlag(true)

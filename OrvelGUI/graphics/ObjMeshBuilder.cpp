@@ -43,12 +43,14 @@ ObjMesh ObjMeshBuilder::build(const ObjModelSource& source, int32_t attributeFla
     for (uint32_t v : {a, b, c}) mesh.normals[v] = sum;
   };
 
+  std::vector<uint32_t> v;
   for (const ObjFace& f : source.faces) {
-    int corners = f.isQuad() ? 4 : 3;
-    uint32_t v[4] = {0, 0, 0, 0};
-    for (int i = 0; i < corners; ++i) v[i] = vertexFor(f.corners[i]);
+    v.clear();
+    for (uint32_t i = 0; i < f.cornerCount; ++i) v.push_back(vertexFor(source.corner(f, i)));
     triangle(v[0], v[1], v[2]);
-    if (corners == 4) triangle(v[2], v[3], v[0]);
+    // The rest of the fan around the first corner. Each triangle starts at its far edge, so a quad
+    // (a, b, c, d) keeps the triangles (a, b, c) and (c, d, a) that caches already hold.
+    for (size_t k = 2; k + 1 < v.size(); ++k) triangle(v[k], v[k + 1], v[0]);
   }
   return mesh;
 }

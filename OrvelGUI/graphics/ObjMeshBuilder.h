@@ -29,8 +29,9 @@ class ObjMeshBuilder {
   // Position and colour always; texture coordinates and normals when the file had any.
   static int32_t attributeFlagsFor(const ObjModelSource& source);
 
-  // Every distinct (v, vt, vn) corner becomes one vertex; quads become two triangles. The faces
-  // must have been checked by the parser (every index names an entry).
+  // Every distinct (v, vt, vn) corner becomes one vertex; a face of n corners becomes a fan of
+  // n - 2 triangles around its first corner. The faces must have been checked by the parser
+  // (every index names an entry).
   static ObjMesh build(const ObjModelSource& source, int32_t attributeFlags);
 
   // Centres positions on their mean and scales them so the largest extent of the box spanning

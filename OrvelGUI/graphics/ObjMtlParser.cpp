@@ -7,7 +7,9 @@
 
 namespace {
 
-bool isStrippable(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+// A carriage return is stripped too, so files written with Windows line ends read the same.
+bool isStrippable(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isSeparator(char c) { return c == ' ' || c == '\t'; }
 
 // Reads a number the way a default string stream would: leading blanks skipped, an optional
 // sign, and whatever follows the number ignored. Non-finite values are refused.
@@ -78,18 +80,17 @@ void ObjMtlParser::forEachStatement(const std::string& text, Handler handler) {
     while (e > b && isStrippable(text[e - 1])) --e;
     lineStart = lineEnd + 1;
 
-    // Operands are separated by single blanks; tabs belong to the operand they stand in.
-    size_t firstBlank = text.find(' ', b);
-    if (firstBlank == std::string::npos || firstBlank >= e) continue;
+    // Operands are separated by runs of blanks and tabs, as files with aligned columns have them.
     tokens.clear();
-    size_t start = b;
-    for (size_t i = b; i <= e; ++i) {
-      if (i == e || text[i] == ' ') {
-        tokens.emplace_back(text, start, i - start);
-        start = i + 1;
-      }
+    size_t i = b;
+    while (i < e) {
+      const size_t start = i;
+      while (i < e && !isSeparator(text[i])) ++i;
+      tokens.emplace_back(text, start, i - start);
+      while (i < e && isSeparator(text[i])) ++i;
     }
-    if (tokens[0].empty() || tokens[0][0] == '#') continue;
+    // A statement without an operand has nothing to act on.
+    if (tokens.size() < 2 || tokens[0][0] == '#') continue;
     handler(tokens, lineNumber);
   }
 }
@@ -206,16 +207,24 @@ void ObjMtlParser::objStatement(const Tokens& t, int line) {
 
 std::string ObjMtlParser::corner(const std::string& operand, ObjCorner& out) {
   int32_t* slots[3] = {&out.v, &out.vt, &out.vn};
+  const char* const names[3] = {"position", "texture coordinate", "normal"};
+  const size_t counts[3] = {parsed.positions.size(), parsed.texCoords.size(), parsed.normals.size()};
   size_t start = 0;
   for (int part = 0; part < 3; ++part) {
     size_t slash = operand.find('/', start);
     std::string piece = operand.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-    // A part that holds nothing but the carriage return of a Windows line end is empty too.
-    if (!piece.empty() && piece != "\r") {
+    if (!piece.empty()) {
       int32_t value = 0;
       if (!readInt(piece, value)) return "Face corner \"" + operand + "\" is not a number";
-      // Indices count from 1; relative (negative) indices are not supported.
-      if (value < 1) return "Face corner \"" + operand + "\" holds the index " + std::to_string(value);
+      if (value == 0) return "Face corner \"" + operand + "\" holds the index 0";
+      if (value < 0) {
+        // Counted back from the entries read so far: -1 is the last of them.
+        const int64_t resolved = static_cast<int64_t>(counts[part]) + value + 1;
+        if (resolved < 1 || resolved > std::numeric_limits<int32_t>::max())
+          return "Face corner \"" + operand + "\" names " + names[part] + " " + std::to_string(value) +
+                 " but only " + std::to_string(counts[part]) + " were read so far";
+        value = static_cast<int32_t>(resolved);
+      }
       *slots[part] = value;
     }
     if (slash == std::string::npos) break;
@@ -224,7 +233,7 @@ std::string ObjMtlParser::corner(const std::string& operand, ObjCorner& out) {
   return std::string();
 }
 
-bool ObjMtlParser::checkCorner(const ObjCorner& c, int slot, int line) {
+bool ObjMtlParser::checkCorner(const ObjCorner& c, size_t slot, int line) {
   auto bad = [&](const char* what, int32_t index, size_t count) {
     error("Face corner " + std::to_string(slot + 1) + " names " + what + " " + std::to_string(index) +
           " but only " + std::to_string(count) + " were read so far; the face is skipped" +
@@ -246,31 +255,33 @@ bool ObjMtlParser::checkCorner(const ObjCorner& c, int slot, int line) {
 }
 
 void ObjMtlParser::face(const Tokens& t, int line) {
-  ObjFace f;
-  size_t operands = t.size() - 1;
+  const size_t operands = t.size() - 1;
   if (operands < 3) {
     error("A face needs at least three corners; the face is skipped" + where(".obj", line));
     return;
   }
-  size_t used = operands < 4 ? operands : 4;
-  for (size_t i = 0; i < used; ++i) {
-    std::string problem = corner(t[i + 1], f.corners[i]);
-    if (!problem.empty()) {
-      error(problem + "; the face is skipped" + where(".obj", line));
-      return;
-    }
-  }
-  int cornersUsed = f.isQuad() ? 4 : 3;
-  for (int i = 0; i < cornersUsed; ++i) {
-    if (!checkCorner(f.corners[i], i, line)) return;
-  }
-  uint32_t triangles = f.triangleCount();
+  // Every face has at least one triangle per three corners, so this bound keeps the corner list
+  // within 32-bit indices too.
+  const uint64_t triangles = operands - 2;
   if (parsed.triangleCount + triangles > std::numeric_limits<uint32_t>::max() / 3) {
     error("Too many faces; the face is skipped" + where(".obj", line));
     return;
   }
+  ObjFace f;
+  f.firstCorner = static_cast<uint32_t>(parsed.corners.size());
+  f.cornerCount = static_cast<uint32_t>(operands);
+  for (size_t i = 0; i < operands; ++i) {
+    ObjCorner c;
+    std::string problem = corner(t[i + 1], c);
+    if (!problem.empty()) error(problem + "; the face is skipped" + where(".obj", line));
+    if (!problem.empty() || !checkCorner(c, i, line)) {
+      parsed.corners.resize(f.firstCorner);
+      return;
+    }
+    parsed.corners.push_back(c);
+  }
   parsed.triangleCount += triangles;
-  if (!parsed.ranges.empty()) parsed.ranges.back().count += triangles;
+  if (!parsed.ranges.empty()) parsed.ranges.back().count += static_cast<uint32_t>(triangles);
   parsed.faces.push_back(f);
 }
 

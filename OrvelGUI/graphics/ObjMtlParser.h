@@ -33,11 +33,12 @@ struct ObjCorner {
   }
 };
 
+// A face of three or more corners, kept as a slice of ObjModelSource::corners. It is cut into a
+// fan around its first corner, so a quad gives two triangles and an n-gon n - 2.
 struct ObjFace {
-  std::array<ObjCorner, 4> corners;
-  // A fourth corner with any index makes the face a quad, drawn as two triangles.
-  bool isQuad() const { return !corners[3].isEmpty(); }
-  uint32_t triangleCount() const { return isQuad() ? 2 : 1; }
+  uint32_t firstCorner = 0;
+  uint32_t cornerCount = 0;
+  uint32_t triangleCount() const { return cornerCount - 2; }
 };
 
 // Triangles [first, first + count) use the material `material`.
@@ -60,9 +61,12 @@ struct ObjModelSource {
   std::vector<std::array<float, 3>> positions;
   std::vector<std::array<float, 3>> normals;
   std::vector<std::array<float, 2>> texCoords;
+  std::vector<ObjCorner> corners;  // the corners of all faces, face after face
   std::vector<ObjFace> faces;
   std::vector<ObjMaterialRange> ranges;
   uint64_t triangleCount = 0;
+
+  const ObjCorner& corner(const ObjFace& f, uint32_t i) const { return corners[f.firstCorner + i]; }
 };
 
 class ObjMtlParser {
@@ -99,9 +103,10 @@ class ObjMtlParser {
 
   // Reads operand i as a float; a missing or non-numeric operand is reported and gives 0.
   float number(const Tokens& t, size_t i, const char* file, int line);
-  // Fills one corner from an operand such as 3, 3/1, 3//2 or 3/1/2; answers what is wrong with it.
+  // Fills one corner from an operand such as 3, 3/1, 3//2 or 3/1/2, a negative index counting
+  // back from the last entry read so far; answers what is wrong with it.
   std::string corner(const std::string& operand, ObjCorner& out);
-  bool checkCorner(const ObjCorner& c, int slot, int line);
+  bool checkCorner(const ObjCorner& c, size_t slot, int line);
 
   void standard(std::string text) { log.push_back({false, std::move(text)}); }
   void error(std::string text) { log.push_back({true, std::move(text)}); }

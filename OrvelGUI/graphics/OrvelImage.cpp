@@ -41,8 +41,7 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // Decodes a whole PNG file into 8-bit RGBA rows, bottom row first. Every colour type and bit
 // depth that libpng knows is converted: palettes and grey are expanded, 16-bit samples are
-// reduced to 8 bits and a missing alpha channel becomes opaque. Answers an empty message on
-// success.
+// reduced to 8 bits and a missing alpha channel becomes opaque.
 struct DecodedPng {
   std::vector<unsigned char> pixels;
   std::vector<png_bytep> rows;
@@ -50,19 +49,28 @@ struct DecodedPng {
   int32_t height = 0;
 };
 
+// Where a read failed: the caller tells each kind differently. `message` is empty on success.
+struct PngReadFailure {
+  enum Stage { None, Structures, Header, Pixels };
+  Stage stage = None;
+  std::string message;
+};
+
 // The buffers live in the caller's frame, so a jump back from libpng leaves them well defined.
-std::string decodePng(std::FILE* file, DecodedPng& out) {
+PngReadFailure decodePng(std::FILE* file, DecodedPng& out) {
   PngErrorState state;
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &state, pngError, pngWarning);
-  if (!png) return "read struct creation failed";
+  if (!png) return {PngReadFailure::Structures, "read struct creation failed"};
   png_infop info = png_create_info_struct(png);
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
-    return "info struct creation failed";
+    return {PngReadFailure::Structures, "info struct creation failed"};
   }
+  // Changed between setjmp and the jump, so it must not live in a register.
+  volatile PngReadFailure::Stage stage = PngReadFailure::Header;
   if (setjmp(state.jump)) {
     png_destroy_read_struct(&png, &info, nullptr);
-    return state.message;
+    return {stage, state.message};
   }
   png_set_user_limits(png, OrvelImage::maximumSide, OrvelImage::maximumSide);
   png_init_io(png, file);
@@ -84,18 +92,19 @@ std::string decodePng(std::FILE* file, DecodedPng& out) {
   size_t rowBytes = png_get_rowbytes(png, info);
   if (w == 0 || h == 0 || rowBytes != static_cast<size_t>(w) * 4) {
     png_destroy_read_struct(&png, &info, nullptr);
-    return "unsupported pixel layout";
+    return {PngReadFailure::Header, "unsupported pixel layout"};
   }
   out.pixels.assign(static_cast<size_t>(w) * h * 4, 0);
   out.rows.resize(h);
   for (png_uint_32 r = 0; r < h; ++r)
     out.rows[r] = out.pixels.data() + static_cast<size_t>(h - 1 - r) * rowBytes;
+  stage = PngReadFailure::Pixels;
   png_read_image(png, out.rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   out.width = static_cast<int32_t>(w);
   out.height = static_cast<int32_t>(h);
-  return std::string();
+  return {};
 }
 
 std::string encodePng(std::FILE* file, const unsigned char* pixels, int32_t width, int32_t height,
@@ -319,10 +328,21 @@ bool OrvelImage::load(const char* newPath) {
     return false;
   }
   DecodedPng decoded;
-  std::string failure = decodePng(file.get(), decoded);
-  if (!failure.empty()) {
-    errorPrinter.newLine() << "Could not read the png \"" + path + "\": " + failure;
-    return false;
+  const PngReadFailure failure = decodePng(file.get(), decoded);
+  switch (failure.stage) {
+    case PngReadFailure::None:
+      break;
+    case PngReadFailure::Structures:
+      standardPrinter.newLine() << failure.message;
+      return false;
+    case PngReadFailure::Header:
+      // Nothing else would tell that the file was refused: the callers that load widget
+      // textures, glyph sheets and block pictures go on without a word.
+      errorPrinter.newLine() << "Could not read the png header of \"" + path + "\": " + failure.message;
+      return false;
+    case PngReadFailure::Pixels:
+      standardPrinter.newLine() << "Um, something is bad";
+      return false;
   }
   unsigned char* data = allocatePixels(decoded.pixels.size());
   std::memcpy(data, decoded.pixels.data(), decoded.pixels.size());

@@ -144,6 +144,44 @@ TEST_F(LuaInterfaceTest, RunTimeErrorGoesThroughTheHandler) {
   EXPECT_EQ(top(), 1);
 }
 
+// An error value that is not text is reported by its type, with its own text when it has one.
+TEST_F(LuaInterfaceTest, ErrorValuesThatAreNotTextAreNamedByType) {
+  struct Case {
+    const char* code;
+    const char* reported;
+  };
+  const Case cases[] = {
+      {"error({})", "<errMsg> error value of type table</errMsg>"},
+      {"error({x = 1})", "<errMsg> error value of type table</errMsg>"},
+      {"error(setmetatable({}, {__tostring = function() return 'custom' end}))",
+       "<errMsg> error value of type table: custom</errMsg>"},
+      {"error(setmetatable({}, {__tostring = function() error('inner') end}))",
+       "<errMsg> error value of type table</errMsg>"},
+      {"error(setmetatable({}, {__tostring = function() return {} end}))",
+       "<errMsg> error value of type table</errMsg>"},
+      {"error(setmetatable({}, {__tostring = function() return 'hidden' end, __metatable = false}))",
+       "<errMsg> error value of type table: hidden</errMsg>"},
+      {"error(print)", "<errMsg> error value of type function</errMsg>"},
+      {"error(true)", "<errMsg> error value of type boolean: true</errMsg>"},
+      {"error(coroutine.create(function() end))", "<errMsg> error value of type thread</errMsg>"},
+      {"local u = newproxy(true) getmetatable(u).__tostring = function() return 'handle 7' end error(u)",
+       "<errMsg> error value of type userdata: handle 7</errMsg>"},
+      {"error(newproxy())", "<errMsg> error value of type userdata</errMsg>"},
+      {"error(42, 0)", "<errMsg> 42</errMsg>"},
+      {"error('plain', 0)", "<errMsg> plain</errMsg>"},
+      {"tostring = nil type = nil error({})", "<errMsg> error value of type table</errMsg>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    luaPrinter.captureBuffer.clear();
+    EXPECT_FALSE(lua->runString(c.code));
+    EXPECT_NE(luaPrinter.captureBuffer.find(std::string("\n") + c.reported + "\n"), std::string::npos)
+        << luaPrinter.captureBuffer;
+    EXPECT_TRUE(lua->getErrorFlag());
+    EXPECT_EQ(top(), 1);
+  }
+}
+
 TEST_F(LuaInterfaceTest, LoadFailuresAreReportedAndLeaveTheStackBalanced) {
   luaPrinter.captureBuffer.clear();
   EXPECT_FALSE(lua->runString("this is not lua"));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -212,6 +213,64 @@ TEST(ImagePng, UnreadableFilesLeaveTheImageAlone) {
       EXPECT_TRUE(told.contains(scratch.file(c.file) + "\""));
     }
     EXPECT_EQ(image.path, scratch.file(c.file));
+    EXPECT_EQ(image.width, 3);
+    EXPECT_EQ(image.height, 1);
+    EXPECT_FALSE(image.loaded);
+    EXPECT_EQ(at(image, 1, 0), (Rgba{1, 2, 3, 4}));
+  }
+}
+
+// Where libpng gives up decides the message: a header it cannot read is an error naming the file
+// (nothing else would report it); damage in the pixel data gives the reader's terse notice on the
+// standard printer. Either way the image is left as it was.
+TEST(ImagePng, ReadFailuresAreToldByWhereTheyHappen) {
+  GraphicsScratch scratch;
+  ASSERT_TRUE(writePngFixture(scratch.file("good.png"), formatCases()[0].fixture));
+  const std::vector<unsigned char> good = readFileBytes(scratch.file("good.png"));
+  // Offsets in the file: the header chunk's checksum, and the first pixel data chunk.
+  const size_t headerCrc = 8 + 8 + 13;
+  const std::string idat = "IDAT";
+  const size_t dataAt = std::search(good.begin(), good.end(), idat.begin(), idat.end()) - good.begin() + 4;
+  ASSERT_LT(dataAt, good.size());
+  const size_t dataLength = (size_t(good[dataAt - 8]) << 24) | (size_t(good[dataAt - 7]) << 16) |
+                            (size_t(good[dataAt - 6]) << 8) | good[dataAt - 5];
+
+  struct Case {
+    const char* name;
+    std::vector<unsigned char> bytes;
+    bool pixels;  // the failure comes while the pixels are read
+  };
+  auto flipped = [&](size_t at) {
+    std::vector<unsigned char> b = good;
+    b[at] ^= 0x5a;
+    return b;
+  };
+  auto cut = [&](size_t length) { return std::vector<unsigned char>(good.begin(), good.begin() + length); };
+  const Case cases[] = {
+      {"header checksum", flipped(headerCrc), false},
+      {"cut in the header", cut(20), false},
+      {"cut before the pixel data", cut(dataAt - 2), false},
+      {"pixel data checksum", flipped(dataAt + dataLength), true},
+      {"cut in the pixel data", cut(dataAt + dataLength / 2), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = scratch.file("damaged.png");
+    writeFileBytes(file, c.bytes);
+    OrvelImage image(3, 1);
+    std::memcpy(image.pixel(1, 0), "\x01\x02\x03\x04", 4);
+    image.loaded = false;
+    PrinterCapture errors(errorPrinter);
+    PrinterCapture standard(standardPrinter);
+    EXPECT_FALSE(image.load(file.c_str()));
+    if (c.pixels) {
+      EXPECT_EQ(standard.text(), "\nUm, something is bad");
+      EXPECT_EQ(errors.text(), "");
+    } else {
+      EXPECT_EQ(standard.text(), "");
+      EXPECT_TRUE(errors.contains("<!>")) << errors.text();
+      EXPECT_TRUE(errors.contains("Could not read the png header of \"" + file + "\": ")) << errors.text();
+    }
     EXPECT_EQ(image.width, 3);
     EXPECT_EQ(image.height, 1);
     EXPECT_FALSE(image.loaded);

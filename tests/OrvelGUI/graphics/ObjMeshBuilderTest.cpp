@@ -34,6 +34,66 @@ TEST(ObjMeshBuilder, QuadBecomesTwoTriangles) {
   EXPECT_EQ(m.colors[2], (std::array<float, 4>{{1, 1, 1, 1}}));
 }
 
+// Each case's faces follow five positions whose x is their number (v 1 0 0 ... v 5 0 0), so a
+// triangle list reads as the position numbers of its corners.
+TEST(ObjMeshBuilder, FacesOfAnySizeSeparatorsAndRelativeIndices) {
+  struct Case {
+    const char* name;
+    const char* faces;
+    std::vector<float> corners;  // position number of each index entry, three per triangle
+    const char* error;           // part of the one message expected, or nullptr for none
+  };
+  const Case cases[] = {
+      {"triangle", "f 1 2 3\n", {1, 2, 3}, nullptr},
+      {"quad keeps its two triangles", "f 1 2 3 4\n", {1, 2, 3, 3, 4, 1}, nullptr},
+      {"five corners", "f 1 2 3 4 5\n", {1, 2, 3, 3, 4, 1, 4, 5, 1}, nullptr},
+      {"many corners",
+       "f 5 4 3 2 1 2 3 4 5\n",
+       {5, 4, 3, 3, 2, 5, 2, 1, 5, 1, 2, 5, 2, 3, 5, 3, 4, 5, 4, 5, 5},
+       nullptr},
+      {"run of blanks", "f 1  2   3\n", {1, 2, 3}, nullptr},
+      {"tabs", "f\t1\t2 \t 3\t4\n", {1, 2, 3, 3, 4, 1}, nullptr},
+      {"blank after the keyword", "f   1 2 3   \n", {1, 2, 3}, nullptr},
+      {"carriage return", "f 1 2 3\r\nf 3 4 5 \r\n", {1, 2, 3, 3, 4, 5}, nullptr},
+      {"aligned vertex", "v  6.0\t  0.0   0.0\r\nf 1 2 6\n", {1, 2, 6}, nullptr},
+      {"last position", "f -1 -2 -3\n", {5, 4, 3}, nullptr},
+      {"relative quad", "f -5 -4 -3 -2\n", {1, 2, 3, 3, 4, 1}, nullptr},
+      {"relative counts what was read so far", "v 6 0 0\nf -1 1 -6\n", {6, 1, 1}, nullptr},
+      {"relative and absolute texture and normal",
+       "vt 0 0\nvt 1 1\nvn 0 0 1\nf 1/-1/-1 2/1/1 -1/-2/1\n",
+       {1, 2, 5},
+       nullptr},
+      {"relative before the first position", "f -6 1 2\n", {}, "names position -6 but only 5"},
+      {"relative texture coordinate outside",
+       "vt 0 0\nf 1/-2 2 3\n",
+       {},
+       "names texture coordinate -2 but only 1"},
+      {"relative normal without normals", "f 1//-1 2 3\n", {}, "names normal -1 but only 0"},
+      {"index past the end", "f 1 2 6\n", {}, "names position 6 but only 5"},
+      {"zero", "f 1 0 2\n", {}, "holds the index 0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ObjMtlParser p("m", nullptr);
+    p.parseObj(std::string("v 1 0 0\nv 2 0 0\nv 3 0 0\nv 4 0 0\nv 5 0 0\nusemtl m\n") + c.faces);
+    const ObjModelSource& s = p.source();
+    ObjMesh m = ObjMeshBuilder::build(s, ObjMeshBuilder::attributeFlagsFor(s));
+    std::vector<float> corners;
+    for (uint32_t i : m.indices) corners.push_back(m.positions.at(i)[0]);
+    EXPECT_EQ(corners, c.corners);
+    EXPECT_EQ(s.triangleCount, c.corners.size() / 3);
+    EXPECT_EQ(s.ranges.at(0).count, c.corners.size() / 3);
+    std::string errors;
+    for (const auto& message : p.messages())
+      if (message.error) errors += message.text + "\n";
+    if (c.error) {
+      EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+    } else {
+      EXPECT_EQ(errors, "");
+    }
+  }
+}
+
 TEST(ObjMeshBuilder, VerticesAreSharedByCornerTriple) {
   // The first two corners are the same triple: two vertices, not three.
   auto same = build("v 0 0 0\nv 1 0 0\nf 1 1 2\n");

@@ -106,7 +106,7 @@ TEST(ObjMtlParser, VerticesNormalsAndTextureCoordinates) {
   p.parseObj(
       "o thing\n"
       "v 1 2 3\n"
-      "v\t4\t5\t6\n"  // no blank: not a statement
+      "v\t4\t5\t6\n"  // tabs separate operands as blanks do
       "vn 0 0 2\n"
       "vn 0 0 0\n"
       "vt 0.25 0.75\n"
@@ -115,9 +115,10 @@ TEST(ObjMtlParser, VerticesNormalsAndTextureCoordinates) {
       "mtllib other.mtl\n"
       "s off\n");
   const auto& s = p.source();
-  ASSERT_EQ(s.positions.size(), 3u);
-  EXPECT_EQ(s.positions[1], (std::array<float, 3>{{7, 8, 9}}));
-  EXPECT_EQ(s.positions[2], (std::array<float, 3>{{100, -2.5f, 3}}));
+  ASSERT_EQ(s.positions.size(), 4u);
+  EXPECT_EQ(s.positions[1], (std::array<float, 3>{{4, 5, 6}}));
+  EXPECT_EQ(s.positions[2], (std::array<float, 3>{{7, 8, 9}}));
+  EXPECT_EQ(s.positions[3], (std::array<float, 3>{{100, -2.5f, 3}}));
   ASSERT_EQ(s.normals.size(), 2u);
   EXPECT_EQ(s.normals[0], (std::array<float, 3>{{0, 0, 1}}));
   EXPECT_EQ(s.normals[1], (std::array<float, 3>{{0, 0, 0}}));
@@ -149,17 +150,21 @@ TEST(ObjMtlParser, FaceCornersAndQuads) {
       "f 1 2 3\r\n");
   const auto& s = p.source();
   ASSERT_EQ(s.faces.size(), 4u);
-  EXPECT_TRUE(s.faces[0].isQuad());
-  EXPECT_FALSE(s.faces[1].isQuad());
-  const auto& c = s.faces[1].corners;
-  EXPECT_EQ((std::array<int32_t, 3>{{c[0].v, c[0].vt, c[0].vn}}), (std::array<int32_t, 3>{{1, 1, -1}}));
-  EXPECT_EQ((std::array<int32_t, 3>{{c[1].v, c[1].vt, c[1].vn}}), (std::array<int32_t, 3>{{2, 2, 1}}));
-  EXPECT_EQ((std::array<int32_t, 3>{{c[2].v, c[2].vt, c[2].vn}}), (std::array<int32_t, 3>{{3, -1, 1}}));
-  EXPECT_TRUE(c[3].isEmpty());
-  // The fifth operand is ignored: the face keeps its first four corners.
-  EXPECT_EQ(s.faces[2].corners[3].v, 4);
-  EXPECT_EQ(s.faces[3].corners[2].v, 3);
-  EXPECT_EQ(s.triangleCount, 2u + 1u + 2u + 1u);
+  EXPECT_EQ(s.faces[0].cornerCount, 4u);
+  EXPECT_EQ(s.faces[1].cornerCount, 3u);
+  auto c = [&s](uint32_t i) {
+    const ObjCorner& k = s.corner(s.faces[1], i);
+    return std::array<int32_t, 3>{{k.v, k.vt, k.vn}};
+  };
+  EXPECT_EQ(c(0), (std::array<int32_t, 3>{{1, 1, -1}}));
+  EXPECT_EQ(c(1), (std::array<int32_t, 3>{{2, 2, 1}}));
+  EXPECT_EQ(c(2), (std::array<int32_t, 3>{{3, -1, 1}}));
+  // A fifth operand is a fifth corner: the face is a fan of three triangles.
+  EXPECT_EQ(s.faces[2].cornerCount, 5u);
+  EXPECT_EQ(s.corner(s.faces[2], 4).v, 5);
+  EXPECT_EQ(s.corner(s.faces[3], 2).v, 3);
+  EXPECT_EQ(s.corners.size(), 4u + 3u + 5u + 3u);
+  EXPECT_EQ(s.triangleCount, 2u + 1u + 3u + 1u);
   EXPECT_TRUE(p.messages().empty());
 }
 
@@ -171,14 +176,15 @@ TEST(ObjMtlParser, BadFacesAreSkippedWithTheirLineNumber) {
   };
   const Case cases[] = {
       {"f 0 1 2", "\"0\" holds the index 0"},
-      {"f -1 1 2", "\"-1\" holds the index -1"},
+      {"f -4 1 2", "names position -4 but only 3"},
       {"f 1 2 4", "names position 4 but only 3"},
       {"f 1/2 2 3", "names texture coordinate 2 but only 1"},
       {"f 1//2 2 3", "names normal 2 but only 1"},
       {"f 1/0 2 3", "\"1/0\" holds the index 0"},
       {"f 1 2", "at least three corners"},
       {"f 1 2 ", "at least three corners"},
-      {"f 1  2 3", "corner 2 has no position index"},
+      {"f 1 2 3 1 2 0", "\"0\" holds the index 0"},
+      {"f 1 2 3 1 4/1", "corner 5 names position 4 but only 3"},
       {"f 1 2 3 /1", "corner 4 has no position index"},
       {"f a 2 3", "\"a\" is not a number"},
       {"f 1 2 99999999999", "\"99999999999\" is not a number"},

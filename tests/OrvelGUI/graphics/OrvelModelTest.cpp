@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <sstream>
 
 #include "ModelFixtureFolder.h"
 #include "core/ConfigurationArgument.h"
@@ -113,6 +115,180 @@ TEST(OrvelModel, ParsesTheCottage) {
     high = std::max(high, model->vertexArray->accV(i)[1]);
   }
   EXPECT_NEAR(high - low, 1.0f, 1e-5f);
+}
+
+// The same mesh, vertex for vertex and index for index.
+void expectSameMesh(OrvelModel& a, OrvelModel& b) {
+  ASSERT_NE(a.vertexArray, nullptr);
+  ASSERT_NE(b.vertexArray, nullptr);
+  EXPECT_EQ(a.attributeFlags, b.attributeFlags);
+  ASSERT_EQ(a.vertexArray->activeSize, b.vertexArray->activeSize);
+  EXPECT_EQ(a.vertexArray->indexData, b.vertexArray->indexData);
+  const bool normals = (a.attributeFlags & LLVertexArray::Normal) != 0;
+  for (int i = 0; i < a.vertexArray->activeSize; ++i)
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_EQ(a.vertexArray->accV(i)[k], b.vertexArray->accV(i)[k]) << i;
+      if (normals) {
+        EXPECT_EQ(a.vertexArray->accN(i)[k], b.vertexArray->accN(i)[k]) << i;
+      }
+    }
+  ASSERT_EQ(a.ranges.size(), b.ranges.size());
+  for (size_t r = 0; r < a.ranges.size(); ++r) {
+    EXPECT_EQ(a.ranges[r].first, b.ranges[r].first);
+    EXPECT_EQ(a.ranges[r].count, b.ranges[r].count);
+  }
+}
+
+// The cottage as an exporter that aligns its columns writes it: operands padded with blanks and
+// tabs, Windows line ends.
+std::string alignedColumns(const std::string& text) {
+  std::string out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start), word;
+    start = end + 1;
+    std::istringstream words(line);
+    words >> word;
+    out += word + "\t";
+    while (words >> word) out += word + std::string(word.size() < 9 ? 9 - word.size() : 1, ' ');
+    out += "\r\n";
+  }
+  return out;
+}
+
+// The cottage with every face index counted back from the entries read before its face.
+std::string relativeIndices(const std::string& text) {
+  std::istringstream lines(text);
+  std::string line, out;
+  int counts[3] = {0, 0, 0};  // positions, texture coordinates, normals
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string key, corner;
+    words >> key;
+    if (key == "v") ++counts[0];
+    if (key == "vt") ++counts[1];
+    if (key == "vn") ++counts[2];
+    if (key != "f") {
+      out += line + "\n";
+      continue;
+    }
+    out += "f";
+    while (words >> corner) {
+      out += " ";
+      std::istringstream parts(corner);
+      std::string part;
+      for (int k = 0; std::getline(parts, part, '/'); ++k) {
+        if (k > 0) out += "/";
+        if (!part.empty()) out += std::to_string(std::stoi(part) - counts[k] - 1);
+      }
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+// Three boxes written the way exporters write objects one after another: each object's faces
+// name its own eight corners, absolutely or counted back from the last position.
+std::string boxes(bool relative) {
+  std::string out = "mtllib boxes.mtl\n";
+  const int quads[6][4] = {{1, 2, 3, 4}, {8, 7, 6, 5}, {1, 5, 6, 2},
+                           {2, 6, 7, 3}, {3, 7, 8, 4}, {5, 1, 4, 8}};
+  for (int b = 0; b < 3; ++b) {
+    out += "o box" + std::to_string(b) + "\n";
+    for (int z = 0; z < 2; ++z)
+      for (int corner : {0, 1, 3, 2})
+        out += "v " + std::to_string(corner % 2 + 2 * b) + " " + std::to_string(corner / 2) + " " +
+               std::to_string(z) + "\n";
+    out += "usemtl m" + std::to_string(b % 2) + "\n";
+    for (const auto& q : quads) {
+      out += "f";
+      for (int i : q) out += " " + std::to_string(relative ? i - 9 : i + 8 * b);
+      out += "\n";
+    }
+  }
+  return out;
+}
+
+// A cylinder of twelve sides: each end is one face of twelve corners, the sides are quads.
+std::string cylinder() {
+  const float pi = 3.14159265f;
+  std::ostringstream obj;
+  obj << "mtllib drum.mtl\n";
+  for (float y : {0.0f, 2.0f})
+    for (int i = 0; i < 12; ++i)
+      obj << "v " << std::cos(pi * i / 6) << " " << y << " " << std::sin(pi * i / 6) << "\n";
+  obj << "vn 0 -1 0\nvn 0 1 0\nusemtl ends\nf";
+  for (int i = 0; i < 12; ++i) obj << " " << i + 1 << "//1";
+  obj << "\nf";
+  for (int i = 11; i >= 0; --i) obj << " " << i + 13 << "//2";
+  obj << "\nusemtl sides\n";
+  for (int i = 0; i < 12; ++i) {
+    int next = (i + 1) % 12;
+    obj << "f " << i + 1 << " " << next + 1 << " " << next + 13 << " " << i + 13 << "\n";
+  }
+  return obj.str();
+}
+
+TEST(OrvelModel, LongFacesAlignedColumnsAndRelativeIndices) {
+  ModelFixtureFolder folder;
+  auto cottage = load(folder.model());
+  const std::string text = folder.read("cottage.obj");
+  folder.write("aligned.obj", alignedColumns(text));
+  folder.write("aligned.mtl", alignedColumns(folder.read("cottage.mtl")));
+  folder.write("relative.obj", relativeIndices(text));
+  folder.write("relative.mtl", folder.read("cottage.mtl"));
+  folder.write("boxes.obj", boxes(true));
+  folder.write("absoluteboxes.obj", boxes(false));
+  for (const char* name : {"boxes.mtl", "absoluteboxes.mtl"}) folder.write(name, "newmtl m0\nnewmtl m1\n");
+  folder.write("drum.obj", cylinder());
+  folder.write("drum.mtl", "newmtl ends\nKd 1 0 0\nnewmtl sides\nKd 0 1 0\n");
+
+  PrinterCapture capture;
+  {
+    SCOPED_TRACE("aligned columns");
+    auto aligned = load(folder.model("aligned"));
+    expectSameMesh(*aligned, *cottage);
+    EXPECT_EQ(aligned->materials.size(), 3u);
+    if (aligned->materials.size() > 1) {
+      EXPECT_EQ(aligned->materials[1]->diffuseColor, cottage->materials[1]->diffuseColor);
+    }
+    EXPECT_EQ(aligned->textures.size(), 1u);
+  }
+  {
+    SCOPED_TRACE("relative indices");
+    auto relative = load(folder.model("relative"));
+    expectSameMesh(*relative, *cottage);
+    auto boxesRelative = load(folder.model("boxes"));
+    auto boxesAbsolute = load(folder.model("absoluteboxes"));
+    EXPECT_EQ(boxesRelative->vertexArray->indexCount(), 36 * 3);
+    expectSameMesh(*boxesRelative, *boxesAbsolute);
+  }
+  {
+    SCOPED_TRACE("twelve corners");
+    auto drum = load(folder.model("drum"));
+    ASSERT_EQ(drum->ranges.size(), 2u);
+    EXPECT_EQ(drum->ranges[0].count, 20u);
+    EXPECT_EQ(drum->ranges[1].count, 24u);
+    EXPECT_EQ(drum->vertexArray->indexCount(), (20 + 24) * 3);
+    // Normalised, the drum is 1 tall with ends of radius 0.5. Each end's fan covers the whole
+    // dodecagon (area 0.75) once, every triangle turned the way the end faces.
+    for (int end = 0; end < 2; ++end) {
+      float area = 0;
+      for (int t = end * 10; t < end * 10 + 10; ++t) {
+        const float* p[3];
+        for (int k = 0; k < 3; ++k)
+          p[k] = drum->vertexArray->accV(static_cast<int>(drum->vertexArray->indexData[3 * t + k]));
+        float ax = p[1][0] - p[0][0], az = p[1][2] - p[0][2], bx = p[2][0] - p[0][0], bz = p[2][2] - p[0][2];
+        const float up = az * bx - ax * bz;  // y of the cross product
+        EXPECT_GT(end == 0 ? -up : up, 0.0f) << t;
+        area += std::fabs(up) / 2;
+      }
+      EXPECT_NEAR(area, 0.75f, 1e-4f) << end;
+    }
+  }
+  EXPECT_EQ(errorPrinter.captureBuffer, "");
 }
 
 TEST(OrvelModel, CacheRecordLayout) {
