@@ -35,11 +35,13 @@ const double kRaiseFrames = 10;
 
 SideMenu::SideMenu(Widget* parent) : Widget(parent) {
   leftArrow = new ImageButton(this, nullptr, nullptr);
+  addOwnPart(leftArrow);
   leftArrow->setPosition(0.1f, 0.5f, 0);
   leftArrow->setWidth(0.9f);
   leftArrow->setPersonalColor(0.2f, 0.2f, 0.2f, 9.0f);
 
   rightArrow = new ImageButton(this, nullptr, nullptr);
+  addOwnPart(rightArrow);
   rightArrow->orientFromParent(TopRight);
   rightArrow->setPosition(1.0f, 0.5f, 0);
   rightArrow->setWidth(0.9f);
@@ -52,6 +54,7 @@ SideMenu::SideMenu(Widget* parent) : Widget(parent) {
   addDrawingFlag(DoubleSegmented);
 
   container = new Widget(this);
+  addOwnPart(container);
   container->setPersonalAlpha(0);
   container->setPosition(1.5f, 0, 0);
   restoreLayout();
@@ -73,6 +76,15 @@ SideMenu::SideMenu(Widget* parent) : Widget(parent) {
 
 SideMenu::~SideMenu() = default;
 
+bool SideMenu::destroyAddedChildren() {
+  Widget::destroyAddedChildren();
+  // A dying item leaves the list through itemDied, so walk a copy.
+  const std::vector<Widget*> added = items;
+  for (Widget* item : added)
+    if (item != nullptr) item->die();
+  return true;
+}
+
 void SideMenu::restoreLayout() {
   // A negative width is the menu's width less 3: the strip keeps 1.5 free on either side.
   container->proportionalFlags |= ProportionalHeight | ProportionalDepth;
@@ -92,6 +104,7 @@ void SideMenu::buildTransition() {
   // The members have no parent: hiding or showing a widget stops every child animation of its
   // alpha. The transition, a child of the menu, takes them along when it dies.
   foldTransition = new Transition(this);
+  addOwnPart(foldTransition);
   foldTransition->deleteWhenDone = false;
 
   shownAnimation = new Animation<bool>(&showing);
