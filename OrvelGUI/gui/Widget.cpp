@@ -115,7 +115,9 @@ void Widget::addOwnPart(Entity* part) {
   getSignalRegistry()->connect(part, "dying", this, &Widget::forgetOwnPart, part);
 }
 
-void Widget::forgetOwnPart(Entity* part) { ownParts.erase(std::remove(ownParts.begin(), ownParts.end(), part), ownParts.end()); }
+void Widget::forgetOwnPart(Entity* part) {
+  ownParts.erase(std::remove(ownParts.begin(), ownParts.end(), part), ownParts.end());
+}
 
 bool Widget::isOwnPart(const Entity* child) const {
   return std::find(ownParts.begin(), ownParts.end(), child) != ownParts.end();
@@ -134,8 +136,8 @@ bool Widget::destroyAddedChildren() {
 }
 
 bool Widget::refuseToDestroyChildren(const char* what) {
-  errorPrinter.newLine() << "Command \"destroyAllChildren\" refused: widget " + std::to_string(id) + " keeps its " +
-                                what + " for as long as it lives";
+  errorPrinter.newLine() << "Command \"destroyAllChildren\" refused: widget " + std::to_string(id) +
+                                " keeps its " + what + " for as long as it lives";
   return false;
 }
 

@@ -61,8 +61,9 @@ Texture* widgetTextureNamed(const std::string& name) { return findWidgetTexture(
 // A composite keeps pointers to its own parts: a script may not destroy one behind its back.
 bool refusedAsPart(Widget& w, const char* command) {
   if (!w.isPartOfParent()) return false;
-  errorPrinter.newLine() << "Command \"" + std::string(command) + "\" refused: widget " + std::to_string(w.id) +
-                                " is a part of widget " + std::to_string(w.parent->id) + " and lives as long as it";
+  errorPrinter.newLine() << "Command \"" + std::string(command) + "\" refused: widget " +
+                                std::to_string(w.id) + " is a part of widget " +
+                                std::to_string(w.parent->id) + " and lives as long as it";
   return true;
 }
 

@@ -265,8 +265,9 @@ bool SideMenu::command(const std::string& name, const std::vector<std::string>& 
     Widget* widget = nullptr;
     if (windowingSystem != nullptr && id > 0 && id <= 0xFFFFFFFFll)
       widget = windowingSystem->getWidget(static_cast<uint32_t>(id));
-    // The menu cannot hold itself or anything it stands in.
-    bool holdable = widget != nullptr && widget != container;
+    // The menu cannot hold itself, anything it stands in, or another composite's own part (the
+    // strip's items are the strip's to destroy).
+    bool holdable = widget != nullptr && widget != container && !widget->isPartOfParent();
     for (Entity* e = this; holdable && e != nullptr; e = e->parent)
       if (e == widget) holdable = false;
     if (!holdable) {

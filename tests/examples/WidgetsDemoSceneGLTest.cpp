@@ -36,7 +36,8 @@ class WidgetsDemoSceneGL : public GLTest {
     registerWidgetLibraryMakers();
     compositor->fetchResources();
     scene = new WidgetsDemoScene([this] { ++programEnds; });
-    ASSERT_TRUE(scene->build(std::string(ORVEL_TEST_SOURCE_DIR) + "/Resources/Resources/Scripts/widgetsDemo.lua"));
+    ASSERT_TRUE(
+        scene->build(std::string(ORVEL_TEST_SOURCE_DIR) + "/Resources/Resources/Scripts/widgetsDemo.lua"));
   }
   void TearDown() override {
     if (ws != nullptr) {

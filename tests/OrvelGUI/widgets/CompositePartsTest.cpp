@@ -129,8 +129,7 @@ std::vector<CompositeCase> compositeCases() {
          EXPECT_EQ(m->entryStates[1], Unfolded);
          EXPECT_TRUE(m->contents[1]->showing);
        }},
-      {"FileChooser",
-       [](CompositeParts&) { return new FileChooser(::testing::TempDir()); },
+      {"FileChooser", [](CompositeParts&) { return new FileChooser(::testing::TempDir()); },
        [](Widget* w) {
          auto* c = static_cast<FileChooser*>(w);
          return WidgetList{c->list, c->selectButton, c->cancelButton, c->backButton};
@@ -175,7 +174,10 @@ std::vector<CompositeCase> compositeCases() {
          auto* o = static_cast<OrvelWindow*>(w);
          return WidgetList{o->resizer, o->verticalScrollBar};
        },
-       [](CompositeParts& f, Widget*) { return WidgetList{f.luaWidget("bar"), f.luaWidget("content")}; }, false,
+       [](CompositeParts& f, Widget*) {
+         return WidgetList{f.luaWidget("bar"), f.luaWidget("content")};
+       },
+       false,
        [](CompositeParts&, Widget* w) {
          auto* o = static_cast<OrvelWindow*>(w);
          o->resizeBy(-5, -2);
@@ -324,6 +326,21 @@ TEST_F(CompositeParts, ScriptsCannotDestroyACompositesOwnPart) {
       frames(1);
     }
   }
+  // Nor can a script hand one composite's part to a side menu, whose items it may destroy.
+  ASSERT_TRUE(lua(R"(win = createWidget("Window", 0)
+                     command(win, "setDimensions", 10, 10, 0)
+                     holder = createWidget("SideMenu", 0))"));
+  auto* window = static_cast<OrvelWindow*>(luaWidget("win"));
+  window->setResizable(true);
+  auto* holder = static_cast<SideMenu*>(luaWidget("holder"));
+  {
+    Captured errors(errorPrinter);
+    scriptCommand(holder, "command(x, \"addWidgetItem\", " + std::to_string(window->resizer->id) + ")");
+    EXPECT_NE(errors.text().find("cannot add"), std::string::npos) << errors.text();
+  }
+  EXPECT_TRUE(holder->items.empty());
+  EXPECT_EQ(window->resizer->parent, window);
+
   // What a script added is its own to destroy.
   ASSERT_TRUE(lua(R"(side = createWidget("SideMenu", 0)
                      item = command(side, "addTextureItem", 0)
