@@ -289,16 +289,13 @@ TEST_F(CompositeParts, DestroyingAllChildrenTakesOnlyWhatWasAddedAndTheComposite
         EXPECT_NE(errors.text().find("<!>"), std::string::npos);
       }
     }
-    bool partsLive = true;
-    for (uint32_t id : parts) {
-      EXPECT_TRUE(id != 0 && alive(id)) << "part " << id << " was destroyed";
-      partsLive = partsLive && id != 0 && alive(id);
-    }
+    for (uint32_t id : parts) EXPECT_TRUE(id != 0 && alive(id)) << "part " << id << " was destroyed";
     for (uint32_t id : added) EXPECT_EQ(alive(id), c.refused) << "added child " << id;
-    // The composite would work on freed parts: the next case.
-    if (!partsLive) continue;
+    // Had a part gone, this would work on freed memory (AddressSanitizer reports it).
+    // The use may close the composite (the window bar's close button does).
+    const uint32_t compositeId = composite->id;
     c.useAfterwards(*this, composite);
-    if (alive(composite->id)) composite->die();
+    if (alive(compositeId)) composite->die();
     frames(1);
   }
 }
@@ -309,20 +306,17 @@ TEST_F(CompositeParts, ScriptsCannotDestroyACompositesOwnPart) {
       SCOPED_TRACE(std::string(c.name) + " " + call);
       Widget* composite = c.build(*this);
       ASSERT_NE(composite, nullptr);
-      bool partsLive = true;
       for (Widget* part : c.parts(composite)) {
         const uint32_t id = part->id;
         Captured errors(errorPrinter);
         scriptCommand(part, call);
         frames(90);
-        EXPECT_TRUE(alive(id)) << "part " << id << " was destroyed";
+        ASSERT_TRUE(alive(id)) << "part " << id << " was destroyed";
         EXPECT_EQ(errors.count("refused"), 1) << errors.text();
-        partsLive = partsLive && alive(id);
-        if (!partsLive) break;
       }
-      if (!partsLive) continue;
+      const uint32_t compositeId = composite->id;
       c.useAfterwards(*this, composite);
-      if (alive(composite->id)) composite->die();
+      if (alive(compositeId)) composite->die();
       frames(1);
     }
   }
