@@ -1,11 +1,15 @@
 // A small program for users of the widget library: it opens the window, brings up the resources
-// and the GUI like any program on the library, and then runs one Lua script that builds its
-// widgets. The script is the first argument ending in ".lua", else the resource folder's
-// "Scripts/widgetsDemo.lua"; "-r <folder>" chooses the resource folder as for the game.
+// and the GUI like any program on the library, runs one Lua script that builds its widgets and
+// gives the folding menu its entries from here (see WidgetsDemoScene). The script is the first
+// argument ending in ".lua", else the resource folder's "Scripts/widgetsDemo.lua"; "-r <folder>"
+// chooses the resource folder as for the game. Closing the demonstration's window ends the
+// program.
+#include <SDL.h>
+
 #include <string>
 #include <vector>
 
-#include "core/LuaInterface_t.h"
+#include "WidgetsDemoScene.h"
 #include "core/Printer_t.h"
 #include "geometry/Vertex.h"
 #include "graphics/Library_t.h"
@@ -14,6 +18,14 @@
 #include "widgets/WidgetLibraryMakers.h"
 
 namespace {
+
+// The window dies in the middle of a frame: the program ends through the event loop, as when the
+// desktop's own window is closed.
+void endProgram() {
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+}
 
 class WidgetsDemo : public Conflux_t {
  public:
@@ -26,9 +38,11 @@ class WidgetsDemo : public Conflux_t {
     }
     if (script.empty() && resourceLibrary != nullptr)
       script = resourceLibrary->getResourcesPath() + "Scripts/widgetsDemo.lua";
-    if (luaInterface == nullptr || !luaInterface->runFile(script))
-      errorPrinter.newLine() << "The demonstration script \"" + script + "\" did not run";
+    scene.build(script);
   }
+
+ private:
+  WidgetsDemoScene scene{endProgram};
 };
 
 }  // namespace

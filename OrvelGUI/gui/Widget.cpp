@@ -1,5 +1,6 @@
 #include "gui/Widget.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -106,6 +107,38 @@ bool Widget::isWidget() { return true; }
 void Widget::die() {
   Entity::die();
   if (windowingSystem != nullptr) windowingSystem->unregisterWidget(this);
+}
+
+void Widget::addOwnPart(Entity* part) {
+  if (part == nullptr || isOwnPart(part)) return;
+  ownParts.push_back(part);
+  getSignalRegistry()->connect(part, "dying", this, &Widget::forgetOwnPart, part);
+}
+
+void Widget::forgetOwnPart(Entity* part) {
+  ownParts.erase(std::remove(ownParts.begin(), ownParts.end(), part), ownParts.end());
+}
+
+bool Widget::isOwnPart(const Entity* child) const {
+  return std::find(ownParts.begin(), ownParts.end(), child) != ownParts.end();
+}
+
+bool Widget::isPartOfParent() const {
+  return parent != nullptr && parent->isWidget() && static_cast<const Widget*>(parent)->isOwnPart(this);
+}
+
+bool Widget::destroyAddedChildren() {
+  // die detaches the child from the list, so walk a copy.
+  const std::vector<Entity*> copy = children;
+  for (Entity* child : copy)
+    if (!isOwnPart(child)) child->die();
+  return true;
+}
+
+bool Widget::refuseToDestroyChildren(const char* what) {
+  errorPrinter.newLine() << "Command \"destroyAllChildren\" refused: widget " + std::to_string(id) +
+                                " keeps its " + what + " for as long as it lives";
+  return false;
 }
 
 void Widget::markChanged() {

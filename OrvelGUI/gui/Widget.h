@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/OrvelBimap.h"
 #include "core/UseCounter.h"
@@ -175,6 +176,10 @@ class Widget : public Entity, public UseCounter<Widget> {
   int32_t drawPriority = 10;
   // Keyed by the identity of the name constant; the animations are not owned.
   std::map<const char*, AnimationBase*> animations;
+  // Children a composite widget made for itself (its strip, arrows, bars, fold animations): the
+  // composite keeps pointers to them, so commands may not destroy them. A part that dies leaves
+  // the list.
+  std::vector<Entity*> ownParts;
 
   // The fixed names of the named animations.
   static const char* const scrollingAnimationName;
@@ -191,6 +196,18 @@ class Widget : public Entity, public UseCounter<Widget> {
                std::string& result) override;
   // Entity's dying, then leaves the windowing system and the compositor.
   void die() override;
+  // Marks a child as one of the widget's own parts (see ownParts).
+  void addOwnPart(Entity* part);
+  void forgetOwnPart(Entity* part);
+  bool isOwnPart(const Entity* child) const;
+  // Whether the widget is a part of its parent, which commands must leave alone.
+  bool isPartOfParent() const;
+  // The "destroyAllChildren" command: every child that is not an own part dies. A composite
+  // whose added children live under one of its parts, or are listed elsewhere, overrides this;
+  // one that cannot give its children up answers false after printing why.
+  virtual bool destroyAddedChildren();
+  // Prints that the widget keeps what (its entries, its tabs...) and answers false.
+  bool refuseToDestroyChildren(const char* what);
   // Queues the widget for the next composite while it is showing.
   void markChanged() override;
   bool keyPressed(InputEvent& event) override;

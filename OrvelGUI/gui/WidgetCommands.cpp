@@ -58,6 +58,15 @@ bool flagNamed(OrvelBimap<std::string, uint64_t>& table, const std::string& name
 
 Texture* widgetTextureNamed(const std::string& name) { return findWidgetTexture(name.c_str()); }
 
+// A composite keeps pointers to its own parts: a script may not destroy one behind its back.
+bool refusedAsPart(Widget& w, const char* command) {
+  if (!w.isPartOfParent()) return false;
+  errorPrinter.newLine() << "Command \"" + std::string(command) + "\" refused: widget " +
+                                std::to_string(w.id) + " is a part of widget " +
+                                std::to_string(w.parent->id) + " and lives as long as it";
+  return true;
+}
+
 // Runs the handler of one command; false means wrong arguments.
 using Handler = std::function<bool(Widget&, const Arguments&, std::string&)>;
 
@@ -258,7 +267,9 @@ const std::unordered_map<std::string, Handler>& commandTable() {
          w.show(!a.empty() && a[0] == "true");
          return true;
        }},
-      {"die", action([](Widget& w) { w.die(); })},
+      {"die", action([](Widget& w) {
+         if (!refusedAsPart(w, "die")) w.die();
+       })},
       {"setOrientation",
        [](Widget& w, const Arguments& a, std::string&) {
          if (a.size() != 1) return false;
@@ -305,12 +316,13 @@ const std::unordered_map<std::string, Handler>& commandTable() {
       {"destroyAllChildren",
        [](Widget& w, const Arguments& a, std::string&) {
          if (!a.empty()) return false;
-         // die detaches the child from the list, so walk a copy.
-         const std::vector<Entity*> children = w.children;
-         for (Entity* child : children) child->die();
+         // A refusal has printed its own reason.
+         w.destroyAddedChildren();
          return true;
        }},
-      {"windowClose", action([](Widget& w) { w.windowClose(); })},
+      {"windowClose", action([](Widget& w) {
+         if (!refusedAsPart(w, "windowClose")) w.windowClose();
+       })},
       {"getPosition", query([](Widget& w) { return joined(w.getPosition()); })},
       {"getDimensions", query([](Widget& w) { return joined(w.getDimensions()); })},
       {"getX", query([](Widget& w) { return toString(w.getX()); })},

@@ -11,6 +11,7 @@ Button::Button(Widget* parent, const std::string& text)
   matchTextSize = true;
   addDrawingFlag(Segmented);
   textDisplay = new TextDisplay(this, text);
+  addOwnPart(textDisplay);
   textDisplay->setHorizontalTextAlignment(Centered);
   textDisplay->setVerticalTextAlignment(Centered);
   textDisplay->setEventRedirect(this);

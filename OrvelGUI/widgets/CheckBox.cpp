@@ -7,12 +7,14 @@
 CheckBox::CheckBox(Widget* parent, const std::string& text) : Widget(parent) {
   state = 2;
   box = new Widget(this);
+  addOwnPart(box);
   checkedTexture = findWidgetTexture("checked box");
   uncheckedTexture = findWidgetTexture("unchecked box");
   // Only the box and the caption show.
   setPersonalAlpha(0);
   if (!text.empty()) {
     label = new TextDisplay(this, text);
+    addOwnPart(label);
     label->setX(1.2f);
     setDimensions(label->getTextBounds().width + 1.2f, 1, 1);
   } else {

@@ -15,12 +15,19 @@ const float kMinimumPart = 1.0f;
 
 ColorPicker::ColorPicker(Widget* parent, float width, float height) : OrvelWindow(parent) {
   display = new ColorPickerDisplay(this);
+  addOwnPart(display);
   slider = new GrayscaleSlider(this);
+  addOwnPart(slider);
   swatch = new Widget(this);
+  addOwnPart(swatch);
   redText = new TextDisplay(this, "");
+  addOwnPart(redText);
   greenText = new TextDisplay(this, "");
+  addOwnPart(greenText);
   blueText = new TextDisplay(this, "");
+  addOwnPart(blueText);
   if (showAlpha) alphaText = new TextDisplay(this, "");
+  addOwnPart(alphaText);
   margin = 0.5f;
   sliderWidth = 1.2f;
   // Resizing keeps room for a colour field and bar of at least one unit, and for the text beside.

@@ -62,6 +62,7 @@ Console_t::Console_t() : Widget(nullptr) {
   setTexture(findWidgetTexture("menu"));
 
   input = new TextInput(this, prompt);
+  addOwnPart(input);
   input->orientFromParent(BottomLeft);
   input->setPosition(0.5f, 1.7f, 0);
   input->setDimensions(getWidth() - 1, 1.2f, 0);
@@ -71,6 +72,7 @@ Console_t::Console_t() : Widget(nullptr) {
   input->setTextOffsets(0.2f, 0.2f, 0);
 
   outputPanel = new Widget(this);
+  addOwnPart(outputPanel);
   outputPanel->setPosition(0.5f, 0.5f, 0);
   outputPanel->setDimensions(getWidth() - 1, getHeight() - 2.5f, 0);
   outputPanel->setPersonalColor(0.9f, 0.9f, 0.9f, 1.0f);
@@ -79,6 +81,7 @@ Console_t::Console_t() : Widget(nullptr) {
   outputPanel->setEventRedirect(input);
 
   output = new TextDisplay(outputPanel, "");
+  outputPanel->addOwnPart(output);
   output->addTextStyle(MultiLine);
   output->setTextOffsets(0.5f, 0.5f, 0);
   output->addDrawingFlag(SelfClippingIndependent);

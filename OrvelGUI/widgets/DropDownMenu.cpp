@@ -18,6 +18,7 @@ DropDownMenu::DropDownMenu(Widget* parent) : Widget(parent) {
   addDrawingFlag(DoubleSegmented);
 
   popup = new Widget(this);
+  addOwnPart(popup);
   popup->setPosition(0, 1.05f, 0);
   popup->setDimensions(5, 1, 1);
   popup->setTexture(findWidgetTexture("window background"));
@@ -25,6 +26,7 @@ DropDownMenu::DropDownMenu(Widget* parent) : Widget(parent) {
   popup->hide(false);
 
   header = new TextDisplay(this, "");
+  addOwnPart(header);
   header->setHorizontalTextAlignment(Centered);
 
   arranger = std::make_unique<VerticalArranger>();
@@ -39,6 +41,8 @@ DropDownMenu::DropDownMenu(Widget* parent) : Widget(parent) {
 }
 
 DropDownMenu::~DropDownMenu() = default;
+
+bool DropDownMenu::destroyAddedChildren() { return refuseToDestroyChildren("items"); }
 
 void DropDownMenu::update(float dt) {
   Widget::update(dt);
@@ -65,6 +69,7 @@ void DropDownMenu::closePopup() {
 
 DropDownMenuItem* DropDownMenu::addItem(const std::string& text, bool select) {
   auto* item = new DropDownMenuItem(popup, text);
+  popup->addOwnPart(item);
   arranger->insertWidget(item, -1);
   // The arranger gives its column one width; the choices span the popup.
   for (DropDownMenuItem* each : items) each->setWidth(getItemWidth());

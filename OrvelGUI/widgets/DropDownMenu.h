@@ -31,6 +31,8 @@ class DropDownMenu : public Widget {
 
   explicit DropDownMenu(Widget* parent);
   ~DropDownMenu() override;
+  // Refused: the items are listed for selection by index, and none may go alone.
+  bool destroyAddedChildren() override;
 
   void update(float dt) override;
   virtual void togglePopup();

@@ -5,6 +5,7 @@
 
 DropDownMenuItem::DropDownMenuItem(Widget* parent, const std::string& text) : Widget(parent) {
   textDisplay = new TextDisplay(this, text);
+  addOwnPart(textDisplay);
   textDisplay->fillParent();
   textDisplay->setHorizontalTextAlignment(Centered);
   setTexture(findWidgetTexture("drop down menu item background"));

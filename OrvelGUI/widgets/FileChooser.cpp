@@ -49,6 +49,7 @@ bool beginsWithIgnoringCase(const std::string& name, const std::string& prefix) 
 
 FileChooser::FileChooser(const std::string& folder) : OrvelWindow(nullptr) {
   list = new ListWidget(this);
+  addOwnPart(list);
 
   setDimensions(20, 15, 0);
   const float guiWidth = windowingSystem != nullptr ? static_cast<float>(windowingSystem->guiWidth) : 0.0f;
@@ -60,29 +61,34 @@ FileChooser::FileChooser(const std::string& folder) : OrvelWindow(nullptr) {
   list->setDimensions(-1, -3, 0);
 
   selectButton = new Button(this, "Select");
+  addOwnPart(selectButton);
   selectButton->orientFromParent(BottomRight);
   selectButton->orientFromPersonal(BottomRight);
   selectButton->setPosition(0.5f, 0.25f, 0);
   selectButton->setWidth(3.5f);
   cancelButton = new Button(this, "Cancel");
+  addOwnPart(cancelButton);
   cancelButton->orientFromParent(BottomRight);
   cancelButton->orientFromPersonal(BottomRight);
   cancelButton->setPosition(4.5f, 0.25f, 0);
   cancelButton->setWidth(3.5f);
 
   backButton = new ImageButton(this, findWidgetTexture("back button"), nullptr);
+  addOwnPart(backButton);
   backButton->orientFromParent(TopRight);
   backButton->orientFromPersonal(TopRight);
   backButton->setPosition(0.5f, 0.25f, 0);
   backButton->setDimensions(1, 1, 1);
 
   searchPopup = new OrvelWindow(this);
+  addOwnPart(searchPopup);
   searchPopup->addDrawingFlag(ParentClippingIndependent);
   searchPopup->orientFromParent(BottomRight);
   searchPopup->orientFromPersonal(TopRight);
   searchPopup->hide(false);
   searchPopup->setDimensions(1, 1, 1);
   searchInput = new TextInput(searchPopup, "");
+  searchPopup->addOwnPart(searchInput);
   searchInput->addDrawingFlag(NoBackground);
 
   SignalRegistry_t* registry = getSignalRegistry();
@@ -91,7 +97,7 @@ FileChooser::FileChooser(const std::string& folder) : OrvelWindow(nullptr) {
   registry->connect(selectButton, "mouse pressed", this, &FileChooser::chooseFile);
   registry->connect(list, "list enter", this, &FileChooser::listEntered);
 
-  new WindowBar(this, 0);
+  addOwnPart(new WindowBar(this, 0));
   // Above the other windows, set without announcing it.
   drawPriority = 20;
 

@@ -5,6 +5,7 @@
 
 ListItem::ListItem(Widget* parent, const std::string& text) : Widget(parent) {
   textDisplay = new TextDisplay(this, text);
+  addOwnPart(textDisplay);
   setPersonalColor(1, 1, 1, 0);
   setTexture(findWidgetTexture("list item background"));
   addDrawingFlag(Segmented);

@@ -51,6 +51,11 @@ ListWidget::ListWidget(Widget* parent) : Widget(parent) {
 
 ListWidget::~ListWidget() = default;
 
+bool ListWidget::destroyAddedChildren() {
+  clearList();
+  return true;
+}
+
 void ListWidget::makeArranger() {
   // The arranger's cap gives every item one width: the widest it has held, at most the cap.
   arranger = std::make_unique<VerticalArranger>();
@@ -66,6 +71,7 @@ float ListWidget::getItemWidth() {
 
 ListItem* ListWidget::addListItem(const std::string& text) {
   auto* item = new ListItem(this, text);
+  addOwnPart(item);
   items.push_back(item);
   SignalRegistry_t* registry = getSignalRegistry();
   registry->connect(item, "mouse pressed", this, &ListWidget::itemPressed, item);
@@ -75,6 +81,7 @@ ListItem* ListWidget::addListItem(const std::string& text) {
   arranger->insertWidget(item, -1);
   if (item->getY() + item->getHeight() > getHeight() && scrollBar == nullptr) {
     scrollBar = new ScrollBar(this, VerticalScrollBar);
+    addOwnPart(scrollBar);
     arranger->setMaximumWidth(getItemWidth());
   }
   if (selectedItem == nullptr && !allowNoSelection) selectItem(static_cast<int>(items.size()) - 1, true);

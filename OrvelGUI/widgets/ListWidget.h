@@ -31,6 +31,8 @@ class ListWidget : public Widget {
 
   explicit ListWidget(Widget* parent);
   ~ListWidget() override;
+  // The items go as by clearList; the scroll bar stays.
+  bool destroyAddedChildren() override;
 
   bool command(const std::string& name, const std::vector<std::string>& arguments,
                std::string& result) override;

@@ -44,6 +44,7 @@ Menu::Menu(Widget* parent, const std::string& title) : Widget(parent) {
   if (parent == nullptr) addUsageFlag(Draggable);
 
   nameDisplay = new TextDisplay(this, title);
+  addOwnPart(nameDisplay);
   nameDisplay->setPosition(0, 0.5f * margin, 0);
   nameDisplay->fillParent();
   nameDisplay->setHorizontalTextAlignment(Centered);
@@ -57,6 +58,8 @@ Menu::Menu(Widget* parent, const std::string& title) : Widget(parent) {
 }
 
 Menu::~Menu() = default;
+
+bool Menu::destroyAddedChildren() { return refuseToDestroyChildren("entries"); }
 
 void Menu::layout() {
   const float column = arranger->widgets.empty() ? 0.0f : arranger->commonWidth;
@@ -75,6 +78,7 @@ void Menu::buildTransition() {
   // The members have no parent: hiding or showing a widget stops every child animation of its
   // alpha. The transition, a child of the menu, takes them along when it dies.
   foldTransition = new Transition(this);
+  addOwnPart(foldTransition);
   foldTransition->deleteWhenDone = false;
   foldTransition->killMembersOnDie = true;
 
@@ -137,6 +141,7 @@ void Menu::updateAnimationValues() {
 
 int Menu::appendEntry(Widget* entry, Widget* content, int32_t state) {
   entries.push_back(entry);
+  addOwnPart(entry);
   contents.push_back(content);
   entryStates.push_back(state);
   contentAnimations.push_back(nullptr);

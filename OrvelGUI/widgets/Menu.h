@@ -47,6 +47,8 @@ class Menu : public Widget {
 
   Menu(Widget* parent, const std::string& title);
   ~Menu() override;
+  // Refused: each entry has its place in the column, the arranger and the open states.
+  bool destroyAddedChildren() override;
 
   // Escape closes the open entries (not the menu) when nothing is moving; other keys pass on.
   bool keyPressed(InputEvent& event) override;

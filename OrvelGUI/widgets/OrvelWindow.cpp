@@ -28,6 +28,7 @@ float OrvelWindow::getInteriorHeight() {
 void OrvelWindow::setVerticalScrollBar(bool on) {
   if (on) {
     if (verticalScrollBar == nullptr) verticalScrollBar = new ScrollBar(this, VerticalScrollBar);
+    addOwnPart(verticalScrollBar);
   } else if (verticalScrollBar != nullptr) {
     verticalScrollBar->die();
     verticalScrollBar = nullptr;
@@ -37,6 +38,7 @@ void OrvelWindow::setVerticalScrollBar(bool on) {
 void OrvelWindow::setHorizontalScrollBar(bool on) {
   if (on) {
     if (horizontalScrollBar == nullptr) horizontalScrollBar = new ScrollBar(this, HorizontalScrollBar);
+    addOwnPart(horizontalScrollBar);
   } else if (horizontalScrollBar != nullptr) {
     horizontalScrollBar->die();
     horizontalScrollBar = nullptr;
@@ -52,6 +54,7 @@ void OrvelWindow::setResizable(bool on) {
   if (on) {
     if (resizer != nullptr) return;
     resizer = new ResizerCorner(this);
+    addOwnPart(resizer);
     getSignalRegistry()->connect(resizer, "resizer dragged", this, &OrvelWindow::resizeBy);
   } else if (resizer != nullptr) {
     resizer->die();

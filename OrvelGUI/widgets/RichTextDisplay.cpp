@@ -39,7 +39,10 @@ void RichTextDisplay::setParagraphs(std::vector<std::string>& paragraphs) {
       paragraph.erase(0, 3);
     }
     const float scale = bold ? 1.6f : 1.2f;
-    if (next == paragraphDisplays.size()) paragraphDisplays.push_back(new TextDisplay(this, ""));
+    if (next == paragraphDisplays.size()) {
+      paragraphDisplays.push_back(new TextDisplay(this, ""));
+      addOwnPart(paragraphDisplays.back());
+    }
     TextDisplay* display = paragraphDisplays[next++];
     display->setPosition(margin, nextY, 0);
     display->setWidth(-2 * margin);
@@ -54,6 +57,7 @@ void RichTextDisplay::setParagraphs(std::vector<std::string>& paragraphs) {
   const float height = getHeight();
   if (nextY > height && height > 1.0f && scrollBar == nullptr) {
     scrollBar = new ScrollBar(this, 1);
+    addOwnPart(scrollBar);
   } else if (nextY < height && scrollBar != nullptr) {
     scrollBar->die();
     scrollBar = nullptr;

@@ -19,7 +19,9 @@ ScrollBar::ScrollBar(Widget* parentWidget, int orientation) : Widget(parentWidge
 
   Texture* arrow = findWidgetTexture("scroll arrow");
   decreaseArrow = new ImageButton(this, arrow, nullptr);
+  addOwnPart(decreaseArrow);
   increaseArrow = new ImageButton(this, arrow, nullptr);
+  addOwnPart(increaseArrow);
   decreaseArrow->addDrawingFlag(ParentClippingIndependent);
   increaseArrow->addDrawingFlag(ParentClippingIndependent);
 

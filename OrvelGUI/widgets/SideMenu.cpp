@@ -35,11 +35,13 @@ const double kRaiseFrames = 10;
 
 SideMenu::SideMenu(Widget* parent) : Widget(parent) {
   leftArrow = new ImageButton(this, nullptr, nullptr);
+  addOwnPart(leftArrow);
   leftArrow->setPosition(0.1f, 0.5f, 0);
   leftArrow->setWidth(0.9f);
   leftArrow->setPersonalColor(0.2f, 0.2f, 0.2f, 9.0f);
 
   rightArrow = new ImageButton(this, nullptr, nullptr);
+  addOwnPart(rightArrow);
   rightArrow->orientFromParent(TopRight);
   rightArrow->setPosition(1.0f, 0.5f, 0);
   rightArrow->setWidth(0.9f);
@@ -52,6 +54,7 @@ SideMenu::SideMenu(Widget* parent) : Widget(parent) {
   addDrawingFlag(DoubleSegmented);
 
   container = new Widget(this);
+  addOwnPart(container);
   container->setPersonalAlpha(0);
   container->setPosition(1.5f, 0, 0);
   restoreLayout();
@@ -73,6 +76,15 @@ SideMenu::SideMenu(Widget* parent) : Widget(parent) {
 
 SideMenu::~SideMenu() = default;
 
+bool SideMenu::destroyAddedChildren() {
+  Widget::destroyAddedChildren();
+  // A dying item leaves the list through itemDied, so walk a copy.
+  const std::vector<Widget*> added = items;
+  for (Widget* item : added)
+    if (item != nullptr) item->die();
+  return true;
+}
+
 void SideMenu::restoreLayout() {
   // A negative width is the menu's width less 3: the strip keeps 1.5 free on either side.
   container->proportionalFlags |= ProportionalHeight | ProportionalDepth;
@@ -92,6 +104,7 @@ void SideMenu::buildTransition() {
   // The members have no parent: hiding or showing a widget stops every child animation of its
   // alpha. The transition, a child of the menu, takes them along when it dies.
   foldTransition = new Transition(this);
+  addOwnPart(foldTransition);
   foldTransition->deleteWhenDone = false;
 
   shownAnimation = new Animation<bool>(&showing);
@@ -252,8 +265,9 @@ bool SideMenu::command(const std::string& name, const std::vector<std::string>& 
     Widget* widget = nullptr;
     if (windowingSystem != nullptr && id > 0 && id <= 0xFFFFFFFFll)
       widget = windowingSystem->getWidget(static_cast<uint32_t>(id));
-    // The menu cannot hold itself or anything it stands in.
-    bool holdable = widget != nullptr && widget != container;
+    // The menu cannot hold itself, anything it stands in, or another composite's own part (the
+    // strip's items are the strip's to destroy).
+    bool holdable = widget != nullptr && widget != container && !widget->isPartOfParent();
     for (Entity* e = this; holdable && e != nullptr; e = e->parent)
       if (e == widget) holdable = false;
     if (!holdable) {

@@ -40,6 +40,8 @@ class SideMenu : public Widget {
 
   explicit SideMenu(Widget* parent);
   ~SideMenu() override;
+  // The items in the strip go with any other added children; the strip and arrows stay.
+  bool destroyAddedChildren() override;
 
   // "addWidgetItem" id, "addTextureItem" texture id, "setRaiseOnMouseOver" true|false,
   // "setItemSpacing" number; each answers true, also after an argument error.

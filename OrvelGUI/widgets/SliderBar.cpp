@@ -23,15 +23,18 @@ SliderBar::SliderBar(Widget* parent, int decimalMode, double low, double high)
 
   SignalRegistry_t* registry = getSignalRegistry();
   track = new Widget(this);
+  addOwnPart(track);
   track->setTexture(findWidgetTexture("slider bar"));
   track->addDrawingFlag(Segmented);
   registry->connect(track, "mouse pressed", this, &SliderBar::trackPressed);
   registry->connect(track, "mouse dragged", this, &SliderBar::knobDragged);
 
   knob = new Slider(this);
+  addOwnPart(knob);
   registry->connect(knob, "mouse dragged", this, &SliderBar::knobDragged);
 
   valueText = new TextDisplay(this, "");
+  addOwnPart(valueText);
   valueText->setDimensions(1, 1, 1);
   registry->connect(this, "dimensions changed", this, &SliderBar::layout);
   measureValueText();
@@ -93,10 +96,12 @@ void SliderBar::setValue(double v) {
 }
 
 void SliderBar::setLabel(const std::string& text) {
-  if (label == nullptr)
+  if (label == nullptr) {
     label = new TextDisplay(this, text);
-  else
+    addOwnPart(label);
+  } else {
     label->setText(text);
+  }
   layout();
 }
 

@@ -31,8 +31,11 @@ TabbedWidget::TabbedWidget(Widget* parent) : Widget(parent) {
 
 TabbedWidget::~TabbedWidget() = default;
 
+bool TabbedWidget::destroyAddedChildren() { return refuseToDestroyChildren("tabs"); }
+
 Widget* TabbedWidget::addTab(const std::string& title, char shortcut) {
   auto* page = new Widget(this);
+  addOwnPart(page);
   page->proportionalFlags |= ProportionalWidth;
   page->setPosition(0, tabBarSize, 0);
   page->setDimensions(1, -tabBarSize, 1);
@@ -41,6 +44,7 @@ Widget* TabbedWidget::addTab(const std::string& title, char shortcut) {
   shortcuts.push_back(shortcut);
 
   auto* button = new Button(this, title);
+  addOwnPart(button);
   tabButtons.push_back(button);
   getSignalRegistry()->connect(button, "mouse pressed", this, &TabbedWidget::makeActiveTab,
                                static_cast<int>(pages.size()) - 1);

@@ -25,6 +25,8 @@ class TabbedWidget : public Widget {
 
   explicit TabbedWidget(Widget* parent);
   ~TabbedWidget() override;
+  // Refused: each page has its tab button and shortcut, and neither may go alone.
+  bool destroyAddedChildren() override;
 
   // "addTab", "makeTabActive", "setTabBarSize", "setMaxButtonWidth", "getTabIndex"; every name
   // counts as handled, also those passed on to the widget commands.

@@ -10,6 +10,7 @@ float Tooltip::defaultMouseOverThreshold = 60.0f;
 Tooltip::Tooltip(Widget* watched, const std::string& text)
     : OrvelWindow(nullptr), mouseOverThreshold(defaultMouseOverThreshold), target(watched) {
   display = new TextDisplay(this, "");
+  addOwnPart(display);
   setDrawPriority(1000);
   setDimensions(10, 5, 1);
   setPosition(0, 0, 0);

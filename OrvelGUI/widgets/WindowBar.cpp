@@ -25,8 +25,11 @@ WindowBar::WindowBar(Widget* parentis, int buttonMask) : Widget(parentis) {
 
   if (buttons != 0) {
     closeButton = new ImageButton(this, nullptr, nullptr);
+    addOwnPart(closeButton);
     minimizeButton = new ImageButton(this, nullptr, nullptr);
+    addOwnPart(minimizeButton);
     maximizeButton = new ImageButton(this, nullptr, nullptr);
+    addOwnPart(maximizeButton);
     closeButton->setTexture(findWidgetTexture("close button"));
     minimizeButton->setTexture(findWidgetTexture("minimize button"));
     maximizeButton->setTexture(findWidgetTexture("maximize button"));
