@@ -1,6 +1,7 @@
 // The mesh of one chunk: its quads as 24-byte vertices (position, atlas coordinates, brightness),
 // kept either in one OpenGL buffer sized to them (once the chunk has been drawn) or, until then
-// and after the buffer is given up, in a CPU copy of exactly that size. The quads are grouped by
+// and after the buffer is given up, in a deflated CPU copy (the vertices repeat few values, so
+// the copy is a fraction of their size; it is unpacked only to fill the buffer). The quads are grouped by
 // the direction they face (in face order), so that a chunk whose faces of one direction all turn
 // away from the eye can leave them out. The indices are the same pattern for every chunk (each
 // quad of four vertices as two triangles) and live in one buffer the renderer shares.
@@ -44,15 +45,15 @@ class ChunkMesh {
   }
 
   // Takes the first groupVertices[f] vertices of each group f, in face order: straight into the
-  // buffer when the mesh is to be resident (an OpenGL context is current), otherwise into a CPU
-  // copy of that size.
+  // buffer when the mesh is to be resident (an OpenGL context is current), otherwise into a
+  // deflated CPU copy.
   void assign(const std::vector<float> (&groups)[6], const int (&groupVertices)[6], bool resident);
   // The quads that face direction f: [firstQuad(f), firstQuad(f + 1)).
   int firstQuad(int face) const { return groupStart[face]; }
-  // Moves the CPU copy into a buffer of its size and drops the copy.
+  // Unpacks the CPU copy into a buffer of its size and drops the copy.
   void upload();
-  // Gives the buffer up, reading its vertices back into a CPU copy first so that the mesh can
-  // be drawn again without a rebuild.
+  // Gives the buffer up, reading its vertices back into a deflated CPU copy first so that the
+  // mesh can be drawn again without a rebuild.
   void release();
   // Whether the chunk's cells that sight passes join face a to face b (as last built).
   bool linksFaces(int a, int b) const { return faceLinks & facePairBit(a, b); }
@@ -62,18 +63,20 @@ class ChunkMesh {
   float boundLow(int axis) const { return low[axis]; }
   float boundHigh(int axis) const { return high[axis]; }
   bool isResident() const { return buffer != 0; }
-  bool hasLocalCopy() const { return !local.empty(); }
+  bool hasLocalCopy() const { return !packed.empty(); }
   GLuint bufferName() const { return buffer; }
-  size_t localBytes() const { return local.capacity() * sizeof(float); }
+  // The bytes the CPU copy holds (deflated).
+  size_t localBytes() const { return packed.capacity(); }
   size_t bufferBytes() const { return buffer ? size_t(vertices) * bytesPerVertex : 0; }
 
-  // Vertex i of the CPU copy; only while the mesh has one.
-  const float* position(int i) const { return &local[size_t(i) * floatsPerVertex]; }
-  const float* texCoord(int i) const { return &local[size_t(i) * floatsPerVertex + 3]; }
-  float brightness(int i) const { return local[size_t(i) * floatsPerVertex + 5]; }
+  // The CPU copy unpacked, floatsPerVertex floats a vertex; empty without a copy.
+  std::vector<float> localVertices() const;
 
  private:
-  std::vector<float> local;
+  // Unpacks the CPU copy into the calling thread's scratch vertices and answers them.
+  const float* unpackToScratch() const;
+
+  std::vector<unsigned char> packed;
   GLuint buffer = 0;
   int vertices = 0;
   int groupStart[7] = {};

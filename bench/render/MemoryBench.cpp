@@ -32,7 +32,7 @@ using namespace Quillmere;
 namespace {
 
 struct Figures {
-  double residentMB = 0, peakMB = 0, heapMB = 0, meshMB = 0;
+  double residentMB = 0, peakMB = 0, heapMB = 0, meshMB = 0, meshCopyMB = 0;
   double worldChunks = 0, missingChunks = 0, workerChunks = 0, compressedChunks = 0, meshes = 0, quads = 0;
   double seconds = 0, withGL = 0;
 };
@@ -148,6 +148,7 @@ Figures loadAndMesh(int32_t drawRadius) {
     out.meshes += 1;
     out.quads += entry.second->quadCount();
     out.meshMB += double(entry.second->localBytes() + entry.second->bufferBytes()) / (1024.0 * 1024.0);
+    out.meshCopyMB += double(entry.second->localBytes()) / (1024.0 * 1024.0);
   }
   const struct mallinfo2 heap = mallinfo2();
   out.heapMB = double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
@@ -185,6 +186,8 @@ void BM_ResidentMemoryLoadedAndMeshed(benchmark::State& state) {
   state.counters["peak_resident_MB"] = figures.peakMB;
   state.counters["heap_MB"] = figures.heapMB;
   state.counters["mesh_MB"] = figures.meshMB;
+  // Of which the meshes' CPU copies (those not in OpenGL buffers).
+  state.counters["mesh_copy_MB"] = figures.meshCopyMB;
   state.counters["world_chunks"] = figures.worldChunks;
   state.counters["missing_chunks"] = figures.missingChunks;
   state.counters["with_gl"] = figures.withGL;

@@ -23,12 +23,13 @@ struct V {
   float x, y, z;
 };
 
-V position(const ChunkMesh& a, int i) {
-  const float* p = a.position(i);
-  return {p[0], p[1], p[2]};
+// Vertex i of the mesh's CPU copy, which is unpacked for each look.
+float vertexFloat(const ChunkMesh& a, int i, int k) {
+  return a.localVertices().at(size_t(i) * ChunkMesh::floatsPerVertex + size_t(k));
 }
-float brightness(const ChunkMesh& a, int i) { return a.brightness(i); }
-float atlasU(const ChunkMesh& a, int i) { return a.texCoord(i)[0]; }
+V position(const ChunkMesh& a, int i) { return {vertexFloat(a, i, 0), vertexFloat(a, i, 1), vertexFloat(a, i, 2)}; }
+float brightness(const ChunkMesh& a, int i) { return vertexFloat(a, i, 5); }
+float atlasU(const ChunkMesh& a, int i) { return vertexFloat(a, i, 3); }
 
 class ChunkMeshing : public ::testing::Test {
  protected:
@@ -80,8 +81,10 @@ TEST_F(ChunkMeshing, LoneStoneBlockGivesSixQuadsOverlappingTheirNeighbours) {
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(mesh->indexCount(), 36);
   EXPECT_EQ(mesh->vertexCount(), 24);
-  // Kept in memory until drawn, exactly as large as its vertices.
-  EXPECT_EQ(mesh->localBytes(), size_t(24 * ChunkMesh::bytesPerVertex));
+  // Kept in memory until drawn, packed smaller than its vertices.
+  EXPECT_TRUE(mesh->hasLocalCopy());
+  EXPECT_LT(mesh->localBytes(), size_t(24 * ChunkMesh::bytesPerVertex));
+  EXPECT_EQ(mesh->localVertices().size(), size_t(24 * ChunkMesh::floatsPerVertex));
   // Quads in face order; the top face (5) is the sixth.
   const V top[4] = {
       {4.999f, 5.999f, 8.001f}, {6.001f, 5.999f, 8.001f}, {6.001f, 7.001f, 8.001f}, {4.999f, 7.001f, 8.001f}};
@@ -276,7 +279,10 @@ TEST_F(ChunkMeshing, MeshesKeepExactlyTheirOwnVerticesThroughLargeAndSmallBuilds
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(mesh->indexCount(), 4096 * 36);
   EXPECT_EQ(mesh->vertexCount(), 4096 * 24);
-  EXPECT_EQ(mesh->localBytes(), size_t(4096 * 24 * ChunkMesh::bytesPerVertex));
+  const size_t checkerboardBytes = mesh->localBytes();
+  // Sixteen times the vertices of the lone block above, packed in a small part of their size.
+  EXPECT_LT(checkerboardBytes, size_t(4096 * 24 * ChunkMesh::bytesPerVertex) / 4);
+  EXPECT_EQ(mesh->localVertices().size(), size_t(4096 * 24 * ChunkMesh::floatsPerVertex));
   EXPECT_EQ(ChunkMesh::patternIndex(4096 * 36 - 1), uint32_t(4096 * 24 - 4));
   // A later, smaller build keeps the mesh and gives back the memory it no longer needs.
   for (int x = 0; x < 16; ++x)
@@ -287,7 +293,8 @@ TEST_F(ChunkMeshing, MeshesKeepExactlyTheirOwnVerticesThroughLargeAndSmallBuilds
   ASSERT_TRUE(bridge.updateChunkGraphics(w.centreIndex));
   EXPECT_EQ(bridge.chunkMeshes[w.centreIndex].get(), mesh);
   EXPECT_EQ(mesh->indexCount(), 36);
-  EXPECT_EQ(mesh->localBytes(), size_t(24 * ChunkMesh::bytesPerVertex));
+  EXPECT_LT(mesh->localBytes(), size_t(24 * ChunkMesh::bytesPerVertex));
+  EXPECT_LT(mesh->localBytes(), checkerboardBytes / 100);
 }
 
 TEST_F(ChunkMeshing, TopAndBottomFacesUseTheirOwnTexturesWhenTheTypeHasThem) {

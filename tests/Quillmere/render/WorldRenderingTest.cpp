@@ -218,9 +218,11 @@ TEST_F(WorldRendering, DrawnChunksBecomeResidentAndLoseTheirBuffersWhenLeftBehin
   buildAll();
   ChunkMesh* mesh = bridge->chunkMeshes[world->centreIndex].get();
   ASSERT_NE(mesh, nullptr);
-  // Until its first draw a mesh lives in memory, exactly as large as its vertices.
+  // Until its first draw a mesh lives in memory, packed smaller than its vertices.
   EXPECT_FALSE(mesh->isResident());
-  EXPECT_EQ(mesh->localBytes(), size_t(mesh->vertexCount()) * ChunkMesh::bytesPerVertex);
+  EXPECT_LT(mesh->localBytes(), size_t(mesh->vertexCount()) * ChunkMesh::bytesPerVertex);
+  const std::vector<float> built = mesh->localVertices();
+  EXPECT_EQ(built.size(), size_t(mesh->vertexCount()) * ChunkMesh::floatsPerVertex);
   const Pixel before = drawAndRead();
   Chunk& centre = world->centre();
   EXPECT_TRUE(mesh->isResident());
@@ -245,7 +247,8 @@ TEST_F(WorldRendering, DrawnChunksBecomeResidentAndLoseTheirBuffersWhenLeftBehin
   EXPECT_FALSE(centre.flags & ChunkFlags::Resident);
   EXPECT_EQ(bridge->chunkMeshes[world->centreIndex].get(), mesh);
   // The vertices were read back, so the mesh draws the same wall again without a rebuild.
-  EXPECT_EQ(mesh->localBytes(), size_t(mesh->vertexCount()) * ChunkMesh::bytesPerVertex);
+  EXPECT_LT(mesh->localBytes(), size_t(mesh->vertexCount()) * ChunkMesh::bytesPerVertex);
+  EXPECT_EQ(mesh->localVertices(), built);
   bridge->view.position = home;
   const Pixel after = drawAndRead();
   EXPECT_EQ(after.r, before.r);
