@@ -25,7 +25,7 @@ thread_local std::vector<float> scratchVertices;
 thread_local std::vector<unsigned char> scratchPacked;
 
 // Deflates the parts (in order) into out, which is made exactly as large as the result. The
-// fastest level: meshes are packed on the game thread as they are built.
+// fastest level: meshes are packed on the game thread.
 void deflateParts(const float* const* parts, const size_t* bytes, int count, std::vector<unsigned char>& out) {
   size_t total = 0;
   for (int i = 0; i < count; ++i) total += bytes[i];
@@ -77,8 +77,10 @@ void ChunkMesh::assign(const std::vector<float> (&groups)[6], const int (&groupV
   if (first)
     for (int a = 0; a < 3; ++a) low[a] = high[a] = 0;
   const size_t floats = size_t(vertices) * floatsPerVertex;
+  std::vector<unsigned char>().swap(packed);
+  rawCopyRounds = 0;
   if (resident) {
-    std::vector<unsigned char>().swap(packed);
+    std::vector<float>().swap(local);
     if (!buffer) glGenBuffers(1, &buffer);
     bindVertexBuffer(buffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(floats * sizeof(float)), nullptr, GL_STATIC_DRAW);
@@ -91,13 +93,15 @@ void ChunkMesh::assign(const std::vector<float> (&groups)[6], const int (&groupV
     bindVertexBuffer(0);
     return;
   }
-  const float* parts[6];
-  size_t bytes[6];
+  // A fresh vector holds exactly what it is sized to; reusing the old one could keep surplus.
+  std::vector<float> copy(floats);
+  size_t at = 0;
   for (int f = 0; f < 6; ++f) {
-    parts[f] = groups[f].data();
-    bytes[f] = size_t(groupVertices[f]) * bytesPerVertex;
+    const size_t n = size_t(groupVertices[f]) * floatsPerVertex;
+    if (n) std::memcpy(copy.data() + at, groups[f].data(), n * sizeof(float));
+    at += n;
   }
-  deflateParts(parts, bytes, 6, packed);
+  local.swap(copy);
   if (buffer) {
     glDeleteBuffers(1, &buffer);
     buffer = 0;
@@ -118,32 +122,49 @@ const float* ChunkMesh::unpackToScratch() const {
 }
 
 std::vector<float> ChunkMesh::localVertices() const {
-  if (packed.empty()) return {};
+  if (!local.empty() || packed.empty()) return local;
   const float* at = unpackToScratch();
   return std::vector<float>(at, at + size_t(vertices) * floatsPerVertex);
 }
 
+void ChunkMesh::pack() {
+  if (local.empty()) return;
+  const float* parts[1] = {local.data()};
+  const size_t bytes[1] = {local.size() * sizeof(float)};
+  deflateParts(parts, bytes, 1, packed);
+  std::vector<float>().swap(local);
+  rawCopyRounds = 0;
+}
+
 void ChunkMesh::upload() {
-  const size_t bytes = size_t(vertices) * bytesPerVertex;
-  const float* data = bytes && !packed.empty() ? unpackToScratch() : nullptr;
+  const float* data = nullptr;
+  size_t bytes = 0;
+  if (!local.empty()) {
+    data = local.data();
+    bytes = local.size() * sizeof(float);
+  } else if (!packed.empty()) {
+    data = unpackToScratch();
+    bytes = size_t(vertices) * bytesPerVertex;
+  }
   if (!buffer) glGenBuffers(1, &buffer);
   bindVertexBuffer(buffer);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data ? bytes : 0), data, GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_STATIC_DRAW);
   bindVertexBuffer(0);
+  std::vector<float>().swap(local);
   std::vector<unsigned char>().swap(packed);
+  rawCopyRounds = 0;
 }
 
 void ChunkMesh::release() {
   if (!buffer) return;
-  const size_t bytes = size_t(vertices) * bytesPerVertex;
-  scratchVertices.resize(size_t(vertices) * floatsPerVertex);
-  if (bytes) {
+  std::vector<float> copy(size_t(vertices) * floatsPerVertex);
+  if (!copy.empty()) {
     bindVertexBuffer(buffer);
-    glGetBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), scratchVertices.data());
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(copy.size() * sizeof(float)), copy.data());
     bindVertexBuffer(0);
   }
-  const float* parts[1] = {scratchVertices.data()};
-  deflateParts(parts, &bytes, 1, packed);
+  local.swap(copy);
+  rawCopyRounds = 0;
   glDeleteBuffers(1, &buffer);
   buffer = 0;
 }

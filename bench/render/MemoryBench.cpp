@@ -4,9 +4,10 @@
 // first. The child runs the world worker's passes on its own thread around the start island
 // until the load sphere is complete, takes the finished chunks into a World as the game does,
 // builds every mesh the renderer's ordering passes ask for, draws one 1024 x 768 frame (which
-// moves the meshes in view into OpenGL buffers) and reports what it holds. Without a display
-// (run under Xvfb for the full figure) the meshes stay in their exact-size CPU copies and the
-// driver is not counted.
+// moves the meshes in view into OpenGL buffers), runs the eviction rounds that pack the copies
+// left waiting and reports what it holds. Without a display
+// (run under Xvfb for the full figure) the meshes stay in their CPU copies and the driver is
+// not counted.
 #include <GL/glew.h>
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
@@ -34,7 +35,7 @@ namespace {
 struct Figures {
   double residentMB = 0, peakMB = 0, heapMB = 0, meshMB = 0, meshCopyMB = 0;
   double worldChunks = 0, missingChunks = 0, workerChunks = 0, compressedChunks = 0, meshes = 0, quads = 0;
-  double seconds = 0, withGL = 0;
+  double seconds = 0, withGL = 0, standingFrames = 0;
 };
 
 // A "Vm..." line of /proc/self/status, in megabytes.
@@ -140,6 +141,15 @@ Figures loadAndMesh(int32_t drawRadius) {
     glFinish();
     out.withGL = 1;
   }
+  // The eviction rounds of the following frames (one in ten) pack the copies still waiting, a
+  // few a round: as many rounds as that takes, and the frames they stand for.
+  int rounds = 0;
+  for (bool waiting = true; waiting && rounds < 100000; ++rounds) {
+    bridge.evictChunkMeshes();
+    waiting = false;
+    for (auto& entry : bridge.chunkMeshes) waiting = waiting || (entry.second->hasLocalCopy() && !entry.second->isPacked());
+  }
+  out.standingFrames = 10.0 * rounds;
 
   for (Chunk* c : world.chunks) out.worldChunks += c != nullptr;
   out.workerChunks = double(worker.chunkMap.size());
@@ -196,6 +206,7 @@ void BM_ResidentMemoryLoadedAndMeshed(benchmark::State& state) {
   state.counters["meshes"] = figures.meshes;
   state.counters["quads"] = figures.quads;
   state.counters["load_s"] = figures.seconds;
+  state.counters["standing_frames"] = figures.standingFrames;
 }
 BENCHMARK(BM_ResidentMemoryLoadedAndMeshed)
     ->Arg(6)

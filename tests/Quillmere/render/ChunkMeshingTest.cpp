@@ -23,7 +23,6 @@ struct V {
   float x, y, z;
 };
 
-// Vertex i of the mesh's CPU copy, which is unpacked for each look.
 float vertexFloat(const ChunkMesh& a, int i, int k) {
   return a.localVertices().at(size_t(i) * ChunkMesh::floatsPerVertex + size_t(k));
 }
@@ -81,10 +80,8 @@ TEST_F(ChunkMeshing, LoneStoneBlockGivesSixQuadsOverlappingTheirNeighbours) {
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(mesh->indexCount(), 36);
   EXPECT_EQ(mesh->vertexCount(), 24);
-  // Kept in memory until drawn, packed smaller than its vertices.
-  EXPECT_TRUE(mesh->hasLocalCopy());
-  EXPECT_LT(mesh->localBytes(), size_t(24 * ChunkMesh::bytesPerVertex));
-  EXPECT_EQ(mesh->localVertices().size(), size_t(24 * ChunkMesh::floatsPerVertex));
+  // Kept in memory until drawn, exactly as large as its vertices.
+  EXPECT_EQ(mesh->localBytes(), size_t(24 * ChunkMesh::bytesPerVertex));
   // Quads in face order; the top face (5) is the sixth.
   const V top[4] = {
       {4.999f, 5.999f, 8.001f}, {6.001f, 5.999f, 8.001f}, {6.001f, 7.001f, 8.001f}, {4.999f, 7.001f, 8.001f}};
@@ -279,10 +276,7 @@ TEST_F(ChunkMeshing, MeshesKeepExactlyTheirOwnVerticesThroughLargeAndSmallBuilds
   ASSERT_NE(mesh, nullptr);
   EXPECT_EQ(mesh->indexCount(), 4096 * 36);
   EXPECT_EQ(mesh->vertexCount(), 4096 * 24);
-  const size_t checkerboardBytes = mesh->localBytes();
-  // Sixteen times the vertices of the lone block above, packed in a small part of their size.
-  EXPECT_LT(checkerboardBytes, size_t(4096 * 24 * ChunkMesh::bytesPerVertex) / 4);
-  EXPECT_EQ(mesh->localVertices().size(), size_t(4096 * 24 * ChunkMesh::floatsPerVertex));
+  EXPECT_EQ(mesh->localBytes(), size_t(4096 * 24 * ChunkMesh::bytesPerVertex));
   EXPECT_EQ(ChunkMesh::patternIndex(4096 * 36 - 1), uint32_t(4096 * 24 - 4));
   // A later, smaller build keeps the mesh and gives back the memory it no longer needs.
   for (int x = 0; x < 16; ++x)
@@ -293,8 +287,7 @@ TEST_F(ChunkMeshing, MeshesKeepExactlyTheirOwnVerticesThroughLargeAndSmallBuilds
   ASSERT_TRUE(bridge.updateChunkGraphics(w.centreIndex));
   EXPECT_EQ(bridge.chunkMeshes[w.centreIndex].get(), mesh);
   EXPECT_EQ(mesh->indexCount(), 36);
-  EXPECT_LT(mesh->localBytes(), size_t(24 * ChunkMesh::bytesPerVertex));
-  EXPECT_LT(mesh->localBytes(), checkerboardBytes / 100);
+  EXPECT_EQ(mesh->localBytes(), size_t(24 * ChunkMesh::bytesPerVertex));
 }
 
 TEST_F(ChunkMeshing, TopAndBottomFacesUseTheirOwnTexturesWhenTheTypeHasThem) {
