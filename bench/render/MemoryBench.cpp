@@ -216,4 +216,124 @@ BENCHMARK(BM_ResidentMemoryLoadedAndMeshed)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 
+// A journey at draw radius 6 without a display: the player glides east at 8 blocks a second for
+// the minutes given, frames at 60 a second. Every frame the renderer updates (orders, builds,
+// evicts and packs its meshes); every third the game's chunk exchange runs (the worker's passes
+// around the player, ready chunks within the streaming radius taken in, those beyond handed
+// back). Reports the resident size after the first minute and the growth a minute after it.
+struct Journey {
+  double afterFirstMinuteMB = 0, endMB = 0, growthPerMinuteMB = 0, meshCopyMB = 0, meshes = 0, worldChunks = 0;
+};
+
+Journey travel(int minutes) {
+  Journey out;
+  BenchWorld::defineBlockFlags();
+  World world(1, 1, 1);
+  currentWorld = &world;
+  OperariusTalpinis worker(BenchWorld::seed);
+  worker.world = &world;
+  const int32_t drawRadius = 6, streaming = drawRadius + 8;
+  worker.setStreamingRadius(streaming);
+  GraphicsBridge bridge{GraphicsBridge::NoGraphics()};
+  RenderView& v = bridge.view;
+  v.hasPlayer = true;
+  v.chunkDrawRadius = drawRadius;
+  v.streamingRadius = streaming;
+  v.viewAngle = 45;
+  v.facing = {1, 0, 0};
+  const double speed = 8.0 / 60.0;
+  Float3 position{float(16 * BenchWorld::startCx + 8), float(16 * BenchWorld::startCy + 8),
+                  float(32 * BenchWorld::startCz + 16)};
+  const int64_t frames = int64_t(minutes) * 3600;
+  for (int64_t frame = 0; frame < frames; ++frame) {
+    position.x = float(16 * BenchWorld::startCx + 8 + speed * double(frame));
+    v.position = position;
+    v.eye = position;
+    v.velocity = {float(speed * 60), 0, 0};
+    if (frame % 3 == 0) {
+      const float p[3] = {position.x, position.y, position.z};
+      const float moving[3] = {float(speed * 60), 0, 0};
+      worker.setPlayer(p, moving);
+      for (int pass = 0; pass < 50 && worker.loadPass(); ++pass) {
+      }
+      worker.unloadPass();
+      worker.freeRetired();
+      const int64_t cx = int64_t(std::floor(position.x)) >> 4, cy = int64_t(std::floor(position.y)) >> 4,
+                    cz = int64_t(std::floor(position.z)) >> 5;
+      const int64_t R = streaming;
+      for (uint64_t i = 0; i < world.chunks.size(); ++i) {
+        Chunk* c = world.chunks[i];
+        if (!c) continue;
+        const int64_t dx = (c->x >> 4) - cx, dy = (c->y >> 4) - cy, dz = (c->z >> 5) - cz;
+        if (dx * dx + dy * dy <= R * R && std::abs(dz) <= R / 2) continue;
+        world.releaseChunk(i);
+        bridge.forgetChunkSlot(int64_t(i));
+        worker.giveChunk(c);
+      }
+      for (int64_t dz = -(R / 2); dz <= R / 2; ++dz)
+        for (int64_t a = -R; a <= R; ++a)
+          for (int64_t b = -R; b <= R; ++b) {
+            if (a * a + b * b > R * R) continue;
+            const int64_t x = cx + a, y = cy + b, z = cz + dz;
+            if (world.hasChunk(x, y, z)) continue;
+            Chunk* chunk = worker.findReadyChunk(x, y, z);
+            if (chunk == nullptr || chunk->pendingWork != 0) continue;
+            chunk->flags |= ChunkFlags::Rebuild;
+            world.addChunk(chunk);
+            worker.takeReadyChunk(x, y, z);
+          }
+    }
+    bridge.update(1);
+    if (frame + 1 == 3600) out.afterFirstMinuteMB = statusMB("VmRSS:");
+  }
+  out.endMB = statusMB("VmRSS:");
+  if (minutes > 1) out.growthPerMinuteMB = (out.endMB - out.afterFirstMinuteMB) / double(minutes - 1);
+  for (auto& entry : bridge.chunkMeshes) {
+    out.meshes += 1;
+    out.meshCopyMB += double(entry.second->localBytes()) / (1024.0 * 1024.0);
+  }
+  for (Chunk* c : world.chunks) out.worldChunks += c != nullptr;
+  worker.world = nullptr;
+  currentWorld = nullptr;
+  return out;
+}
+
+void BM_ResidentMemoryTravelling(benchmark::State& state) {
+  Journey figures;
+  for (auto _ : state) {
+    int channel[2];
+    if (pipe(channel) != 0) {
+      state.SkipWithError("no pipe");
+      return;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+      close(channel[0]);
+      const Journey measured = travel(int(state.range(0)));
+      const ssize_t written = write(channel[1], &measured, sizeof measured);
+      _exit(written == ssize_t(sizeof measured) ? 0 : 1);
+    }
+    close(channel[1]);
+    const ssize_t got = child > 0 ? read(channel[0], &figures, sizeof figures) : -1;
+    close(channel[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    if (got != ssize_t(sizeof figures)) {
+      state.SkipWithError("the measuring process failed");
+      return;
+    }
+  }
+  state.counters["resident_after_1_min_MB"] = figures.afterFirstMinuteMB;
+  state.counters["resident_end_MB"] = figures.endMB;
+  state.counters["growth_MB_per_min"] = figures.growthPerMinuteMB;
+  state.counters["mesh_copy_MB"] = figures.meshCopyMB;
+  state.counters["meshes"] = figures.meshes;
+  state.counters["world_chunks"] = figures.worldChunks;
+}
+BENCHMARK(BM_ResidentMemoryTravelling)
+    ->Arg(6)
+    ->ArgNames({"minutes"})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+
 }  // namespace

@@ -47,7 +47,12 @@ void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
-using namespace Quillmere;
+using Quillmere::ArsTalpinis;
+using Quillmere::Character;
+using Quillmere::Chunk;
+using Quillmere::World;
+using Quillmere::currentWorld;
+using Quillmere::theGame;
 
 namespace {
 
@@ -81,13 +86,13 @@ class IdleGameFrame : public GLTest {
         for (int64_t cz = -1; cz <= 1; ++cz) {
           Chunk* c = new Chunk(cx, cy, cz);
           uint8_t* blocks = c->ensureBlocks();
-          for (int i = 0; i < chunkCells; ++i) {
+          for (int i = 0; i < Quillmere::chunkCells; ++i) {
             const int64_t z = cz * 32 + (i & 31);
-            blocks[i] = z <= idleGroundTop ? BlockId::Stone : BlockId::Air;
+            blocks[i] = z <= idleGroundTop ? Quillmere::BlockId::Stone : Quillmere::BlockId::Air;
             c->skyLight.set(i, int8_t(z <= idleGroundTop ? -1 : 15));
           }
           c->pendingWork = 0;
-          c->flags = ChunkFlags::Rebuild;
+          c->flags = Quillmere::ChunkFlags::Rebuild;
           currentWorld->addChunk(c);
         }
     auto* player = new Character();
@@ -103,6 +108,7 @@ class IdleGameFrame : public GLTest {
       delete app;
       library.reset();
     }
+    btAlignedAllocSetCustom(nullptr, nullptr);
     GLTest::TearDown();
   }
 
