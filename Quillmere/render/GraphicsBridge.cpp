@@ -374,7 +374,7 @@ void GraphicsBridge::evictChunkMeshes() {
   const double px = view.absolute(0), py = view.absolute(1);
   const double nearRadius = double(viewDistanceChunks() * 16), farRadius = double(view.streamingRadius) * 16;
   // A CPU copy not drawn for a whole round (its chunk out of sight or beyond the draw distance)
-  // is deflated; a few a round, as packing costs about as much as building the mesh.
+  // is deflated; a few a round, as packing costs several times what building the mesh does.
   int packsLeft = packsPerEvictionRound;
   for (auto it = chunkMeshes.begin(); it != chunkMeshes.end();) {
     Chunk* chunk = chunkAtIndex(*world, it->first);
