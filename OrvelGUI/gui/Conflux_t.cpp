@@ -175,11 +175,17 @@ void Conflux_t::update(float dt) {
   // Entities created during this pass are updated from the next one on; a shutdown during the
   // pass stops it, since the widgets are gone.
   const uint64_t generation = shutdownCount;
-  std::vector<Entity*> current(updatables.begin(), updatables.end());
+  // The kept buffer is taken for the pass: a pass started from inside this one makes its own.
+  std::vector<Entity*> current;
+  current.swap(updatePass);
+  current.assign(updatables.begin(), updatables.end());
   for (Entity* entity : current) {
-    if (shutdownCount != generation) return;
+    if (shutdownCount != generation) break;
     entity->update(dt);
   }
+  current.clear();
+  updatePass.swap(current);
+  if (shutdownCount != generation) return;
   compositeChangedWidgets();
 }
 

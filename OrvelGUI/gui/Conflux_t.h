@@ -101,6 +101,8 @@ class Conflux_t : public Principis {
 
   // Counts shutdowns, so that an update pass interrupted by one stops.
   uint64_t shutdownCount = 0;
+  // The update pass's copy of the updatables, kept so that frames do not allocate it afresh.
+  std::vector<Entity*> updatePass;
 };
 
 // The one application object; set by its constructor, cleared by its destructor.

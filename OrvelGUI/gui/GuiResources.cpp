@@ -5,11 +5,15 @@
 #include "graphics/OrvelTypeface.h"
 #include "graphics/TextFormat.h"
 
+#include <string>
+
 GuiResources findGuiResources() {
   GuiResources found;
   if (resourceLibrary == nullptr) return found;
+  // Looked up every frame: the name is made once, as it is too long to be made without the heap.
+  static const std::string guiShaderName = "windowing system shader";
   if (resourceLibrary->shaderProgramComponent.initialized)
-    found.guiShader = resourceLibrary->shaderProgramComponent.get("windowing system shader");
+    found.guiShader = resourceLibrary->shaderProgramComponent.get(guiShaderName);
   if (resourceLibrary->widgetTexturesComponent.initialized) {
     found.widgetTextureBlock = resourceLibrary->widgetTexturesComponent.widgetTextureBlock;
     found.extraTextureBlock = resourceLibrary->widgetTexturesComponent.extraTextureBlock;

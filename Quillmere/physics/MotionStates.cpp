@@ -43,7 +43,6 @@ void GameEntityMotionState::updateGroundContact(btCollisionWorld* world, float) 
   btBroadphasePairArray& pairs = footSensor->getOverlappingPairCache()->getOverlappingPairArray();
   if (pairs.size() <= 1) return;
   btOverlappingPairCache* worldPairs = world->getPairCache();
-  btManifoldArray manifolds;
   for (int i = 0; i < pairs.size(); ++i) {
     const btBroadphasePair& pair = pairs[i];
     btBroadphasePair* found = worldPairs->findPair(pair.m_pProxy0, pair.m_pProxy1);

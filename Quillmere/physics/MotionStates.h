@@ -4,6 +4,7 @@
 // contacts back to it.
 #pragma once
 
+#include <BulletCollision/BroadphaseCollision/btCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btCollisionWorld.h>
 #include <LinearMath/btMotionState.h>
 
@@ -36,6 +37,10 @@ class GameEntityMotionState : public btMotionState {
   btPairCachingGhostObject* footSensor = nullptr;
   btRigidBody* body = nullptr;
   btCapsuleShapeZ* capsule = nullptr;
+
+ private:
+  // Kept between steps, so that sensing the ground does not allocate every step.
+  btManifoldArray manifolds;
 };
 
 // The dynamic body of a movable mechanism (a thrown torch, a cube).

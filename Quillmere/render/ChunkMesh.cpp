@@ -1,7 +1,11 @@
 #include "render/ChunkMesh.h"
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <cassert>
 #include <cstring>
+#include <new>
 
 #include "geometry/LLVertexArray.h"
 
@@ -13,6 +17,38 @@ namespace {
 void bindVertexBuffer(GLuint name) {
   glBindBuffer(GL_ARRAY_BUFFER, name);
   LLVertexArray::boundVertexBuffer = name;
+}
+
+// Vertices on their way between a deflated copy and a buffer, kept between meshes so that
+// uploads and read-backs do not allocate each time.
+thread_local std::vector<float> scratchVertices;
+thread_local std::vector<unsigned char> scratchPacked;
+
+// Deflates the parts (in order) into out, which is made exactly as large as the result. The
+// fastest level: meshes are packed on the game thread.
+void deflateParts(const float* const* parts, const size_t* bytes, int count, std::vector<unsigned char>& out) {
+  size_t total = 0;
+  for (int i = 0; i < count; ++i) total += bytes[i];
+  if (total == 0) {
+    std::vector<unsigned char>().swap(out);
+    return;
+  }
+  z_stream stream{};
+  if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK) throw std::bad_alloc();
+  scratchPacked.resize(deflateBound(&stream, uLong(total)));
+  stream.next_out = scratchPacked.data();
+  stream.avail_out = uInt(scratchPacked.size());
+  int status = Z_OK;
+  for (int i = 0; i < count; ++i) {
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<float*>(parts[i]));
+    stream.avail_in = uInt(bytes[i]);
+    status = deflate(&stream, i + 1 == count ? Z_FINISH : Z_NO_FLUSH);
+  }
+  const size_t made = stream.total_out;
+  deflateEnd(&stream);
+  // The output has room for the bound, so only a failed allocation inside zlib stops it short.
+  if (status != Z_STREAM_END) throw std::bad_alloc();
+  std::vector<unsigned char>(scratchPacked.begin(), scratchPacked.begin() + std::ptrdiff_t(made)).swap(out);
 }
 
 }  // namespace
@@ -41,6 +77,8 @@ void ChunkMesh::assign(const std::vector<float> (&groups)[6], const int (&groupV
   if (first)
     for (int a = 0; a < 3; ++a) low[a] = high[a] = 0;
   const size_t floats = size_t(vertices) * floatsPerVertex;
+  std::vector<unsigned char>().swap(packed);
+  rawCopyRounds = 0;
   if (resident) {
     std::vector<float>().swap(local);
     if (!buffer) glGenBuffers(1, &buffer);
@@ -70,13 +108,51 @@ void ChunkMesh::assign(const std::vector<float> (&groups)[6], const int (&groupV
   }
 }
 
+const float* ChunkMesh::unpackToScratch() const {
+  const size_t bytes = size_t(vertices) * bytesPerVertex;
+  scratchVertices.resize(size_t(vertices) * floatsPerVertex);
+  if (bytes == 0) return scratchVertices.data();
+  uLongf made = uLongf(bytes);
+  // The copy was deflated here from exactly this many bytes: anything else is a broken copy.
+  const int status = uncompress(reinterpret_cast<Bytef*>(scratchVertices.data()), &made, packed.data(),
+                                uLong(packed.size()));
+  if (status == Z_MEM_ERROR) throw std::bad_alloc();
+  assert(status == Z_OK && made == bytes);
+  return scratchVertices.data();
+}
+
+std::vector<float> ChunkMesh::localVertices() const {
+  if (!local.empty() || packed.empty()) return local;
+  const float* at = unpackToScratch();
+  return std::vector<float>(at, at + size_t(vertices) * floatsPerVertex);
+}
+
+void ChunkMesh::pack() {
+  if (local.empty()) return;
+  const float* parts[1] = {local.data()};
+  const size_t bytes[1] = {local.size() * sizeof(float)};
+  deflateParts(parts, bytes, 1, packed);
+  std::vector<float>().swap(local);
+  rawCopyRounds = 0;
+}
+
 void ChunkMesh::upload() {
+  const float* data = nullptr;
+  size_t bytes = 0;
+  if (!local.empty()) {
+    data = local.data();
+    bytes = local.size() * sizeof(float);
+  } else if (!packed.empty()) {
+    data = unpackToScratch();
+    bytes = size_t(vertices) * bytesPerVertex;
+  }
   if (!buffer) glGenBuffers(1, &buffer);
   bindVertexBuffer(buffer);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(local.size() * sizeof(float)), local.empty() ? nullptr : local.data(),
-               GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), data, GL_STATIC_DRAW);
   bindVertexBuffer(0);
   std::vector<float>().swap(local);
+  std::vector<unsigned char>().swap(packed);
+  rawCopyRounds = 0;
 }
 
 void ChunkMesh::release() {
@@ -88,6 +164,7 @@ void ChunkMesh::release() {
     bindVertexBuffer(0);
   }
   local.swap(copy);
+  rawCopyRounds = 0;
   glDeleteBuffers(1, &buffer);
   buffer = 0;
 }

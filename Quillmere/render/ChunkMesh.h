@@ -1,6 +1,8 @@
 // The mesh of one chunk: its quads as 24-byte vertices (position, atlas coordinates, brightness),
 // kept either in one OpenGL buffer sized to them (once the chunk has been drawn) or, until then
-// and after the buffer is given up, in a CPU copy of exactly that size. The quads are grouped by
+// and after the buffer is given up, in a CPU copy of exactly that size. A copy that waits long
+// (its chunk out of sight) is deflated: the vertices repeat few values, so it shrinks to a
+// fraction, and it is unpacked only to fill the buffer. The quads are grouped by
 // the direction they face (in face order), so that a chunk whose faces of one direction all turn
 // away from the eye can leave them out. The indices are the same pattern for every chunk (each
 // quad of four vertices as two triangles) and live in one buffer the renderer shares.
@@ -49,11 +51,16 @@ class ChunkMesh {
   void assign(const std::vector<float> (&groups)[6], const int (&groupVertices)[6], bool resident);
   // The quads that face direction f: [firstQuad(f), firstQuad(f + 1)).
   int firstQuad(int face) const { return groupStart[face]; }
-  // Moves the CPU copy into a buffer of its size and drops the copy.
+  // Moves the CPU copy (unpacked if need be) into a buffer of its size and drops the copy.
   void upload();
   // Gives the buffer up, reading its vertices back into a CPU copy first so that the mesh can
   // be drawn again without a rebuild.
   void release();
+  // Deflates the CPU copy in place; nothing to do without one or when it is deflated already.
+  void pack();
+  // Counts one more round of waiting for the CPU copy as it is (not deflated); answers the
+  // rounds so far, zero when there is no such copy.
+  int ageRawCopy() { return local.empty() ? 0 : ++rawCopyRounds; }
   // Whether the chunk's cells that sight passes join face a to face b (as last built).
   bool linksFaces(int a, int b) const { return faceLinks & facePairBit(a, b); }
   uint16_t linkedFaces() const { return faceLinks; }
@@ -62,18 +69,22 @@ class ChunkMesh {
   float boundLow(int axis) const { return low[axis]; }
   float boundHigh(int axis) const { return high[axis]; }
   bool isResident() const { return buffer != 0; }
-  bool hasLocalCopy() const { return !local.empty(); }
+  bool hasLocalCopy() const { return !local.empty() || !packed.empty(); }
+  bool isPacked() const { return !packed.empty(); }
   GLuint bufferName() const { return buffer; }
-  size_t localBytes() const { return local.capacity() * sizeof(float); }
+  size_t localBytes() const { return local.capacity() * sizeof(float) + packed.capacity(); }
   size_t bufferBytes() const { return buffer ? size_t(vertices) * bytesPerVertex : 0; }
 
-  // Vertex i of the CPU copy; only while the mesh has one.
-  const float* position(int i) const { return &local[size_t(i) * floatsPerVertex]; }
-  const float* texCoord(int i) const { return &local[size_t(i) * floatsPerVertex + 3]; }
-  float brightness(int i) const { return local[size_t(i) * floatsPerVertex + 5]; }
+  // The CPU copy unpacked, floatsPerVertex floats a vertex; empty without a copy.
+  std::vector<float> localVertices() const;
 
  private:
+  // Unpacks the deflated copy into the calling thread's scratch vertices and answers them.
+  const float* unpackToScratch() const;
+
   std::vector<float> local;
+  std::vector<unsigned char> packed;
+  int rawCopyRounds = 0;
   GLuint buffer = 0;
   int vertices = 0;
   int groupStart[7] = {};

@@ -1,6 +1,9 @@
 #include "render/GraphicsBridge.h"
 
 #include <GL/glew.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -370,6 +373,9 @@ void GraphicsBridge::evictChunkMeshes() {
   if (!world) return;
   const double px = view.absolute(0), py = view.absolute(1);
   const double nearRadius = double(viewDistanceChunks() * 16), farRadius = double(view.streamingRadius) * 16;
+  // A CPU copy not drawn for a whole round (its chunk out of sight or beyond the draw distance)
+  // is deflated; a few a round, as packing costs several times what building the mesh does.
+  int packsLeft = packsPerEvictionRound;
   for (auto it = chunkMeshes.begin(); it != chunkMeshes.end();) {
     Chunk* chunk = chunkAtIndex(*world, it->first);
     ChunkMesh* mesh = it->second.get();
@@ -388,12 +394,27 @@ void GraphicsBridge::evictChunkMeshes() {
     } else {
       ++chunk->framesSinceDrawn;
       if (!mesh || horizontal > farRadius) {
+        if (mesh) freedSinceTrim += mesh->localBytes();
         chunk->flags |= ChunkFlags::Rebuild;
         it = chunkMeshes.erase(it);
         continue;
       }
+      if (mesh->ageRawCopy() > 1 && packsLeft > 0) {
+        const size_t before = mesh->localBytes();
+        mesh->pack();
+        freedSinceTrim += before - std::min(before, mesh->localBytes());
+        --packsLeft;
+      }
     }
     ++it;
+  }
+  // The copies are freed in the middle of the heap, where the allocator keeps the pages; handed
+  // back now and then, they do not pile up as the player travels.
+  if (freedSinceTrim >= trimAfterBytes) {
+    freedSinceTrim = 0;
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
   }
 }
 

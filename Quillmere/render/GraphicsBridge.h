@@ -83,7 +83,11 @@ class GraphicsBridge {
   // under the World lock, waiting for it; leaves the flags alone.
   bool updateChunkGraphics(int64_t chunkIndex);
   void orderChunks(int64_t playerChunkIndex);
+  // Gives up the buffers of meshes long undrawn far away, forgets meshes beyond the streaming
+  // radius and deflates the CPU copies that wait (a few each call).
   void evictChunkMeshes();
+  static constexpr int packsPerEvictionRound = 8;
+  static constexpr size_t trimAfterBytes = size_t(8) << 20;
   // An edited chunk, rebuilt on the next build frame whatever the budget.
   void queueChunkRebuild(int64_t chunkIndex);
   // The World is emptying that slot: its mesh goes, since another chunk may take the slot.
@@ -217,6 +221,8 @@ class GraphicsBridge {
   uint32_t queueArrivals = 0;
   // The ordering passes alternate between the near region and the ring beyond it.
   bool outerOrderingPass = false;
+  // Bytes of mesh copies freed since the heap's free pages were last handed back.
+  size_t freedSinceTrim = 0;
   // Where the camera last stood outside solid blocks.
   Float3 lastGoodEye;
   // The frame's chunk visibility flood, over a box of chunk coordinates that holds the camera's

@@ -4,9 +4,10 @@
 // first. The child runs the world worker's passes on its own thread around the start island
 // until the load sphere is complete, takes the finished chunks into a World as the game does,
 // builds every mesh the renderer's ordering passes ask for, draws one 1024 x 768 frame (which
-// moves the meshes in view into OpenGL buffers) and reports what it holds. Without a display
-// (run under Xvfb for the full figure) the meshes stay in their exact-size CPU copies and the
-// driver is not counted.
+// moves the meshes in view into OpenGL buffers), runs the eviction rounds that pack the copies
+// left waiting and reports what it holds. Without a display
+// (run under Xvfb for the full figure) the meshes stay in their CPU copies and the driver is
+// not counted.
 #include <GL/glew.h>
 #include <GL/glu.h>
 #include <benchmark/benchmark.h>
@@ -32,9 +33,9 @@ using namespace Quillmere;
 namespace {
 
 struct Figures {
-  double residentMB = 0, peakMB = 0, heapMB = 0, meshMB = 0;
+  double residentMB = 0, peakMB = 0, heapMB = 0, meshMB = 0, meshCopyMB = 0;
   double worldChunks = 0, missingChunks = 0, workerChunks = 0, compressedChunks = 0, meshes = 0, quads = 0;
-  double seconds = 0, withGL = 0;
+  double seconds = 0, withGL = 0, standingFrames = 0;
 };
 
 // A "Vm..." line of /proc/self/status, in megabytes.
@@ -140,6 +141,15 @@ Figures loadAndMesh(int32_t drawRadius) {
     glFinish();
     out.withGL = 1;
   }
+  // The eviction rounds of the following frames (one in ten) pack the copies still waiting, a
+  // few a round: as many rounds as that takes, and the frames they stand for.
+  int rounds = 0;
+  for (bool waiting = true; waiting && rounds < 100000; ++rounds) {
+    bridge.evictChunkMeshes();
+    waiting = false;
+    for (auto& entry : bridge.chunkMeshes) waiting = waiting || (entry.second->hasLocalCopy() && !entry.second->isPacked());
+  }
+  out.standingFrames = 10.0 * rounds;
 
   for (Chunk* c : world.chunks) out.worldChunks += c != nullptr;
   out.workerChunks = double(worker.chunkMap.size());
@@ -148,6 +158,7 @@ Figures loadAndMesh(int32_t drawRadius) {
     out.meshes += 1;
     out.quads += entry.second->quadCount();
     out.meshMB += double(entry.second->localBytes() + entry.second->bufferBytes()) / (1024.0 * 1024.0);
+    out.meshCopyMB += double(entry.second->localBytes()) / (1024.0 * 1024.0);
   }
   const struct mallinfo2 heap = mallinfo2();
   out.heapMB = double(heap.uordblks + heap.hblkhd) / (1024.0 * 1024.0);
@@ -185,6 +196,8 @@ void BM_ResidentMemoryLoadedAndMeshed(benchmark::State& state) {
   state.counters["peak_resident_MB"] = figures.peakMB;
   state.counters["heap_MB"] = figures.heapMB;
   state.counters["mesh_MB"] = figures.meshMB;
+  // Of which the meshes' CPU copies (those not in OpenGL buffers).
+  state.counters["mesh_copy_MB"] = figures.meshCopyMB;
   state.counters["world_chunks"] = figures.worldChunks;
   state.counters["missing_chunks"] = figures.missingChunks;
   state.counters["with_gl"] = figures.withGL;
@@ -193,11 +206,132 @@ void BM_ResidentMemoryLoadedAndMeshed(benchmark::State& state) {
   state.counters["meshes"] = figures.meshes;
   state.counters["quads"] = figures.quads;
   state.counters["load_s"] = figures.seconds;
+  state.counters["standing_frames"] = figures.standingFrames;
 }
 BENCHMARK(BM_ResidentMemoryLoadedAndMeshed)
     ->Arg(6)
     ->Arg(15)
     ->ArgNames({"radius"})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+
+// A journey at draw radius 6 without a display: the player glides east at 8 blocks a second for
+// the minutes given, frames at 60 a second. Every frame the renderer updates (orders, builds,
+// evicts and packs its meshes); every third the game's chunk exchange runs (the worker's passes
+// around the player, ready chunks within the streaming radius taken in, those beyond handed
+// back). Reports the resident size after the first minute and the growth a minute after it.
+struct Journey {
+  double afterFirstMinuteMB = 0, endMB = 0, growthPerMinuteMB = 0, meshCopyMB = 0, meshes = 0, worldChunks = 0;
+};
+
+Journey travel(int minutes) {
+  Journey out;
+  BenchWorld::defineBlockFlags();
+  World world(1, 1, 1);
+  currentWorld = &world;
+  OperariusTalpinis worker(BenchWorld::seed);
+  worker.world = &world;
+  const int32_t drawRadius = 6, streaming = drawRadius + 8;
+  worker.setStreamingRadius(streaming);
+  GraphicsBridge bridge{GraphicsBridge::NoGraphics()};
+  RenderView& v = bridge.view;
+  v.hasPlayer = true;
+  v.chunkDrawRadius = drawRadius;
+  v.streamingRadius = streaming;
+  v.viewAngle = 45;
+  v.facing = {1, 0, 0};
+  const double speed = 8.0 / 60.0;
+  Float3 position{float(16 * BenchWorld::startCx + 8), float(16 * BenchWorld::startCy + 8),
+                  float(32 * BenchWorld::startCz + 16)};
+  const int64_t frames = int64_t(minutes) * 3600;
+  for (int64_t frame = 0; frame < frames; ++frame) {
+    position.x = float(16 * BenchWorld::startCx + 8 + speed * double(frame));
+    v.position = position;
+    v.eye = position;
+    v.velocity = {float(speed * 60), 0, 0};
+    if (frame % 3 == 0) {
+      const float p[3] = {position.x, position.y, position.z};
+      const float moving[3] = {float(speed * 60), 0, 0};
+      worker.setPlayer(p, moving);
+      for (int pass = 0; pass < 50 && worker.loadPass(); ++pass) {
+      }
+      worker.unloadPass();
+      worker.freeRetired();
+      const int64_t cx = int64_t(std::floor(position.x)) >> 4, cy = int64_t(std::floor(position.y)) >> 4,
+                    cz = int64_t(std::floor(position.z)) >> 5;
+      const int64_t R = streaming;
+      for (uint64_t i = 0; i < world.chunks.size(); ++i) {
+        Chunk* c = world.chunks[i];
+        if (!c) continue;
+        const int64_t dx = (c->x >> 4) - cx, dy = (c->y >> 4) - cy, dz = (c->z >> 5) - cz;
+        if (dx * dx + dy * dy <= R * R && std::abs(dz) <= R / 2) continue;
+        world.releaseChunk(i);
+        bridge.forgetChunkSlot(int64_t(i));
+        worker.giveChunk(c);
+      }
+      for (int64_t dz = -(R / 2); dz <= R / 2; ++dz)
+        for (int64_t a = -R; a <= R; ++a)
+          for (int64_t b = -R; b <= R; ++b) {
+            if (a * a + b * b > R * R) continue;
+            const int64_t x = cx + a, y = cy + b, z = cz + dz;
+            if (world.hasChunk(x, y, z)) continue;
+            Chunk* chunk = worker.findReadyChunk(x, y, z);
+            if (chunk == nullptr || chunk->pendingWork != 0) continue;
+            chunk->flags |= ChunkFlags::Rebuild;
+            world.addChunk(chunk);
+            worker.takeReadyChunk(x, y, z);
+          }
+    }
+    bridge.update(1);
+    if (frame + 1 == 3600) out.afterFirstMinuteMB = statusMB("VmRSS:");
+  }
+  out.endMB = statusMB("VmRSS:");
+  if (minutes > 1) out.growthPerMinuteMB = (out.endMB - out.afterFirstMinuteMB) / double(minutes - 1);
+  for (auto& entry : bridge.chunkMeshes) {
+    out.meshes += 1;
+    out.meshCopyMB += double(entry.second->localBytes()) / (1024.0 * 1024.0);
+  }
+  for (Chunk* c : world.chunks) out.worldChunks += c != nullptr;
+  worker.world = nullptr;
+  currentWorld = nullptr;
+  return out;
+}
+
+void BM_ResidentMemoryTravelling(benchmark::State& state) {
+  Journey figures;
+  for (auto _ : state) {
+    int channel[2];
+    if (pipe(channel) != 0) {
+      state.SkipWithError("no pipe");
+      return;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+      close(channel[0]);
+      const Journey measured = travel(int(state.range(0)));
+      const ssize_t written = write(channel[1], &measured, sizeof measured);
+      _exit(written == ssize_t(sizeof measured) ? 0 : 1);
+    }
+    close(channel[1]);
+    const ssize_t got = child > 0 ? read(channel[0], &figures, sizeof figures) : -1;
+    close(channel[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    if (got != ssize_t(sizeof figures)) {
+      state.SkipWithError("the measuring process failed");
+      return;
+    }
+  }
+  state.counters["resident_after_1_min_MB"] = figures.afterFirstMinuteMB;
+  state.counters["resident_end_MB"] = figures.endMB;
+  state.counters["growth_MB_per_min"] = figures.growthPerMinuteMB;
+  state.counters["mesh_copy_MB"] = figures.meshCopyMB;
+  state.counters["meshes"] = figures.meshes;
+  state.counters["world_chunks"] = figures.worldChunks;
+}
+BENCHMARK(BM_ResidentMemoryTravelling)
+    ->Arg(6)
+    ->ArgNames({"minutes"})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);

@@ -23,12 +23,12 @@ struct V {
   float x, y, z;
 };
 
-V position(const ChunkMesh& a, int i) {
-  const float* p = a.position(i);
-  return {p[0], p[1], p[2]};
+float vertexFloat(const ChunkMesh& a, int i, int k) {
+  return a.localVertices().at(size_t(i) * ChunkMesh::floatsPerVertex + size_t(k));
 }
-float brightness(const ChunkMesh& a, int i) { return a.brightness(i); }
-float atlasU(const ChunkMesh& a, int i) { return a.texCoord(i)[0]; }
+V position(const ChunkMesh& a, int i) { return {vertexFloat(a, i, 0), vertexFloat(a, i, 1), vertexFloat(a, i, 2)}; }
+float brightness(const ChunkMesh& a, int i) { return vertexFloat(a, i, 5); }
+float atlasU(const ChunkMesh& a, int i) { return vertexFloat(a, i, 3); }
 
 class ChunkMeshing : public ::testing::Test {
  protected:

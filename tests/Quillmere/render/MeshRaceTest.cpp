@@ -134,14 +134,13 @@ std::string meshDifference(const World& world, const Chunk& chunk, const ChunkMe
   if (total != mesh.vertexCount())
     return std::to_string(mesh.vertexCount()) + " vertices, the chunk gives " + std::to_string(total);
   if (!mesh.hasLocalCopy() && total > 0) return "no vertices to compare";
+  const std::vector<float> held = mesh.localVertices();
   int v = 0;
   for (int f = 0; f < 6; ++f) {
     if (mesh.firstQuad(f) != v / 4) return "face group " + std::to_string(f) + " starts elsewhere";
     for (int i = 0; i < groupVertices[f]; ++i, ++v) {
       const float* expected = &groups[f][size_t(i) * ChunkMesh::floatsPerVertex];
-      const float* p = mesh.position(v);
-      const float* t = mesh.texCoord(v);
-      const float got[6] = {p[0], p[1], p[2], t[0], t[1], mesh.brightness(v)};
+      const float* got = &held[size_t(v) * ChunkMesh::floatsPerVertex];
       for (int k = 0; k < 6; ++k)
         if (got[k] != expected[k]) return "vertex " + std::to_string(v) + " differs";
     }

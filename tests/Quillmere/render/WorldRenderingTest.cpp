@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -252,6 +253,36 @@ TEST_F(WorldRendering, DrawnChunksBecomeResidentAndLoseTheirBuffersWhenLeftBehin
   EXPECT_EQ(after.g, before.g);
   EXPECT_EQ(after.b, before.b);
   EXPECT_TRUE(mesh->isResident());
+}
+
+TEST_F(WorldRendering, CopiesLeftWaitingArePackedAndDrawTheSamePicture) {
+  buildAll();
+  std::map<int64_t, std::vector<float>> built;
+  for (auto& entry : bridge->chunkMeshes) built[entry.first] = entry.second->localVertices();
+  const std::vector<unsigned char> fromBuilt = drawPicture();
+
+  // Built again while no chunk is resident, then left undrawn for rounds of eviction.
+  for (auto& entry : bridge->chunkMeshes) {
+    world->world.chunks[size_t(entry.first)]->flags &= uint16_t(~ChunkFlags::Resident);
+    ASSERT_TRUE(bridge->updateChunkGraphics(entry.first));
+    ASSERT_FALSE(entry.second->isResident());
+  }
+  bridge->evictChunkMeshes();
+  for (auto& entry : bridge->chunkMeshes) EXPECT_FALSE(entry.second->isPacked()) << "a round to be drawn first";
+  const size_t rounds = 2 + bridge->chunkMeshes.size() / GraphicsBridge::packsPerEvictionRound;
+  for (size_t i = 0; i < rounds; ++i) bridge->evictChunkMeshes();
+  size_t packed = 0;
+  for (auto& entry : bridge->chunkMeshes) {
+    const ChunkMesh& mesh = *entry.second;
+    if (mesh.vertexCount() == 0) continue;
+    EXPECT_TRUE(mesh.isPacked()) << entry.first;
+    EXPECT_LT(mesh.localBytes(), size_t(mesh.vertexCount()) * ChunkMesh::bytesPerVertex / 2) << entry.first;
+    EXPECT_EQ(mesh.localVertices(), built[entry.first]) << entry.first;
+    ++packed;
+  }
+  EXPECT_GT(packed, 0u);
+  EXPECT_EQ(drawPicture(), fromBuilt);
+  for (auto& entry : bridge->chunkMeshes) EXPECT_FALSE(entry.second->hasLocalCopy()) << "uploaded and dropped";
 }
 
 TEST_F(WorldRendering, MechanismsDrawInFrontOfTheWall) {

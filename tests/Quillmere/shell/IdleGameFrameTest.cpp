@@ -1,0 +1,142 @@
+// A whole idle frame of the game allocates nothing: the application's tick (the GUI's updates,
+// the game widget's physics step and renderer update) and its draw (the world pass and the
+// compositor) with the player standing still on flat ground at a draw radius of 6. Counted on
+// the frame's own thread by replacing the global operator new of this program and Bullet's
+// allocator.
+#include <gtest/gtest.h>
+
+#include <LinearMath/btAlignedAllocator.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+
+#include "ShellTestSupport.h"
+#include "physics/Character.h"
+#include "render/GraphicsBridge.h"
+#include "support/GLTestContext.h"
+#include "world/BlockTypes.h"
+#include "world/Chunk.h"
+#include "gui/Compositor_t.h"
+
+namespace {
+
+thread_local bool countingHere = false;
+std::atomic<long> frameAllocations{0};
+
+void* countedMalloc(std::size_t size) {
+  if (countingHere) frameAllocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size ? size : 1);
+}
+
+void* countedNew(std::size_t size) {
+  if (void* p = countedMalloc(size)) return p;
+  throw std::bad_alloc();
+}
+
+void* countedBulletAlloc(size_t size) { return countedMalloc(size); }
+void countedBulletFree(void* p) { std::free(p); }
+
+}  // namespace
+
+void* operator new(std::size_t size) { return countedNew(size); }
+void* operator new[](std::size_t size) { return countedNew(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+using Quillmere::ArsTalpinis;
+using Quillmere::Character;
+using Quillmere::Chunk;
+using Quillmere::World;
+using Quillmere::currentWorld;
+using Quillmere::theGame;
+
+namespace {
+
+constexpr int idleRadius = 6;
+constexpr int64_t idleGroundTop = 9;
+
+class IdleGameFrame : public GLTest {
+ protected:
+  void SetUp() override {
+    GLTest::SetUp();
+    if (HasFatalFailure()) return;
+    // Bullet's default allocator is malloc and free as well, so blocks made before this is set
+    // are freed alike.
+    btAlignedAllocSetCustom(countedBulletAlloc, countedBulletFree);
+    app = new SpecificConflux<ArsTalpinis>();
+    // Made after the application, as the program does, so its components find the registry.
+    library.reset(new Library_t());
+    app->arguments = {"quillmere", "-r", resources.resourceFolder()};
+    app->initGL();
+    app->reshape(64, 64);
+    app->initialize();
+    ASSERT_NE(theGame, nullptr);
+    ASSERT_NE(theGame->graphicsBridge, nullptr);
+    theGame->chunkDrawRadius = idleRadius;
+
+    // Flat stone in every chunk the renderer and the physics can reach, lit by the sky.
+    new World(0, 0, 0);
+    const int64_t reach = idleRadius + 3;
+    for (int64_t cx = -reach; cx <= reach; ++cx)
+      for (int64_t cy = -reach; cy <= reach; ++cy)
+        for (int64_t cz = -1; cz <= 1; ++cz) {
+          Chunk* c = new Chunk(cx, cy, cz);
+          uint8_t* blocks = c->ensureBlocks();
+          for (int i = 0; i < Quillmere::chunkCells; ++i) {
+            const int64_t z = cz * 32 + (i & 31);
+            blocks[i] = z <= idleGroundTop ? Quillmere::BlockId::Stone : Quillmere::BlockId::Air;
+            c->skyLight.set(i, int8_t(z <= idleGroundTop ? -1 : 15));
+          }
+          c->pendingWork = 0;
+          c->flags = Quillmere::ChunkFlags::Rebuild;
+          currentWorld->addChunk(c);
+        }
+    auto* player = new Character();
+    player->position = Vertex<3, float>(8.5f, 8.5f, float(idleGroundTop) + 2.0f);
+    theGame->playerIndex = currentWorld->addCharacter(player);
+    theGame->mainMenu->hide(false);
+  }
+
+  void TearDown() override {
+    if (app != nullptr) {
+      delete currentWorld;
+      currentWorld = nullptr;
+      delete app;
+      library.reset();
+    }
+    btAlignedAllocSetCustom(nullptr, nullptr);
+    GLTest::TearDown();
+  }
+
+  void frame() {
+    app->tick(1.0f);
+    app->draw();
+  }
+
+  shelltest::ScratchResources resources;
+  std::unique_ptr<Library_t> library;
+  SpecificConflux<ArsTalpinis>* app = nullptr;
+};
+
+}  // namespace
+
+TEST_F(IdleGameFrame, StandingStillAllocatesNothing) {
+  // Settle: the player lands, the meshes are built and uploaded, the GUI is composited once,
+  // the queues and caches reach their size.
+  for (int i = 0; i < 400; ++i) frame();
+  Character* player = currentWorld->getCharacter(size_t(theGame->playerIndex));
+  ASSERT_NEAR(player->position[2], float(idleGroundTop) + 1.9f, 0.1f) << "the player stands";
+  ASSERT_FALSE(theGame->graphicsBridge->drawQueue.empty());
+  ASSERT_GT(theGame->physicsSteps, 300);
+  ASSERT_NE(compositor->guiShader, nullptr) << "the GUI is drawn with its shader";
+
+  countingHere = true;
+  for (int i = 0; i < 300; ++i) frame();
+  countingHere = false;
+  EXPECT_EQ(frameAllocations.load(), 0);
+  EXPECT_NEAR(player->position[2], float(idleGroundTop) + 1.9f, 0.1f) << "the player still stands";
+}
