@@ -18,6 +18,8 @@ bool DesktopShell::startVideo() {
   // GLEW as Debian builds it finds OpenGL's entry points through GLX, so the window must be an X11
   // one even where SDL would prefer Wayland.
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+  // Closing the window is one request, not a close and then a quit: the application may refuse it.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     errorPrinter.newLine() << "Could not start the video system: " << SDL_GetError();
     videoFailed = true;
@@ -125,6 +127,7 @@ bool DesktopShell::isQuitKey(const InputEvent& record) {
 
 void DesktopShell::quit() {
   if (quitting) return;
+  if (conflux != nullptr && !conflux->mayQuit()) return;
   quitting = true;
   running = false;
   if (conflux != nullptr) conflux->shutdown();

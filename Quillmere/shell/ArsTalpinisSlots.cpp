@@ -122,6 +122,7 @@ void ArsTalpinis::loadWorld(uint64_t slot) {
   currentSlot = slot;
   damagedWorld = false;
   lastSaveSucceeded = false;
+  quitWithoutSaving = false;
   if (read == WorldFileRead::Loaded) {
     referenceBlock = file.referenceBlock;
     referenceDecimal = file.referenceDecimal;
