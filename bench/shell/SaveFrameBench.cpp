@@ -93,13 +93,28 @@ struct Frames {
   int withoutWorld = 0;
 };
 
-// A pixel left of the middle, clear of the pause window's text and buttons.
-void readProbe(unsigned char (&p)[4]) { glReadPixels(200, frameHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p); }
+// A grid of 8 x 6 points over the frame; with the game paused, the frames of a save that show the
+// world match the one after it but at the pulsing "Saving..." text.
+using Probe = std::array<std::array<unsigned char, 4>, 48>;
 
-bool near(const unsigned char (&a)[4], const unsigned char (&b)[4]) {
-  for (int i = 0; i < 3; ++i)
-    if (std::abs(int(a[i]) - int(b[i])) > 12) return false;
-  return true;
+Probe readProbe() {
+  Probe p;
+  for (int j = 0; j < 6; ++j)
+    for (int i = 0; i < 8; ++i)
+      glReadPixels((2 * i + 1) * frameWidth / 16, (2 * j + 1) * frameHeight / 12, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                   p[size_t(j * 8 + i)].data());
+  return p;
+}
+
+bool showsSameWorld(const Probe& a, const Probe& b) {
+  int differing = 0;
+  for (size_t k = 0; k < a.size(); ++k)
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(int(a[k][size_t(c)]) - int(b[k][size_t(c)])) > 12) {
+        ++differing;
+        break;
+      }
+  return differing * 4 < int(a.size());
 }
 
 double frame(Conflux_t* app) {
@@ -170,7 +185,7 @@ void BM_FramesDuringSave(benchmark::State& state) {
     const double escapeFrame =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     saving.escape = std::max(saving.escape, escapeFrame);
-    std::vector<std::array<unsigned char, 4>> seen;
+    std::vector<Probe> seen;
     while (game->saveThread != nullptr) {
       const double ms = frame(app);
       // The frame that takes the finished save in (its thumbnail) is the last one.
@@ -179,18 +194,13 @@ void BM_FramesDuringSave(benchmark::State& state) {
       else
         saving.longest = std::max(saving.longest, ms);
       ++saving.count;
-      std::array<unsigned char, 4> p;
-      glReadPixels(200, frameHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p.data());
-      seen.push_back(p);
+      seen.push_back(readProbe());
     }
     // The world as the paused game shows it once the save is over.
     for (int i = 0; i < 10; ++i) frame(app);
-    unsigned char after[4];
-    readProbe(after);
-    for (const auto& p : seen) {
-      const unsigned char q[4] = {p[0], p[1], p[2], p[3]};
-      if (!near(q, after)) ++saving.withoutWorld;
-    }
+    const Probe after = readProbe();
+    for (const Probe& p : seen)
+      if (!showsSameWorld(p, after)) ++saving.withoutWorld;
     game->returnToLoadScreen();
   }
   state.counters["play_longest_ms"] = play.longest;
