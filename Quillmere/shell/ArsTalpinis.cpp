@@ -563,12 +563,12 @@ void ArsTalpinis::finishSave(bool showResult) {
     pauseWindow->savingText->hide(false);
     pauseWindow->showSaveFailure(!lastSaveSucceeded);
   }
-  if (lastSaveSucceeded && thumbnail != nullptr) {
-    writeThumbnail(thumbnail);
-    if (showResult) {
-      showThumbnail(thumbnail);
-      return;
-    }
+  if (lastSaveSucceeded && thumbnail != nullptr && showResult) {
+    // Made and written by the save thread; only its upload is left to this one.
+    thumbnail->deleteTexture();
+    thumbnail->upload();
+    showThumbnail(thumbnail);
+    return;
   }
   delete thumbnail;
 }

@@ -106,6 +106,9 @@ class ArsTalpinis : public OpenGLWidget {
   // The thumbnail taken when the running save started; it replaces the slot's picture only when
   // the save succeeds.
   Texture* pendingThumbnail = nullptr;
+  // The frame on the screen when the running save started, bottom row first, read on the game's
+  // thread; the save thread makes pendingThumbnail's pixels from it, off the game's frames.
+  std::vector<unsigned char> thumbnailFrame;
   // The world in play was loaded with damaged parts: its saves leave the slot's backup alone.
   bool damagedWorld = false;
   // The open notice about a world's files, or null.
@@ -227,6 +230,9 @@ class ArsTalpinis : public OpenGLWidget {
   // picture in the menu, "Saving..." and a failure note.
   void finishSave(bool showResult);
   void writeThumbnail(Texture* thumbnail);
+  // On the save thread: pendingThumbnail becomes thumbnailFrame times the border picture, at a
+  // quarter of the frame's size (its pixels only: the game's thread uploads it).
+  void composeThumbnail();
   // Shows the thumbnail in the main menu's slot; takes it over.
   void showThumbnail(Texture* thumbnail);
   void updateCursorCapture();

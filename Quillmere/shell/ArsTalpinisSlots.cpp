@@ -198,6 +198,12 @@ void ArsTalpinis::saveWorld() {
   saving = false;
   worker->savingInProgress = false;
   standardPrinter.newLine() << "Bytes Written: " << written;
+  // The slot's picture follows the world it shows onto the disk, made here, off the game's frames.
+  if (replaced && pendingThumbnail != nullptr && !thumbnailFrame.empty()) {
+    composeThumbnail();
+    writeThumbnail(pendingThumbnail);
+  }
+  thumbnailFrame.clear();
   saveSucceeded = replaced;
   saveFinished = true;
 }
