@@ -122,7 +122,8 @@ int DesktopShell::run() {
 }
 
 bool DesktopShell::isQuitKey(const InputEvent& record) {
-  return record.keyCode == 'q' && (record.modifiers & CommandModifier) != 0;
+  // The press alone: its release is not a second request.
+  return record.kind == KeyPress && record.keyCode == 'q' && (record.modifiers & CommandModifier) != 0;
 }
 
 void DesktopShell::quit() {
@@ -292,9 +293,12 @@ int DesktopShell::pollEvent(InputEvent records[2]) {
   int count = translator.translate(event, records);
   if (count > 0 && !isQuitKey(records[0])) return count;
   if (count == 0 && handle(event)) return 0;
+  // The close button has asked already (in handle); a quit key asks here, once.
+  if (count > 0) quit();
+  // A refused request leaves the application running.
+  if (!quitting) return 0;
   // The quit keys or the close button end the application from inside a frame: nothing above
   // this call can be returned to.
-  quit();
   closeWindow();
   std::exit(EXIT_SUCCESS);
 }
