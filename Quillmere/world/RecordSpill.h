@@ -54,7 +54,8 @@ class RecordSpill {
   uint64_t placeOf(int64_t key) const;
   bool writePlace(int64_t key, uint64_t place, Orvel::stream& stream) const;
   // Maps the file while a save copies many records, so that each costs no system call; the
-  // records are read one by one, as they are otherwise, when it cannot be mapped.
+  // records are read one by one, as they are otherwise, when it cannot be mapped. Only the one
+  // running save uses the mapping, so it may copy through it and end it without the lock.
   void beginReading();
   void endReading();
   // Every key held, in no particular order.
