@@ -196,6 +196,8 @@ void Conflux_t::draw() {
   drawWidgets();
 }
 
+bool Conflux_t::mayQuit() { return !quitGuard || quitGuard(); }
+
 void Conflux_t::shutdown() {
   ++shutdownCount;
   updatables.clear();

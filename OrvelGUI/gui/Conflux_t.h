@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ class Conflux_t : public Principis {
   std::set<Entity*> pendingDeletions;
   // Every program argument, the program's own path first.
   std::vector<std::string> arguments;
+  // Asked when the user asks the program to end (the window's close button, a quit key): false
+  // keeps it running. The application's own objects may install it; none means yes.
+  std::function<bool()> quitGuard;
   // Programs pushed by drawing code; not owned.
   std::vector<OrvelShaderProgram*> shaderStack;
 
@@ -59,6 +63,8 @@ class Conflux_t : public Principis {
   virtual void init(std::vector<std::string> arguments);
   virtual void addUpdatable(Entity* entity);
   virtual void queueDeletion(Entity* entity);
+  // Whether a request to end the program is granted (see quitGuard).
+  bool mayQuit();
   // Forgets every entity and deletes every widget; the process ends right after.
   virtual void shutdown();
   virtual void handleEvent(InputEvent& event);

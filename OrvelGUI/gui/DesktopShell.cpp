@@ -18,6 +18,8 @@ bool DesktopShell::startVideo() {
   // GLEW as Debian builds it finds OpenGL's entry points through GLX, so the window must be an X11
   // one even where SDL would prefer Wayland.
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+  // Closing the window is one request, not a close and then a quit: the application may refuse it.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) {
     errorPrinter.newLine() << "Could not start the video system: " << SDL_GetError();
     videoFailed = true;
@@ -120,11 +122,13 @@ int DesktopShell::run() {
 }
 
 bool DesktopShell::isQuitKey(const InputEvent& record) {
-  return record.keyCode == 'q' && (record.modifiers & CommandModifier) != 0;
+  // The press alone: its release is not a second request.
+  return record.kind == KeyPress && record.keyCode == 'q' && (record.modifiers & CommandModifier) != 0;
 }
 
 void DesktopShell::quit() {
   if (quitting) return;
+  if (conflux != nullptr && !conflux->mayQuit()) return;
   quitting = true;
   running = false;
   if (conflux != nullptr) conflux->shutdown();
@@ -289,9 +293,12 @@ int DesktopShell::pollEvent(InputEvent records[2]) {
   int count = translator.translate(event, records);
   if (count > 0 && !isQuitKey(records[0])) return count;
   if (count == 0 && handle(event)) return 0;
+  // The close button has asked already (in handle); a quit key asks here, once.
+  if (count > 0) quit();
+  // A refused request leaves the application running.
+  if (!quitting) return 0;
   // The quit keys or the close button end the application from inside a frame: nothing above
   // this call can be returned to.
-  quit();
   closeWindow();
   std::exit(EXIT_SUCCESS);
 }

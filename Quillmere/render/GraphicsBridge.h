@@ -93,8 +93,10 @@ class GraphicsBridge {
   // The World is emptying that slot: its mesh goes, since another chunk may take the slot.
   void forgetChunkSlot(int64_t chunkIndex);
 
-  // The world pass, with the projection already set by the game.
-  void drawWorld();
+  // The world pass, with the projection already set by the game. With worldHeldElsewhere another
+  // thread is reading the World under its lock (a save): the pass then writes nothing into the
+  // World's chunks and draws only the meshes already on the GPU.
+  void drawWorld(bool worldHeldElsewhere = false);
   void setUpWorldPass();
   void setCamera();
   void buildSkybox();
@@ -197,7 +199,7 @@ class GraphicsBridge {
 
   // The chunk pass: every queued chunk with a mesh that passes the view tests and is not hidden
   // behind what is drawn before it (see OcclusionCuller) is drawn.
-  void drawChunks(const Float3& facing);
+  void drawChunks(const Float3& facing, bool markChunks);
   // One chunk's quads that can face the eye (uploading its mesh first if need be), with the
   // vertex and texture coordinate arrays enabled; p is the player's absolute position, pmod the
   // location of that uniform.

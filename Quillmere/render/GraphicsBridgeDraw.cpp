@@ -106,12 +106,12 @@ void GraphicsBridge::setCamera() {
             view.up.y, view.up.z);
 }
 
-void GraphicsBridge::drawWorld() {
+void GraphicsBridge::drawWorld(bool worldHeldElsewhere) {
   refreshView();
   if (!currentWorld || !view.hasPlayer) return;
   setUpWorldPass();
   setCamera();
-  drawChunks(unit(view.facing));
+  drawChunks(unit(view.facing), !worldHeldElsewhere);
   drawMechanismPass();
   drawConstraints();
   drawSkybox();
@@ -372,7 +372,7 @@ void GraphicsBridge::drawChunkMesh(Chunk& chunk, ChunkMesh& mesh, const Float3& 
   glPopMatrix();
 }
 
-void GraphicsBridge::drawChunks(const Float3& facing) {
+void GraphicsBridge::drawChunks(const Float3& facing, bool markChunks) {
   const float cosView = viewAngleCosine();
   const Float3 p{float(view.absolute(0)), float(view.absolute(1)), float(view.absolute(2))};
   const GLint pmod = worldShader ? worldShader->getUniformLocation("pmod") : -1;
@@ -412,13 +412,15 @@ void GraphicsBridge::drawChunks(const Float3& facing) {
     double high[3] = {low[0] + double(chunk->dimX) + 2 * chunkMargin, low[1] + double(chunk->dimY) + 2 * chunkMargin,
                       low[2] + double(chunk->dimZ) + 2 * chunkMargin};
     if (!volume.mayShow(low, high)) continue;
+    // Uploading marks the chunk; a mesh not on the GPU waits for a frame that may mark it.
+    if (!markChunks && !mesh.isResident()) continue;
 
     if (mesh.quadCount() == 0) {
       if (!mesh.isResident()) {
         mesh.upload();
         chunk->flags |= ChunkFlags::Resident;
       }
-      chunk->framesSinceDrawn = 0;
+      if (markChunks) chunk->framesSinceDrawn = 0;
       continue;
     }
     // The test box is the one around the mesh's vertices, grown with the square of the
@@ -432,12 +434,12 @@ void GraphicsBridge::drawChunks(const Float3& facing) {
     }
     if (!occlusionCulling) {
       drawChunkMesh(*chunk, mesh, p, pmod);
-      chunk->framesSinceDrawn = 0;
+      if (markChunks) chunk->framesSinceDrawn = 0;
     } else if (occlusion.sawLastFrame(candidate.index) || !volume.wholeBeyondNearPlane(low, high)) {
       occlusion.beginCountedDraw(candidate.index);
       drawChunkMesh(*chunk, mesh, p, pmod);
       occlusion.endCountedDraw();
-      chunk->framesSinceDrawn = 0;
+      if (markChunks) chunk->framesSinceDrawn = 0;
     } else {
       occlusion.addTest(candidate.index, low, high);
       testedDraws.push_back(candidate);
@@ -451,7 +453,7 @@ void GraphicsBridge::drawChunks(const Float3& facing) {
     occlusion.beginCountedDraw(testedDraws[t].index);
     drawChunkMesh(*testedDraws[t].chunk, *testedDraws[t].mesh, p, pmod);
     occlusion.endCountedDraw();
-    testedDraws[t].chunk->framesSinceDrawn = 0;
+    if (markChunks) testedDraws[t].chunk->framesSinceDrawn = 0;
   }
   occlusion.finishFrame();
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);

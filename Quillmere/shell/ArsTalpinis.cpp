@@ -79,6 +79,7 @@ ArsTalpinis::ArsTalpinis() : OpenGLWidget(nullptr) {
   }
   theGame = this;
   GameLinks::install();
+  if (conflux != nullptr) conflux->quitGuard = [this] { return quitRequested(); };
   createRenderer();
   createPhysicsWorld();
 
@@ -116,6 +117,7 @@ ArsTalpinis::~ArsTalpinis() {
   if (theGame == this) {
     theGame = nullptr;
     GameLinks::remove();
+    if (conflux != nullptr) conflux->quitGuard = nullptr;
   }
 }
 
@@ -442,14 +444,14 @@ void ArsTalpinis::configurationWidgetDied() {
 
 void ArsTalpinis::customDraw() {
   if (currentWorld == nullptr || graphicsBridge == nullptr) return;
-  // Drawing marks chunks as drawn: not while a save holds the World (the pause window covers the
-  // view meanwhile).
+  // While a save copies the World under its lock, the game stands still and the save only reads:
+  // the frame shows the meshes already on the GPU and marks no chunk as drawn.
   std::unique_lock<std::recursive_mutex> worldLock(currentWorld->lock, std::defer_lock);
-  if (saveThread != nullptr && !worldLock.try_lock()) return;
+  const bool worldHeldBySave = saveThread != nullptr && !worldLock.try_lock();
   beginGLDrawing(false);
   OrvelShaderProgram::unbind();
   Texture::unbind();
-  graphicsBridge->drawWorld();
+  graphicsBridge->drawWorld(worldHeldBySave);
   drawWireInProgress();
   drawTargetOutline();
   drawHoveredWires();
@@ -508,6 +510,8 @@ void ArsTalpinis::evaluateMechanisms(float dtSeconds) {
 
 void ArsTalpinis::resumeGame() {
   waitForSave();
+  // What is played from here on is not given up by the last close request.
+  quitWithoutSaving = false;
   pauseWindow->hide(false);
   paused = false;
   takeFocus();
@@ -559,12 +563,12 @@ void ArsTalpinis::finishSave(bool showResult) {
     pauseWindow->savingText->hide(false);
     pauseWindow->showSaveFailure(!lastSaveSucceeded);
   }
-  if (lastSaveSucceeded && thumbnail != nullptr) {
-    writeThumbnail(thumbnail);
-    if (showResult) {
-      showThumbnail(thumbnail);
-      return;
-    }
+  if (lastSaveSucceeded && thumbnail != nullptr && showResult) {
+    // Made and written by the save thread; only its upload is left to this one.
+    thumbnail->deleteTexture();
+    thumbnail->upload();
+    showThumbnail(thumbnail);
+    return;
   }
   delete thumbnail;
 }
@@ -572,7 +576,7 @@ void ArsTalpinis::finishSave(bool showResult) {
 void ArsTalpinis::saveBeforeQuitting() {
   // The windows may already be gone: the result is taken in without them.
   waitForSave(false);
-  if (currentWorld == nullptr || worker == nullptr) return;
+  if (currentWorld == nullptr || worker == nullptr || quitSaveSettled) return;
   // Paused after a successful save, nothing has changed since.
   if (paused && lastSaveSucceeded) return;
   standardPrinter.newLine() << "Saving the world before quitting";
@@ -580,6 +584,29 @@ void ArsTalpinis::saveBeforeQuitting() {
   saveWorld();
   saveFinished = false;
   lastSaveSucceeded = saveSucceeded;
+}
+
+bool ArsTalpinis::quitRequested() {
+  if (quitWithoutSaving) {
+    quitSaveSettled = true;
+    return true;
+  }
+  saveBeforeQuitting();
+  if (currentWorld == nullptr || lastSaveSucceeded) {
+    quitSaveSettled = true;
+    return true;
+  }
+  // Quitting now would lose the play since the last save without a word: the game stops where
+  // it is and tells the player, who may free the disk and try again, or quit anyway.
+  quitWithoutSaving = true;
+  digging = false;
+  paused = true;
+  pauseWindow->savingText->hide(false);
+  pauseWindow->show(false);
+  pauseWindow->showSaveFailure(true);
+  showNotice(this, "Saving failed: the slot keeps its previous save.\n"
+                   "Close the window again to quit without saving.");
+  return false;
 }
 
 void ArsTalpinis::showNotice(Widget* parent, const std::string& text) {

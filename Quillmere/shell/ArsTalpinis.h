@@ -99,9 +99,16 @@ class ArsTalpinis : public OpenGLWidget {
   // The last save of the world in play replaced the slot's file; a quit from the pause then has
   // nothing new to save.
   bool lastSaveSucceeded = false;
+  // A close request found the save failing: the next one quits without saving.
+  bool quitWithoutSaving = false;
+  // Set once a close request has saved, or given up saving: the quit writes nothing more.
+  bool quitSaveSettled = false;
   // The thumbnail taken when the running save started; it replaces the slot's picture only when
   // the save succeeds.
   Texture* pendingThumbnail = nullptr;
+  // The frame on the screen when the running save started, bottom row first, read on the game's
+  // thread; the save thread makes pendingThumbnail's pixels from it, off the game's frames.
+  std::vector<unsigned char> thumbnailFrame;
   // The world in play was loaded with damaged parts: its saves leave the slot's backup alone.
   bool damagedWorld = false;
   // The open notice about a world's files, or null.
@@ -178,8 +185,13 @@ class ArsTalpinis : public OpenGLWidget {
   // a running save and stops the worker first.
   void releaseWorld();
   // Saves the world in play on this thread when anything may have changed since the last
-  // successful save; the program quits after it.
+  // successful save; the program quits after it. Nothing is saved once a close request has
+  // settled the matter (saved, or quitting without a save after one failed).
   void saveBeforeQuitting();
+  // The window's close button or a quit key: the world in play is saved first. When that save
+  // fails the program stays, pauses and says so; the next request quits without saving, unless
+  // play has resumed meanwhile. Answers whether the program may end.
+  bool quitRequested();
   // Shows a notice over parent (the game or the main menu).
   void showNotice(Widget* parent, const std::string& text);
   void noticeClosed();
@@ -218,6 +230,9 @@ class ArsTalpinis : public OpenGLWidget {
   // picture in the menu, "Saving..." and a failure note.
   void finishSave(bool showResult);
   void writeThumbnail(Texture* thumbnail);
+  // On the save thread: pendingThumbnail becomes thumbnailFrame times the border picture, at a
+  // quarter of the frame's size (its pixels only: the game's thread uploads it).
+  void composeThumbnail();
   // Shows the thumbnail in the main menu's slot; takes it over.
   void showThumbnail(Texture* thumbnail);
   void updateCursorCapture();

@@ -122,6 +122,7 @@ void ArsTalpinis::loadWorld(uint64_t slot) {
   currentSlot = slot;
   damagedWorld = false;
   lastSaveSucceeded = false;
+  quitWithoutSaving = false;
   if (read == WorldFileRead::Loaded) {
     referenceBlock = file.referenceBlock;
     referenceDecimal = file.referenceDecimal;
@@ -197,6 +198,12 @@ void ArsTalpinis::saveWorld() {
   saving = false;
   worker->savingInProgress = false;
   standardPrinter.newLine() << "Bytes Written: " << written;
+  // The slot's picture follows the world it shows onto the disk, made here, off the game's frames.
+  if (replaced && pendingThumbnail != nullptr && !thumbnailFrame.empty()) {
+    composeThumbnail();
+    writeThumbnail(pendingThumbnail);
+  }
+  thumbnailFrame.clear();
   saveSucceeded = replaced;
   saveFinished = true;
 }

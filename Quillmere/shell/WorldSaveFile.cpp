@@ -130,8 +130,8 @@ void WorldSaveFile::write(Orvel::stream& stream, const Vertex<3, int64_t>& refer
   stream.write(referenceBlock.data(), sizeof(int64_t) * 3);
   stream.write(referenceDecimal.data(), sizeof(double) * 3);
   standardPrinter.newLine() << "Beginning world storage";
-  // The World's record and the worker's are written under one hold of both their locks, so no
-  // chunk moves between them or changes while either is written.
+  // The World's record and the worker's are copied under one hold of both their locks, so no
+  // chunk moves between them or changes while either is copied; the file is written after.
   if (worker) {
     worker->saveWorldRecords(*world, stream);
   } else {

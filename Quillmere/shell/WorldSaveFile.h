@@ -39,8 +39,8 @@ class WorldSaveFile {
   // and the answer is false.
   bool read(const unsigned char* data, size_t size);
 
-  // Writes a save file: the origin, the World's record under the World lock, then the worker's
-  // record, printing its progress.
+  // Writes a save file: the origin, the World's record, then the worker's record, both copied
+  // under the World lock and written once it is free again, printing its progress.
   static void write(Orvel::stream& stream, const Vertex<3, int64_t>& referenceBlock,
                     const Vertex<3, double>& referenceDecimal, World* world, OperariusTalpinis* worker);
 

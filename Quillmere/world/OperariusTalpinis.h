@@ -45,10 +45,12 @@ class OperariusTalpinis {
   // that cannot be compressed fails the stream: the save must not replace a good file.
   virtual void serializeData(Orvel::stream& stream);
   // The save thread's one entry point: writes the World's record and then this worker's record
-  // into the stream while holding the World lock, chunkMapLock and storeLock (in that order)
-  // across both, so that no chunk moves between the World and the worker, and none changes,
-  // between the two. Answers whether the stream is still good. The game is paused meanwhile;
-  // edits on the game thread wait for the World lock.
+  // into the stream. Both are copied into memory while the World lock, chunkMapLock and
+  // storeLock are held (in that order) across both, so that no chunk moves between the World and
+  // the worker, and none changes, between the two; the stream is written after all three are
+  // free again, so a slow disk keeps neither the game nor the worker waiting. Answers whether
+  // the stream is still good. The game is paused meanwhile; edits on the game thread wait for
+  // the World lock.
   bool saveWorldRecords(World& world, Orvel::stream& stream);
   // Reads that record before the thread starts. A damaged record is reported, marks the stream
   // failed and answers false; what was read intact before it is kept.
@@ -179,8 +181,16 @@ class OperariusTalpinis {
   PassLocks lockForPass();
   World* targetWorld() const;
   void yieldToSave();
-  // The worker's record; the caller holds chunkMapLock and storeLock.
-  void writeRecord(Orvel::stream& stream);
+  // A record of the scratch file that a save copies once the locks are free: where in the copy
+  // its bytes go, and where they lie in the file.
+  struct SpilledPiece {
+    size_t offset;
+    int64_t key;
+    uint64_t place;
+  };
+  // The worker's record; the caller holds chunkMapLock and storeLock. With later, the records of
+  // the scratch file are listed there instead of being written.
+  void writeRecord(Orvel::stream& stream, std::vector<SpilledPiece>* later = nullptr);
   // Moves the records beyond the box around p (radius r) out of memory while there are more than
   // recordsKeptInMemory; the caller holds storeLock.
   void spillFarRecords(const Coord3& p, int64_t r);

@@ -4,6 +4,7 @@
 #include "core/OrvelStreams.h"
 #include "core/Printer_t.h"
 #include "world/OperariusTalpinis.h"
+#include "world/RecordBuffer.h"
 #include "world/World.h"
 
 namespace Quillmere {
@@ -45,17 +46,40 @@ void OperariusTalpinis::serializeData(Orvel::stream& stream) {
 }
 
 bool OperariusTalpinis::saveWorldRecords(World& world, Orvel::stream& stream) {
-  ++savesWaiting;
-  std::unique_lock<std::recursive_mutex> worldGuard(world.lock);
-  std::unique_lock<std::recursive_mutex> mapGuard(chunkMapLock);
-  std::unique_lock<std::recursive_mutex> storeGuard(storeLock);
-  --savesWaiting;
-  world.serializeData(stream);
-  if (!stream.failed()) writeRecord(stream);
+  RecordBuffer copy;
+  std::vector<SpilledPiece> spilled;
+  {
+    ++savesWaiting;
+    std::unique_lock<std::recursive_mutex> worldGuard(world.lock);
+    std::unique_lock<std::recursive_mutex> mapGuard(chunkMapLock);
+    std::unique_lock<std::recursive_mutex> storeGuard(storeLock);
+    --savesWaiting;
+    world.serializeData(copy);
+    if (!copy.failed()) writeRecord(copy, &spilled);
+    // The mapping covers the file as it is now, which holds every record listed.
+    if (!spilled.empty()) spilledRecords.beginReading();
+  }
+  if (copy.failed()) {
+    spilledRecords.endReading();
+    stream.markFailed();
+    return false;
+  }
+  size_t done = 0;
+  bool whole = true;
+  for (const SpilledPiece& piece : spilled) {
+    stream.write(copy.bytes.data() + done, piece.offset - done);
+    done = piece.offset;
+    if (!spilledRecords.writePlace(piece.key, piece.place, stream)) {
+      whole = false;
+      break;
+    }
+  }
+  if (whole) stream.write(copy.bytes.data() + done, copy.bytes.size() - done);
+  spilledRecords.endReading();
   return !stream.failed();
 }
 
-void OperariusTalpinis::writeRecord(Orvel::stream& stream) {
+void OperariusTalpinis::writeRecord(Orvel::stream& stream, std::vector<SpilledPiece>* later) {
   // Spilled records are listed without a record: their saved bytes are copied from the file.
   std::vector<std::pair<int64_t, const CompressedChunk*>> records;
   records.reserve(recordCount());
@@ -74,16 +98,18 @@ void OperariusTalpinis::writeRecord(Orvel::stream& stream) {
 
   writeI64(stream, int64_t(records.size()));
   writeI64(stream, int64_t(held.size()));
-  spilledRecords.beginReading();
+  if (!later) spilledRecords.beginReading();
   for (const auto& r : records) {
     if (r.second) {
       writeCompressedChunk(r.second, stream);
+    } else if (later) {
+      later->push_back({stream.bytesWritten(), r.first, spilledRecords.placeOf(r.first)});
     } else if (!spilledRecords.writeTo(r.first, stream)) {
       spilledRecords.endReading();
       return;
     }
   }
-  spilledRecords.endReading();
+  if (!later) spilledRecords.endReading();
   for (Chunk* c : held) {
     std::unique_ptr<CompressedChunk> record(compressChunk(c, false));
     if (!record) {

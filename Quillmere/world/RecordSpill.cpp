@@ -176,18 +176,24 @@ std::unique_ptr<CompressedChunk> RecordSpill::take(int64_t key) {
   return nullptr;
 }
 
-bool RecordSpill::writeTo(int64_t key, Orvel::stream& stream) const {
+bool RecordSpill::writeTo(int64_t key, Orvel::stream& stream) const { return writePlace(key, placeOf(key), stream); }
+
+uint64_t RecordSpill::placeOf(int64_t key) const {
   const size_t slot = find(key);
-  if (slot != npos && mapped) {
-    const size_t length = lengthOf(table[slot].place);
-    const uint64_t offset = offsetOf(table[slot].place);
+  return slot == npos ? 0 : table[slot].place;
+}
+
+bool RecordSpill::writePlace(int64_t key, uint64_t place, Orvel::stream& stream) const {
+  if (place != 0 && mapped) {
+    const size_t length = lengthOf(place);
+    const uint64_t offset = offsetOf(place);
     if (offset + length <= mappedLength) {
       stream.write(static_cast<const uint8_t*>(mapped) + offset, length);
       return true;
     }
   }
   std::vector<uint8_t> bytes;
-  if (slot == npos || !readPlace(table[slot].place, bytes)) {
+  if (place == 0 || !readPlace(place, bytes)) {
     reportUnreadable(key);
     stream.markFailed();
     return false;

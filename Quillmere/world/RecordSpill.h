@@ -48,8 +48,14 @@ class RecordSpill {
   // Writes the record's saved bytes into the stream; false, with a message and the stream marked
   // failed, when they cannot be read back.
   bool writeTo(int64_t key, Orvel::stream& stream) const;
+  // Where the record lies in the file; 0 when none is held. The file only grows, so the bytes at
+  // a place stay as they are after the record is replaced or taken: writePlace may copy them
+  // without the lock that guards the rest, by a thread that read the place under it.
+  uint64_t placeOf(int64_t key) const;
+  bool writePlace(int64_t key, uint64_t place, Orvel::stream& stream) const;
   // Maps the file while a save copies many records, so that each costs no system call; the
-  // records are read one by one, as they are otherwise, when it cannot be mapped.
+  // records are read one by one, as they are otherwise, when it cannot be mapped. Only the one
+  // running save uses the mapping, so it may copy through it and end it without the lock.
   void beginReading();
   void endReading();
   // Every key held, in no particular order.

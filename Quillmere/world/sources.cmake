@@ -13,6 +13,7 @@ set(QUILLMERE_WORLD_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/OperariusTalpinisRecord.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OperariusTalpinisStreaming.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PerlinNoise.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RecordBuffer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RecordSpill.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StandardGenerator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/World.cpp

@@ -124,4 +124,52 @@ TEST(DesktopShell, RunsTheFrameLoopSwitchesFullScreenAndQuitsOnCommandQ) {
   delete app;
 }
 
+// An application that refuses the first request to end: Command-Q pressed and released is one
+// request, and the window's close button later is the second.
+class RefusingApplication : public Conflux_t {
+ public:
+  RefusingApplication() {
+    quitGuard = [this] { return ++requests > 1; };
+  }
+  void update(float dt) override {
+    ++frames;
+    if (frames == 10) {
+      SDL_Event q = keyDown(SDLK_q, KMOD_LGUI);
+      SDL_PushEvent(&q);
+      SDL_Event up = q;
+      up.type = SDL_KEYUP;
+      up.key.state = SDL_RELEASED;
+      SDL_PushEvent(&up);
+    }
+    if (frames == 30) {
+      SDL_Event close{};
+      close.type = SDL_WINDOWEVENT;
+      close.window.event = SDL_WINDOWEVENT_CLOSE;
+      SDL_PushEvent(&close);
+    }
+    Conflux_t::update(dt);
+  }
+  void shutdown() override {
+    framesAtShutdown = frames;
+    Conflux_t::shutdown();
+  }
+
+  int requests = 0;
+  size_t frames = 0;
+  size_t framesAtShutdown = 0;
+};
+
+TEST(DesktopShell, ARefusedQuitKeepsTheLoopRunningUntilTheNextRequest) {
+  if (!DesktopShell::instance().startVideo()) GTEST_SKIP() << "no display";
+  auto* app = new RefusingApplication();
+  Vertex<4, float> screen = app->getScreenRect();
+  app->placeWindow(screen[2], screen[3]);
+  char program[] = "shell test";
+  char* argv[] = {program, nullptr};
+  EXPECT_EQ(app->run(1, argv), 0);
+  EXPECT_EQ(app->requests, 2);
+  EXPECT_GE(app->framesAtShutdown, 30u) << "the key's release was taken for a second request";
+  delete app;
+}
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "shell/ArsTalpinis.h"
 #include "shell/InventoryWidget.h"
 #include "shell/ItemDisplayWidget.h"
+#include "shell/NoticeWindow.h"
 #include "shell/PauseWindow.h"
 #include "shell/SpecificConflux.h"
 #include "shell/WorldFiles.h"
@@ -170,6 +171,47 @@ TEST_F(SaveFlow, AFailedSaveIsShownAndTheSlotKeepsItsPicture) {
   EXPECT_TRUE(theGame->lastSaveSucceeded);
   EXPECT_FALSE(theGame->pauseWindow->saveFailedText->showing);
   EXPECT_TRUE(slotLoadsWhole(worldFileName(slot)));
+}
+
+// The window's close button or a quit key while the world cannot be saved (a folder stands where
+// the temporary file goes): the program stays, paused, and says so; the next request quits
+// without saving, even once the disk would take the file.
+TEST_F(SaveFlow, ACloseRequestWhoseSaveFailsKeepsTheProgramAndTheNextQuitsWithoutSaving) {
+  theGame->loadWorld(slot);
+  ASSERT_NE(currentWorld, nullptr);
+  fs::create_directories(folder + tempFileName(slot));
+  EXPECT_FALSE(app->mayQuit());
+  ASSERT_NE(theGame, nullptr);
+  EXPECT_TRUE(theGame->paused);
+  EXPECT_TRUE(theGame->pauseWindow->showing);
+  EXPECT_TRUE(theGame->pauseWindow->saveFailedText->showing);
+  ASSERT_NE(theGame->noticeWindow, nullptr);
+  auto* notice = static_cast<NoticeWindow*>(theGame->noticeWindow);
+  EXPECT_EQ(notice->message->getText().rfind("Saving failed: ", 0), 0u) << notice->message->getText();
+  EXPECT_FALSE(fs::exists(folder + worldFileName(slot)));
+
+  fs::remove_all(folder + tempFileName(slot));
+  EXPECT_TRUE(app->mayQuit());
+  app->shutdown();
+  EXPECT_EQ(theGame, nullptr);
+  EXPECT_FALSE(fs::exists(folder + worldFileName(slot))) << "the second request quits without saving";
+}
+
+// Back in play after the refused quit, what is played is worth a save again: the next request
+// saves (the disk takes the file now) and the program may end.
+TEST_F(SaveFlow, PlayResumedAfterARefusedQuitIsSavedAtTheNextRequest) {
+  theGame->loadWorld(slot);
+  fs::create_directories(folder + tempFileName(slot));
+  EXPECT_FALSE(app->mayQuit());
+  theGame->noticeWindow->windowClose();
+  for (int i = 0; i < 120 && theGame->noticeWindow != nullptr; ++i) app->tick(1.0f);
+  theGame->resumeGame();
+  EXPECT_FALSE(theGame->paused);
+  fs::remove_all(folder + tempFileName(slot));
+  EXPECT_TRUE(app->mayQuit());
+  EXPECT_TRUE(slotLoadsWhole(worldFileName(slot)));
+  app->shutdown();
+  EXPECT_EQ(theGame, nullptr);
 }
 
 TEST_F(SaveFlow, ADamagedSlotFileIsRefusedWithANoticeAndLeftAsItIs) {

@@ -892,6 +892,69 @@ TEST_F(WorkerRecord, RoundTripRestoresBothGroupsAndWritesTheSameBytesAgain) {
   for (auto& e : worker->chunkMap) EXPECT_TRUE(e.second->coverings);
 }
 
+// A save stream that asks, at every write, whether another thread could take the World lock and
+// the worker's two locks at that moment.
+class LockProbeStream : public ByteStream {
+ public:
+  LockProbeStream(World& world, OperariusTalpinis& worker) : world(world), worker(worker) {}
+  void write(const void* data, size_t n) override {
+    std::thread probe([this] {
+      const bool free = tryBoth(world.lock, worker.chunkMapLock) && tryBoth(worker.storeLock, worker.storeLock);
+      if (!free) ++writesUnderLock;
+    });
+    probe.join();
+    ++writes;
+    ByteStream::write(data, n);
+  }
+  int writes = 0;
+  int writesUnderLock = 0;
+
+ private:
+  static bool tryBoth(std::recursive_mutex& a, std::recursive_mutex& b) {
+    if (!a.try_lock()) return false;
+    const bool second = b.try_lock();
+    if (second) b.unlock();
+    a.unlock();
+    return second;
+  }
+  World& world;
+  OperariusTalpinis& worker;
+};
+
+// The save copies the records under the locks and writes the stream once they are free, so that
+// a slow disk keeps neither the game's frames nor the worker waiting; the bytes stay those of the
+// World's record followed by the worker's, records of the scratch file included.
+TEST_F(WorkerRecord, SaveWritesTheStreamWithEveryLockFreeAndTheSameBytes) {
+  fill();
+  // Two records of the store go to the scratch file, the second one replaced there once.
+  std::vector<int64_t> spilledKeys;
+  for (auto it = worker->compressedChunkBuffer.begin(); spilledKeys.size() < 2;) {
+    ASSERT_TRUE(worker->spilledRecords.put(*it->second));
+    spilledKeys.push_back(it->first);
+    if (spilledKeys.size() == 2) ASSERT_TRUE(worker->spilledRecords.put(*it->second));
+    it = worker->compressedChunkBuffer.erase(it);
+  }
+  ASSERT_EQ(worker->spilledRecords.size(), 2u);
+  World world;
+  world.seed = 77;
+  world.chunkDimensions = {chunkSizeX, chunkSizeY, chunkSizeZ};
+  world.addChunk(new Chunk(startCx + 9, startCy, startCz));
+  world.chunks.back()->ensureBlocks()[5] = 3;
+  worker->world = &world;
+
+  ByteStream expected;
+  world.serializeData(expected);
+  worker->serializeData(expected);
+  ASSERT_FALSE(expected.failed());
+
+  LockProbeStream saved(world, *worker);
+  ASSERT_TRUE(worker->saveWorldRecords(world, saved));
+  EXPECT_GT(saved.writes, 0);
+  EXPECT_EQ(saved.writesUnderLock, 0) << "of " << saved.writes << " writes";
+  EXPECT_TRUE(saved.bytes == expected.bytes) << saved.bytes.size() << " bytes against " << expected.bytes.size();
+  worker->world = nullptr;
+}
+
 TEST_F(WorkerRecord, EmptyWorkerWritesTwoZeroCounts) {
   ByteStream s;
   worker->serializeData(s);

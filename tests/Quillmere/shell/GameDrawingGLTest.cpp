@@ -1,0 +1,185 @@
+// The game widget's frames drawn for real: while a save holds the World lock, a frame shows the
+// world as the frames before it did (the meshes already on the GPU), not the bare widget.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <condition_variable>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "ShellTestSupport.h"
+#include "core/OrvelStreams.h"
+#include "physics/Character.h"
+#include "render/GraphicsBridge.h"
+#include "shell/WorldFiles.h"
+#include "shell/WorldSaveFile.h"
+#include "support/GLTestContext.h"
+#include "world/BlockTypes.h"
+#include "world/Chunk.h"
+#include "world/OperariusTalpinis.h"
+
+using namespace Quillmere;
+
+namespace {
+
+constexpr int side = 64;
+constexpr uint64_t drawSlot = 7;
+
+// Grass on stone at height 20 over five by five chunk columns around chunk (0, 0), lit by the
+// sky, the player standing in the middle looking across it; written as the slot's file.
+void writeFlatLand() {
+  auto* world = new World(0, 0, 0);
+  world->seed = 3;
+  world->chunkDimensions = {chunkSizeX, chunkSizeY, chunkSizeZ};
+  for (int64_t cx = -2; cx <= 2; ++cx)
+    for (int64_t cy = -2; cy <= 2; ++cy)
+      for (int64_t cz = 0; cz <= 1; ++cz) {
+        Chunk* c = new Chunk(cx, cy, cz);
+        uint8_t* blocks = c->ensureBlocks();
+        for (int x = 0; x < 16; ++x)
+          for (int y = 0; y < 16; ++y)
+            for (int z = 0; z < 32; ++z) {
+              const int64_t wz = cz * 32 + z;
+              const uint8_t type = wz < 20 ? BlockId::Stone : wz == 20 ? BlockId::Grass : BlockId::Air;
+              const int i = localIndex(x, y, z);
+              blocks[i] = type;
+              c->skyLight.set(i, int8_t(type == BlockId::Air ? 15 : -1));
+            }
+        c->pendingWork = 0;
+        c->flags = ChunkFlags::Rebuild | ChunkFlags::Modified;
+        world->addChunk(c);
+      }
+  auto* player = new Character();
+  player->position = Vertex<3, float>(8.5f, 8.5f, 22.0f);
+  world->addCharacter(player);
+  OperariusTalpinis worker(world->seed);
+  worker.world = world;
+  Orvel::fstream out(saveFolder() + worldFileName(drawSlot), std::ios::out | std::ios::binary | std::ios::trunc);
+  out.setMode(Orvel::ReadWrite);
+  WorldSaveFile::write(out, Vertex<3, int64_t>(), Vertex<3, double>(), world, &worker);
+  out.close();
+  WorldSaveFile::freeWorld();
+}
+
+using Picture = std::array<std::array<unsigned char, 3>, 64>;
+
+// Eight by eight points over the frame.
+Picture readPicture() {
+  Picture p;
+  for (int j = 0; j < 8; ++j)
+    for (int i = 0; i < 8; ++i) {
+      unsigned char rgba[4] = {0, 0, 0, 0};
+      glReadPixels(i * side / 8 + 4, j * side / 8 + 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+      p[size_t(j * 8 + i)] = {rgba[0], rgba[1], rgba[2]};
+    }
+  return p;
+}
+
+int differingPoints(const Picture& a, const Picture& b) {
+  int differing = 0;
+  for (size_t k = 0; k < a.size(); ++k)
+    for (int c = 0; c < 3; ++c)
+      if (std::abs(int(a[k][size_t(c)]) - int(b[k][size_t(c)])) > 8) {
+        ++differing;
+        break;
+      }
+  return differing;
+}
+
+// Holds the World lock on a thread of its own, as a save does while it copies the World, until
+// told to let go; it stands in the game's save thread handle meanwhile.
+struct WorldLockHolder {
+  std::mutex m;
+  std::condition_variable cv;
+  bool holding = false, release = false;
+
+  std::unique_ptr<std::thread> start(std::recursive_mutex& lock) {
+    auto thread = std::make_unique<std::thread>([this, &lock] {
+      std::lock_guard<std::recursive_mutex> held(lock);
+      std::unique_lock<std::mutex> g(m);
+      holding = true;
+      cv.notify_all();
+      cv.wait(g, [&] { return release; });
+    });
+    std::unique_lock<std::mutex> g(m);
+    cv.wait(g, [&] { return holding; });
+    return thread;
+  }
+  void letGo() {
+    std::lock_guard<std::mutex> g(m);
+    release = true;
+    cv.notify_all();
+  }
+};
+
+class GameDrawing : public GLTest {
+ protected:
+  void SetUp() override {
+    GLTest::SetUp();
+    library.reset(new Library_t());
+    app = new SpecificConflux<ArsTalpinis>();
+    app->arguments = {"quillmere", "-r", resources.resourceFolder()};
+    app->initGL();
+    app->reshape(side, side);
+    app->initialize();
+    ASSERT_NE(theGame, nullptr);
+  }
+  void TearDown() override {
+    if (theGame != nullptr && currentWorld != nullptr) theGame->returnToLoadScreen();
+    delete app;
+    library.reset();
+    GLTest::TearDown();
+  }
+  void frame() {
+    app->tick(1.0f);
+    app->draw();
+    glFinish();
+  }
+
+  shelltest::ScratchResources resources;
+  std::unique_ptr<Library_t> library;
+  SpecificConflux<ArsTalpinis>* app = nullptr;
+};
+
+}  // namespace
+
+TEST_F(GameDrawing, AFrameWhileASaveHoldsTheWorldShowsTheWorldAsBefore) {
+  writeFlatLand();
+  theGame->chunkDrawRadius = 2;
+  theGame->loadRadius = 10;
+  theGame->loadWorld(drawSlot);
+  ASSERT_NE(currentWorld, nullptr);
+  // Paused, as a save runs: nothing moves between the frames compared.
+  theGame->paused = true;
+  size_t meshes = 0;
+  for (int i = 0, still = 0; i < 2000 && still < 30; ++i) {
+    frame();
+    const size_t now = theGame->graphicsBridge->chunkMeshes.size();
+    still = now == meshes && now > 0 ? still + 1 : 0;
+    meshes = now;
+  }
+  ASSERT_GT(meshes, 0u);
+  frame();
+  const Picture before = readPicture();
+
+  // As a save starts: the chunk exchange stands aside, and the save takes the World lock.
+  theGame->saving = true;
+  WorldLockHolder holder;
+  theGame->saveThread = holder.start(currentWorld->lock);
+  frame();
+  const Picture during = readPicture();
+  holder.letGo();
+  theGame->saveThread->join();
+  theGame->saveThread.reset();
+  theGame->saving = false;
+
+  // The bare widget behind the view would differ nearly everywhere; the "Saving..." text is not
+  // shown here, so the pictures match.
+  EXPECT_LE(differingPoints(before, during), 2);
+  frame();
+  EXPECT_LE(differingPoints(before, readPicture()), 2);
+}
