@@ -120,7 +120,7 @@ void OperariusTalpinis::run() {
   const int threads = threadsToUse();
   // A generator put in place of the worker's own is used as it is, on this thread only.
   if (threads > 1 && generator.get() == ownGenerator)
-    ownCrew.reset(new GenerationCrew(noise[0], noise[1], noise[2], threads - 1));
+    ownCrew.reset(new GenerationCrew(noise[0], noise[1], noise[2], threads - 1, &stopRequested));
   crew = ownCrew.get();
   while (!stopRequested.load()) {
     yieldToSave();
