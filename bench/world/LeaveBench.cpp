@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -30,6 +31,14 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The processor time of the whole process, all its threads: on a loaded machine the save's
+// wall time says little, while this divided by the cores at hand bounds it on an idle one.
+double processSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // Moves every finished chunk of the worker's map into the world, as the game's take step does.
 void takeFinishedChunks(World& world, OperariusTalpinis& worker) {
   std::lock_guard<std::recursive_mutex> w(world.lock);
@@ -54,7 +63,7 @@ void BM_LeaveAWorldWhileItStreams(benchmark::State& state) {
   BenchWorld::defineBlockFlags();
   const int32_t drawDistance = int32_t(state.range(0));
   const size_t streamed = size_t(state.range(1));
-  double stopSeconds = 0, saveSeconds = 0, freeSeconds = 0;
+  double stopSeconds = 0, saveSeconds = 0, saveProcessorSeconds = 0, freeSeconds = 0;
   size_t chunks = 0, bytes = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -84,9 +93,11 @@ void BM_LeaveAWorldWhileItStreams(benchmark::State& state) {
     worker->stopThread();
     stopSeconds = secondsSince(start);
     start = std::chrono::steady_clock::now();
+    const double cpuBefore = processSeconds();
     CountingStream out;
     worker->saveWorldRecords(*world, out);
     saveSeconds = secondsSince(start);
+    saveProcessorSeconds = processSeconds() - cpuBefore;
     start = std::chrono::steady_clock::now();
     chunks = world->chunks.size() + worker->chunkMap.size() + worker->recordCount();
     bytes = out.written;
@@ -105,6 +116,7 @@ void BM_LeaveAWorldWhileItStreams(benchmark::State& state) {
   state.counters["bytes"] = double(bytes);
   state.counters["stop_s"] = stopSeconds;
   state.counters["save_s"] = saveSeconds;
+  state.counters["save_cpu_s"] = saveProcessorSeconds;
   state.counters["free_s"] = freeSeconds;
 }
 BENCHMARK(BM_LeaveAWorldWhileItStreams)
