@@ -59,7 +59,8 @@ CompressedChunk* compressChunk(Chunk* chunk, bool takeCoverings);
 // among them: records[i] gets the record of chunks[i], null where it could not be compressed.
 // A save of a whole world compresses a few hundred thousand chunks, which one thread takes
 // seconds over. The chunks are only read; nothing may write them meanwhile.
-void compressChunks(Chunk* const* chunks, size_t count, int threads, std::unique_ptr<CompressedChunk>* records);
+void compressChunks(Chunk* const* chunks, size_t count, int threads,
+                    std::unique_ptr<CompressedChunk>* records);
 // A new chunk with the record's covering map handed over; null, with a message, when the record
 // is damaged (the caller can then generate the chunk afresh). The record is not freed.
 Chunk* decompressChunk(CompressedChunk* record);

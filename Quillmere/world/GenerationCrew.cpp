@@ -25,8 +25,8 @@ struct GenerationCrew::Helper {
 GenerationCrew::GenerationCrew(const PerlinNoise& density, const PerlinNoise& warp, const PerlinNoise& cave,
                                int count, const std::atomic<bool>* stop)
     : GenerationCrew(
-          [&] { return std::unique_ptr<IslandGenerator>(new NoiseCopyGenerator(density, warp, cave)); }, count,
-          stop) {}
+          [&] { return std::unique_ptr<IslandGenerator>(new NoiseCopyGenerator(density, warp, cave)); },
+          count, stop) {}
 
 GenerationCrew::GenerationCrew(const MakeGenerator& make, int count, const std::atomic<bool>* stop)
     : stopFlag(stop) {

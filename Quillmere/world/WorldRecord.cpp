@@ -97,7 +97,8 @@ void World::serializeData(Orvel::stream& stream) {
   records.reserve(ordered.size());
   for (size_t i = 0; i < ordered.size(); ++i) {
     if (!compressed[i]) {
-      errorPrinter.newLine() << "Chunk " << ordered[i]->key << " could not be compressed; the save is incomplete";
+      errorPrinter.newLine() << "Chunk " << ordered[i]->key
+                             << " could not be compressed; the save is incomplete";
       stream.markFailed();
       continue;
     }

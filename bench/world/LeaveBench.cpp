@@ -20,7 +20,7 @@ using namespace Quillmere;
 namespace {
 
 // Counts what a save writes, without keeping it: the leave is measured, not the disk.
-class CountingStream : public Orvel::stream {
+class LeaveByteCounter : public Orvel::stream {
  public:
   void write(const void*, size_t n) override { written += n; }
   void read(void*, size_t) override { markFailed(); }
@@ -94,7 +94,7 @@ void BM_LeaveAWorldWhileItStreams(benchmark::State& state) {
     stopSeconds = secondsSince(start);
     start = std::chrono::steady_clock::now();
     const double cpuBefore = processSeconds();
-    CountingStream out;
+    LeaveByteCounter out;
     worker->saveWorldRecords(*world, out);
     saveSeconds = secondsSince(start);
     saveProcessorSeconds = processSeconds() - cpuBefore;

@@ -249,7 +249,8 @@ TEST(CompressedChunk, ManyChunksOnSeveralThreadsGiveEachItsOwnRecord) {
     for (size_t i = 0; i < c.count; ++i) {
       ASSERT_TRUE(records[i]) << c.count << " chunks on " << c.threads << " threads, chunk " << i;
       std::unique_ptr<CompressedChunk> alone(compressChunk(chunks[i], false));
-      EXPECT_EQ(written(*records[i]), written(*alone)) << c.count << " chunks on " << c.threads << " threads, chunk " << i;
+      EXPECT_EQ(written(*records[i]), written(*alone))
+          << c.count << " chunks on " << c.threads << " threads, chunk " << i;
       EXPECT_EQ(records[i]->coverings, chunks[i]->coverings.get()) << "the chunk keeps its covering map";
     }
   }

@@ -71,7 +71,8 @@ TEST(GenerationCrewStop, HelpersStartNothingOnceTheStopFlagIsSet) {
   CrewGate gate;
   std::atomic<bool> stop{false};
   gate.stop = &stop;
-  GenerationCrew crew([&] { return std::unique_ptr<IslandGenerator>(new GatedGenerator(gate)); }, helpers, &stop);
+  GenerationCrew crew([&] { return std::unique_ptr<IslandGenerator>(new GatedGenerator(gate)); }, helpers,
+                      &stop);
   crew.setOrder(longOrder());
   ASSERT_TRUE(eventually([&] { return gate.started.load() == helpers; }));
   stop = true;
@@ -88,7 +89,8 @@ TEST(GenerationCrewStop, HelpersWorkTheirWindowAheadUntilAsked) {
   std::atomic<bool> stop{false};
   gate.stop = &stop;
   gate.openUp();
-  GenerationCrew crew([&] { return std::unique_ptr<IslandGenerator>(new GatedGenerator(gate)); }, helpers, &stop);
+  GenerationCrew crew([&] { return std::unique_ptr<IslandGenerator>(new GatedGenerator(gate)); }, helpers,
+                      &stop);
   crew.setOrder(longOrder());
   ASSERT_TRUE(eventually([&] {
     return size_t(gate.started.load()) == GenerationCrew::lookahead && crew.idleHelpers() == helpers;
