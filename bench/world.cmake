@@ -13,5 +13,6 @@ orvel_add_benchmark(bench_world_streaming
     ${CMAKE_CURRENT_SOURCE_DIR}/world/TravelBench.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/world/MemoryBench.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/world/GlideBench.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/world/LeaveBench.cpp
   LIBS Quillmere)
 target_include_directories(bench_world_streaming PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/world)

@@ -108,7 +108,10 @@ ArsTalpinis::ArsTalpinis() : OpenGLWidget(nullptr) {
 
 ArsTalpinis::~ArsTalpinis() {
   // The program ends with the game widget (a quit key, the window's close button): the world in
-  // play is saved first, and the threads must not outlive what they write into.
+  // play is saved first, and the threads must not outlive what they write into. The worker stops
+  // before the save: what it has not finished is dropped rather than finished, and the save
+  // has the machine to itself.
+  haltWorker();
   saveBeforeQuitting();
   stopWorker();
   if (theGame == this && currentWorld != nullptr) WorldSaveFile::freeWorld(false);

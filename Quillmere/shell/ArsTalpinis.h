@@ -254,6 +254,9 @@ class ArsTalpinis : public OpenGLWidget {
   bool boxTouchesConstruction(Construction* construction, const Vertex<3, float>& halfExtents,
                               const float transform[16]);
   void completeDig();
+  // Asks the worker to stop and waits for its thread (its generation crew stops with it); the
+  // worker stays, with everything it holds, for a save.
+  void haltWorker();
   void stopWorker();
   Vertex<3, int64_t> playerChunk() const;
 

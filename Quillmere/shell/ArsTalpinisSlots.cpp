@@ -257,10 +257,15 @@ void ArsTalpinis::deleteWorld(int32_t slot, bool confirmed) {
   }
 }
 
-void ArsTalpinis::stopWorker() {
+void ArsTalpinis::haltWorker() {
   if (worker == nullptr) return;
   worker->stopRequested = true;
   if (worker->thread.joinable()) worker->thread.join();
+}
+
+void ArsTalpinis::stopWorker() {
+  if (worker == nullptr) return;
+  haltWorker();
   delete worker;
   worker = nullptr;
 }
@@ -298,6 +303,9 @@ void ArsTalpinis::releaseWorld() {
 }
 
 void ArsTalpinis::returnToLoadScreen() {
+  // The worker and its crew stop at their next check rather than go on generating beside the
+  // save being waited for.
+  if (worker != nullptr) worker->stopRequested = true;
   waitForSave();
   stopWorker();
   delete graphicsBridge;

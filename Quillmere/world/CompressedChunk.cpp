@@ -3,7 +3,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/OrvelStreams.h"
@@ -236,6 +239,28 @@ CompressedChunk* compressChunk(Chunk* chunk, bool takeCoverings) {
     record->coverings = chunk->coverings.get();
   }
   return record.release();
+}
+
+void compressChunks(Chunk* const* chunks, size_t count, int threads,
+                    std::unique_ptr<CompressedChunk>* records) {
+  // Chunks are handed out a few at a time: one takes some tens of microseconds.
+  constexpr size_t share = 16;
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t begin = next.fetch_add(share); begin < count; begin = next.fetch_add(share))
+      for (size_t i = begin; i < std::min(begin + share, count); ++i)
+        records[i].reset(compressChunk(chunks[i], false));
+  };
+  const size_t helpers = std::min(size_t(std::max(threads, 1) - 1), count / share);
+  std::vector<std::thread> crew;
+  crew.reserve(helpers);
+  try {
+    for (size_t i = 0; i < helpers; ++i) crew.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Without more threads, fewer do the work.
+  }
+  work();
+  for (std::thread& t : crew) t.join();
 }
 
 Chunk* decompressChunk(CompressedChunk* record) {

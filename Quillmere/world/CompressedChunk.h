@@ -55,6 +55,12 @@ void readChunkImage(Chunk& chunk, const uint8_t* image);
 // With takeCoverings the record takes the chunk's covering map. Null when compression failed:
 // the chunk is then left as it was (its map included), so nothing is lost.
 CompressedChunk* compressChunk(Chunk* chunk, bool takeCoverings);
+// compressChunk(chunk, false) for `count` chunks on up to `threads` threads, the calling one
+// among them: records[i] gets the record of chunks[i], null where it could not be compressed.
+// A save of a whole world compresses a few hundred thousand chunks, which one thread takes
+// seconds over. The chunks are only read; nothing may write them meanwhile.
+void compressChunks(Chunk* const* chunks, size_t count, int threads,
+                    std::unique_ptr<CompressedChunk>* records);
 // A new chunk with the record's covering map handed over; null, with a message, when the record
 // is damaged (the caller can then generate the chunk afresh). The record is not freed.
 Chunk* decompressChunk(CompressedChunk* record);

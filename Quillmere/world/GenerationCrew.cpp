@@ -4,18 +4,42 @@
 
 namespace Quillmere {
 
-struct GenerationCrew::Helper {
-  Helper(const PerlinNoise& d, const PerlinNoise& w, const PerlinNoise& c)
+namespace {
+
+// A generator over its own copies of the noise objects (the tables are shared and only read).
+struct NoiseCopyGenerator : IslandGenerator {
+  NoiseCopyGenerator(const PerlinNoise& d, const PerlinNoise& w, const PerlinNoise& c)
       : density(d), warp(w), cave(c), generator(density, warp, cave) {}
+  void generate(Chunk* chunk) override { generator.generate(chunk); }
   PerlinNoise density, warp, cave;
   StandardGenerator generator;
+};
+
+}  // namespace
+
+struct GenerationCrew::Helper {
+  std::unique_ptr<IslandGenerator> generator;
   std::thread thread;
 };
 
 GenerationCrew::GenerationCrew(const PerlinNoise& density, const PerlinNoise& warp, const PerlinNoise& cave,
-                               int count) {
-  for (int i = 0; i < count; ++i) helpers.emplace_back(new Helper(density, warp, cave));
+                               int count, const std::atomic<bool>* stop)
+    : GenerationCrew(
+          [&] { return std::unique_ptr<IslandGenerator>(new NoiseCopyGenerator(density, warp, cave)); },
+          count, stop) {}
+
+GenerationCrew::GenerationCrew(const MakeGenerator& make, int count, const std::atomic<bool>* stop)
+    : stopFlag(stop) {
+  for (int i = 0; i < count; ++i) {
+    helpers.emplace_back(new Helper());
+    helpers.back()->generator = make();
+  }
   for (auto& h : helpers) h->thread = std::thread(&GenerationCrew::helperLoop, this, std::ref(*h));
+}
+
+int GenerationCrew::idleHelpers() {
+  std::lock_guard<std::mutex> guard(mutex);
+  return sleeping;
 }
 
 GenerationCrew::~GenerationCrew() {
@@ -54,6 +78,7 @@ void GenerationCrew::setOrder(const std::vector<Coord3>& order) {
 }
 
 int64_t GenerationCrew::claim() {
+  if (stopFlag && stopFlag->load()) return -1;
   while (nextOpen < slots.size() && nextOpen < taken + lookahead) {
     Slot& s = slots[nextOpen];
     if (s.state != SlotState::Open) {
@@ -101,7 +126,7 @@ void GenerationCrew::helperLoop(Helper& helper) {
       --sleeping;
       continue;
     }
-    make(lock, slot, helper.generator);
+    make(lock, slot, *helper.generator);
   }
 }
 

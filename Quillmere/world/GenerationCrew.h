@@ -7,8 +7,10 @@
 // and lighting passes itself, in its own order, so the world does not depend on the crew.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -23,8 +25,14 @@ namespace Quillmere {
 
 class GenerationCrew {
  public:
-  // Starts `helpers` threads, each with a generator over copies of the three noise objects.
-  GenerationCrew(const PerlinNoise& density, const PerlinNoise& warp, const PerlinNoise& cave, int helpers);
+  using MakeGenerator = std::function<std::unique_ptr<IslandGenerator>()>;
+  // Starts `helpers` threads, each with a generator over copies of the three noise objects. Once
+  // `stop` is set (the worker's stop flag), the helpers start no new chunk: leaving a world does
+  // not wait for terrain nobody will use.
+  GenerationCrew(const PerlinNoise& density, const PerlinNoise& warp, const PerlinNoise& cave, int helpers,
+                 const std::atomic<bool>* stop = nullptr);
+  // The same with each helper's generator made by `make`.
+  GenerationCrew(const MakeGenerator& make, int helpers, const std::atomic<bool>* stop = nullptr);
   // Stops the threads (each finishes at most the chunk in hand) and frees what was not taken.
   ~GenerationCrew();
   GenerationCrew(const GenerationCrew&) = delete;
@@ -40,6 +48,8 @@ class GenerationCrew {
   static constexpr size_t lookahead = 256;
   // How far the window must have moved before sleeping helpers are woken.
   static constexpr size_t wakeBatch = 32;
+  // How many helpers wait for work.
+  int idleHelpers();
 
  private:
   enum class SlotState : uint8_t { Open, Working, Done };
@@ -68,6 +78,7 @@ class GenerationCrew {
   // Helpers waiting for work.
   int sleeping = 0;
   bool stopping = false;
+  const std::atomic<bool>* stopFlag = nullptr;
   std::vector<std::unique_ptr<Helper>> helpers;
 };
 

@@ -91,10 +91,16 @@ class OperariusTalpinis {
   // the load pass reads it as it begins.
   void setStreamingRadius(int32_t radius);
   // How many threads do the worker's work while it runs, its own included: with more than one,
-  // the others generate terrain ahead of it. 0 (the default) means one fewer than the machine
-  // has cores, and at least two. Read when the thread starts.
+  // the others generate terrain ahead of it. 0 (the default) means one fewer than the cores the
+  // process may run on, and at least two. Read when the thread starts.
   void setGenerationThreads(int threads) { generationThreads = threads; }
   int threadsToUse() const;
+  // The cores the calling thread may run on (its CPU affinity, which a process started under
+  // taskset or in a container with a CPU set inherits), or the machine's count where the
+  // affinity cannot be read.
+  static int usableCores();
+  // The threads used by default on that many cores: one fewer, at least two, at most 64.
+  static int threadsForCores(int cores);
   // The load radius the next pass uses: the streaming radius plus two, bounded by the
   // pre-generation radius (a larger box would take minutes to scan and more memory than any
   // machine has).

@@ -110,16 +110,25 @@ void OperariusTalpinis::writeRecord(Orvel::stream& stream, std::vector<SpilledPi
     }
   }
   if (!later) spilledRecords.endReading();
-  for (Chunk* c : held) {
-    std::unique_ptr<CompressedChunk> record(compressChunk(c, false));
-    if (!record) {
-      // The record would be short of a chunk the counts promise; the save must not replace a
-      // good file with it.
-      errorPrinter.newLine() << "Chunk " << c->key << " could not be compressed; the save is incomplete";
-      stream.markFailed();
-      return;
+  // Compressed a batch at a time on every core at hand, and written in key order.
+  const int threads = usableCores();
+  const size_t batch = 4096;
+  std::vector<std::unique_ptr<CompressedChunk>> packed(std::min(batch, held.size()));
+  for (size_t begin = 0; begin < held.size(); begin += batch) {
+    const size_t count = std::min(batch, held.size() - begin);
+    compressChunks(held.data() + begin, count, threads, packed.data());
+    for (size_t i = 0; i < count; ++i) {
+      if (!packed[i]) {
+        // The record would be short of a chunk the counts promise; the save must not replace a
+        // good file with it.
+        errorPrinter.newLine() << "Chunk " << held[begin + i]->key
+                               << " could not be compressed; the save is incomplete";
+        stream.markFailed();
+        return;
+      }
+      writeCompressedChunk(packed[i].get(), stream);
+      packed[i].reset();
     }
-    writeCompressedChunk(record.get(), stream);
   }
 }
 

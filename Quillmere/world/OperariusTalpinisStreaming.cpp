@@ -7,6 +7,9 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "core/Printer_t.h"
 #include "world/GenerationCrew.h"
@@ -88,11 +91,24 @@ void OperariusTalpinis::yieldToSave() {
     std::this_thread::sleep_for(std::chrono::microseconds(500));
 }
 
+int OperariusTalpinis::usableCores() {
+#if defined(__linux__)
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) {
+    const int count = CPU_COUNT(&allowed);
+    if (count > 0) return count;
+  }
+#endif
+  return int(std::thread::hardware_concurrency());
+}
+
+int OperariusTalpinis::threadsForCores(int cores) { return std::max(2, std::min(cores - 1, 64)); }
+
 int OperariusTalpinis::threadsToUse() const {
   const int wanted = generationThreads.load();
   if (wanted > 0) return std::min(wanted, 64);
-  const int cores = int(std::thread::hardware_concurrency());
-  return std::max(2, std::min(cores - 1, 64));
+  return threadsForCores(usableCores());
 }
 
 void OperariusTalpinis::run() {
@@ -104,7 +120,7 @@ void OperariusTalpinis::run() {
   const int threads = threadsToUse();
   // A generator put in place of the worker's own is used as it is, on this thread only.
   if (threads > 1 && generator.get() == ownGenerator)
-    ownCrew.reset(new GenerationCrew(noise[0], noise[1], noise[2], threads - 1));
+    ownCrew.reset(new GenerationCrew(noise[0], noise[1], noise[2], threads - 1, &stopRequested));
   crew = ownCrew.get();
   while (!stopRequested.load()) {
     yieldToSave();

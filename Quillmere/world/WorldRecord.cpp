@@ -10,6 +10,7 @@
 #include "core/Printer_t.h"
 #include "world/WorldMechanism.h"
 #include "world/CompressedChunk.h"
+#include "world/OperariusTalpinis.h"
 #include "world/World.h"
 #include "world/WorldLinks.h"
 
@@ -88,18 +89,22 @@ void World::serializeData(Orvel::stream& stream) {
       [](const std::pair<float, Chunk*>& a, const std::pair<float, Chunk*>& b) { return a.first < b.first; });
 
   // Compress first, so the count written is the number of records that follow.
-  std::vector<std::unique_ptr<CompressedChunk>> records;
-  records.reserve(order.size());
-  for (const auto& entry : order) {
-    std::unique_ptr<CompressedChunk> record(compressChunk(entry.second, false));
-    if (!record) {
-      errorPrinter.newLine() << "Chunk " << entry.second->key
+  std::vector<Chunk*> ordered;
+  ordered.reserve(order.size());
+  for (const auto& entry : order) ordered.push_back(entry.second);
+  std::vector<std::unique_ptr<CompressedChunk>> compressed(ordered.size()), records;
+  compressChunks(ordered.data(), ordered.size(), OperariusTalpinis::usableCores(), compressed.data());
+  records.reserve(ordered.size());
+  for (size_t i = 0; i < ordered.size(); ++i) {
+    if (!compressed[i]) {
+      errorPrinter.newLine() << "Chunk " << ordered[i]->key
                              << " could not be compressed; the save is incomplete";
       stream.markFailed();
       continue;
     }
-    records.push_back(std::move(record));
+    records.push_back(std::move(compressed[i]));
   }
+  compressed.clear();
   writeRaw<int32_t>(stream, int32_t(records.size()));
   for (const auto& record : records) writeCompressedChunk(record.get(), stream);
   records.clear();

@@ -226,3 +226,32 @@ TEST(CompressedChunk, GeneratedTerrainSurvivesTheRoundTrip) {
   ASSERT_TRUE(d);
   EXPECT_TRUE(WorldFixtures::sameChunk(*c, *d));
 }
+
+// Chunks compressed on several threads give each chunk its own record, as one thread would.
+TEST(CompressedChunk, ManyChunksOnSeveralThreadsGiveEachItsOwnRecord) {
+  const struct {
+    size_t count;
+    int threads;
+  } cases[] = {{0, 4}, {1, 4}, {15, 3}, {16, 2}, {17, 2}, {100, 1}, {100, 3}, {333, 8}, {50, 0}};
+  for (const auto& c : cases) {
+    std::vector<std::unique_ptr<Chunk>> owned;
+    std::vector<Chunk*> chunks;
+    for (size_t i = 0; i < c.count; ++i) {
+      owned.push_back(busyChunk());
+      Chunk& chunk = *owned.back();
+      chunk.x = int64_t(16 * i);
+      chunk.key = chunkKey(chunk.x >> 4, chunk.y >> 4, chunk.z >> 5);
+      chunk.ensureBlocks()[i % chunkCells] = uint8_t(i % 5);
+      chunks.push_back(&chunk);
+    }
+    std::vector<std::unique_ptr<CompressedChunk>> records(c.count);
+    compressChunks(chunks.data(), c.count, c.threads, records.data());
+    for (size_t i = 0; i < c.count; ++i) {
+      ASSERT_TRUE(records[i]) << c.count << " chunks on " << c.threads << " threads, chunk " << i;
+      std::unique_ptr<CompressedChunk> alone(compressChunk(chunks[i], false));
+      EXPECT_EQ(written(*records[i]), written(*alone))
+          << c.count << " chunks on " << c.threads << " threads, chunk " << i;
+      EXPECT_EQ(records[i]->coverings, chunks[i]->coverings.get()) << "the chunk keeps its covering map";
+    }
+  }
+}

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <chrono>
@@ -594,6 +595,46 @@ TEST(WorkerThread, IdleWorkerKeepsAlternatingAndStopsPromptly) {
   worker.stopThread();
   EXPECT_GE(worker.turns.load(), 8u);
   EXPECT_FALSE(worker.chunkMap.empty() && worker.compressedChunkBuffer.empty());
+}
+
+TEST(WorkerThreads, DefaultCountFollowsTheCoresAtHand) {
+  const struct {
+    int cores, threads;
+  } cases[] = {{0, 2}, {1, 2}, {2, 2}, {3, 2}, {4, 3}, {8, 7}, {65, 64}, {512, 64}};
+  for (const auto& c : cases) EXPECT_EQ(OperariusTalpinis::threadsForCores(c.cores), c.threads) << c.cores;
+}
+
+// The cores a process started under taskset may use are its affinity, which its threads inherit,
+// not the cores of the machine.
+TEST(WorkerThreads, DefaultCountFollowsTheAffinityOfTheStartingThread) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+  std::vector<int> cpus;
+  for (int i = 0; i < CPU_SETSIZE; ++i)
+    if (CPU_ISSET(i, &allowed)) cpus.push_back(i);
+  OperariusTalpinis worker(1);
+  const struct {
+    size_t cores;
+    int threads;
+  } cases[] = {{1, 2}, {2, 2}, {3, 2}, {4, 3}};
+  for (const auto& c : cases) {
+    if (c.cores > cpus.size()) continue;
+    int used = -1, cores = -1;
+    std::thread restricted([&] {
+      cpu_set_t some;
+      CPU_ZERO(&some);
+      for (size_t i = 0; i < c.cores; ++i) CPU_SET(cpus[i], &some);
+      if (sched_setaffinity(0, sizeof(some), &some) != 0) return;
+      cores = OperariusTalpinis::usableCores();
+      used = worker.threadsToUse();
+    });
+    restricted.join();
+    EXPECT_EQ(cores, int(c.cores));
+    EXPECT_EQ(used, c.threads) << c.cores << " cores";
+  }
+  worker.setGenerationThreads(5);
+  EXPECT_EQ(worker.threadsToUse(), 5) << "a count set by hand is kept";
 }
 
 // A worker on its own thread with `threads` threads in all, around the start island with a
