@@ -3,7 +3,9 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "core/OrvelStreams.h"
@@ -268,6 +270,24 @@ Chunk* decompressChunk(CompressedChunk* record) {
   else if (record->coverings)
     chunk->coverings.reset(new CoveringMap(*record->releaseCoverings()));
   return chunk.release();
+}
+
+std::vector<Chunk*> decompressChunks(const std::vector<std::unique_ptr<CompressedChunk>>& records) {
+  std::vector<Chunk*> chunks(records.size(), nullptr);
+  // Below a few hundred chunks a thread costs more than it saves.
+  constexpr size_t chunksPerThread = 256;
+  const size_t cores = std::max<size_t>(1, std::thread::hardware_concurrency());
+  const size_t threads = std::min(cores, records.size() / chunksPerThread);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(16)) < records.size();)
+      for (size_t j = i; j < std::min(i + 16, records.size()); ++j) chunks[j] = decompressChunk(records[j].get());
+  };
+  std::vector<std::thread> helpers;
+  for (size_t t = 1; t < threads; ++t) helpers.emplace_back(work);
+  work();
+  for (std::thread& h : helpers) h.join();
+  return chunks;
 }
 
 void writeCompressedChunk(const CompressedChunk* record, Orvel::stream& stream) {
