@@ -36,7 +36,8 @@ Coord3 ChunkExchange::playerChunk(const double p[3]) {
   return {c[0] >> 4, c[1] >> 4, c[2] >> 5};
 }
 
-int64_t ChunkExchange::pull(World& world, OperariusTalpinis& worker, const Coord3& c, int64_t R, double (*now)()) {
+int64_t ChunkExchange::pull(World& world, OperariusTalpinis& worker, const Coord3& c, int64_t R,
+                            double (*now)()) {
   std::lock_guard<std::recursive_mutex> worldLock(world.lock);
   std::lock_guard<std::recursive_mutex> firstLock(worker.chunkMapLock);
   std::lock_guard<std::recursive_mutex> secondLock(worker.storeLock);

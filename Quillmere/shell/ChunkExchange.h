@@ -20,7 +20,8 @@ class ChunkExchange {
   // One pull: takes the ready chunks of the next layer into the world. Takes the World lock, then
   // the worker's chunkMapLock and storeLock. `now` gives seconds; the budget counts from when the
   // locks are held. Answers how many chunks were taken.
-  int64_t pull(World& world, OperariusTalpinis& worker, const Coord3& playerChunk, int64_t R, double (*now)());
+  int64_t pull(World& world, OperariusTalpinis& worker, const Coord3& playerChunk, int64_t R,
+               double (*now)());
 
   // Hands back up to 100 chunks of the World lying beyond the disc or more than R / 2 layers
   // away, looking at 1000 places of the World's list a call; does nothing when a lock is busy.

@@ -85,7 +85,8 @@ struct ExchangeRun {
       where += " (" + std::to_string(m.x - player.x) + ", " + std::to_string(m.y - player.y) + ", " +
                std::to_string(m.z - player.z) + ": " +
                (c ? "pending " + std::to_string(c->pendingWork.load())
-                  : worker.hasRecord(chunkKey(m.x, m.y, m.z)) ? std::string("compressed") : std::string("absent")) +
+                : worker.hasRecord(chunkKey(m.x, m.y, m.z)) ? std::string("compressed")
+                                                            : std::string("absent")) +
                ")";
     }
     return where;

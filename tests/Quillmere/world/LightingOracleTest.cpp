@@ -134,8 +134,8 @@ class PlainLightingPass {
       const int back = oppositeFace(s.direction);
       for (int d : order)
         if (d != back)
-          relax(s.x + int(faceDirections[d][0]), s.y + int(faceDirections[d][1]), s.z + int(faceDirections[d][2]),
-                s.level - 1, d);
+          relax(s.x + int(faceDirections[d][0]), s.y + int(faceDirections[d][1]),
+                s.z + int(faceDirections[d][2]), s.level - 1, d);
     }
     queue.clear();
   }
@@ -147,8 +147,7 @@ class PlainLightingPass {
 };
 
 void copyLightingState(Chunk& to, const Chunk& from) {
-  if (from.blocks)
-    std::memcpy(to.ensureBlocks(), from.blocks.get(), chunkCells);
+  if (from.blocks) std::memcpy(to.ensureBlocks(), from.blocks.get(), chunkCells);
   to.uniformType = from.uniformType;
   std::vector<int8_t> levels = WorldFixtures::skyLevels(from);
   to.skyLight.assign(levels.data());
@@ -247,7 +246,9 @@ TEST(LightingOracle, MixedNeighbourhoodsAreLitAsByThePlainPass) {
           // Columns of the chunk above the centre: all open, all shut, or some of each.
           const int columns = int(random() % 3);
           for (int col = 0; col < chunkColumns; ++col)
-            c.columnTop[col] = columns == 0 ? -1 : columns == 1 ? 5 : (random() % 2 ? -1 : int8_t(random() % 32));
+            c.columnTop[col] = columns == 0   ? -1
+                               : columns == 1 ? 5
+                                              : (random() % 2 ? -1 : int8_t(random() % 32));
           twins.add(c);
         }
     twins.lightBoth(chunkKey(100, 100, 100), "round " + std::to_string(round));
