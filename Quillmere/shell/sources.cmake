@@ -10,6 +10,7 @@ target_sources(Quillmere PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/WorldSaveFile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NoticeWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ArsTalpinisChunks.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ChunkExchange.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ArsTalpinisInput.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ArsTalpinisInteraction.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ArsTalpinisPictures.cpp

@@ -126,26 +126,10 @@ void ChunkNeighbourhood::fillSkyLightColumns(Chunk* c, int8_t& highest) {
   }
 }
 
-void ChunkNeighbourhood::lightChunk(Chunk* c, std::recursive_mutex& pendingWorkLock) {
-  int8_t highest;
-  fillSkyLightColumns(c, highest);
-  for (int i = 0; i < 27; ++i) {
-    Chunk* n = lightingChunks[i];
-    sky[i] = n ? n->skyLight.data() : nullptr;
-    writable[i] = n && (n == c || !(n->pendingWork & PendingWork::Lighting));
-  }
-
-  // Seeds from the chunk's own cells; the centre chunk starts at (16, 16, 32). Within the chunk
-  // a step onto a cell that is opaque or already as bright changes nothing, so only the others
-  // are queued; in sunlit air that is almost none.
-  // A chunk of one level seeds nothing inside itself, so a flat copy serves until the end of
-  // this loop; its array is made only when light comes in from the shell.
-  const int8_t* own = c->skyLight.data();
-  int8_t flat[chunkCells];
-  if (!own) {
-    std::memset(flat, c->skyLight.uniform(), sizeof(flat));
-    own = flat;
-  }
+// Seeds from the chunk's own cells; the centre chunk starts at (16, 16, 32). Within the chunk
+// a step onto a cell that is opaque or already as bright changes nothing, so only the others
+// are queued; in sunlit air that is almost none.
+void ChunkNeighbourhood::seedFromCells(const int8_t* own) {
   for (int lx = 0; lx < 16; ++lx)
     for (int ly = 0; ly < 16; ++ly) {
       const int base = (lx * 16 + ly) * 32;
@@ -166,11 +150,46 @@ void ChunkNeighbourhood::lightChunk(Chunk* c, std::recursive_mutex& pendingWorkL
         if (worth(lz > 0, -1)) relax(x, y, z - 1, next, 4);
       }
     }
+}
 
-  // Seeds from the one-block shell around the chunk, each pushing one step per face it lies beyond.
+// Whether a step of `level` can change anything in the chunk of a slot: not when the flood may
+// not write there, nor when the chunk is still one level that is opaque or at least as bright.
+// Levels only rise during a pass, so an answer of no stays true until its end.
+bool ChunkNeighbourhood::mayRaise(int slot, int level) const {
+  if (!writable[slot]) return false;
+  if (sky[slot]) return true;
+  const int8_t uniform = lightingChunks[slot]->skyLight.uniform();
+  return uniform >= 0 && uniform < level;
+}
+
+// A chunk of one level lights nothing inside itself: only its faces pass light on, one level
+// less, into the six chunks beside it, and only into those that may take it.
+void ChunkNeighbourhood::seedFromUniformChunk(int level) {
+  if (level <= 1) return;
+  const int next = level - 1;
+  // Per face (in face order): the slot beyond it, and the cells of the neighbourhood there.
+  struct Face {
+    int slot, x0, x1, y0, y1, z0, z1;
+  };
+  static const Face faces[6] = {{4, 15, 15, 16, 31, 32, 63},  {10, 16, 31, 15, 15, 32, 63},
+                                {22, 32, 32, 16, 31, 32, 63}, {16, 16, 31, 32, 32, 32, 63},
+                                {12, 16, 31, 16, 31, 31, 31}, {14, 16, 31, 16, 31, 64, 64}};
+  for (int d = 0; d < 6; ++d) {
+    const Face& f = faces[d];
+    if (!mayRaise(f.slot, next)) continue;
+    for (int x = f.x0; x <= f.x1; ++x)
+      for (int y = f.y0; y <= f.y1; ++y)
+        for (int z = f.z0; z <= f.z1; ++z) relax(x, y, z, next, d);
+  }
+}
+
+// Seeds from the one-block shell around the chunk, each cell pushing one step per face it lies
+// beyond (cells on an edge or a corner of the shell also step into the shell chunks beside them).
+// Taken chunk by chunk, so that a chunk of one level too dim, or whose steps land only where
+// they cannot raise anything, is passed over whole.
+void ChunkNeighbourhood::seedFromShell() {
   auto shellSeed = [this](int x, int y, int z) {
     const int slot = chunkSlot(x, y, z);
-    if (!lightingChunks[slot]) return;
     const int level = sky[slot] ? sky[slot][cellOf(x, y, z)] : lightingChunks[slot]->skyLight.uniform();
     if (level <= 1) return;
     if (x == 32) relax(x - 1, y, z, level - 1, 0);
@@ -180,19 +199,43 @@ void ChunkNeighbourhood::lightChunk(Chunk* c, std::recursive_mutex& pendingWorkL
     if (z == 31) relax(x, y, z + 1, level - 1, 5);
     if (z == 64) relax(x, y, z - 1, level - 1, 4);
   };
-  for (int z : {64, 31})
-    for (int x = 15; x <= 32; ++x)
-      for (int y = 15; y <= 32; ++y) shellSeed(x, y, z);
-  for (int z = 63; z >= 32; --z) {
-    for (int x = 15; x <= 32; ++x) {
-      shellSeed(x, 15, z);
-      shellSeed(x, 32, z);
-    }
-    for (int y = 16; y <= 31; ++y) {
-      shellSeed(15, y, z);
-      shellSeed(32, y, z);
-    }
+  // Per slot coordinate 0, 1, 2: the shell's range along x (or y), and along z.
+  static const int lowXY[3] = {15, 16, 32}, highXY[3] = {15, 31, 32};
+  static const int lowZ[3] = {31, 32, 64}, highZ[3] = {31, 63, 64};
+  for (int sx = 0; sx < 3; ++sx)
+    for (int sy = 0; sy < 3; ++sy)
+      for (int sz = 0; sz < 3; ++sz) {
+        const int slot = 9 * sx + 3 * sy + sz;
+        if (slot == 13 || !lightingChunks[slot]) continue;
+        if (!sky[slot]) {
+          const int level = lightingChunks[slot]->skyLight.uniform();
+          if (level <= 1) continue;
+          // Each step moves one slot towards the centre along one axis the slot is off it.
+          const bool worth = (sx != 1 && mayRaise(slot + (sx == 0 ? 9 : -9), level - 1)) ||
+                             (sy != 1 && mayRaise(slot + (sy == 0 ? 3 : -3), level - 1)) ||
+                             (sz != 1 && mayRaise(slot + (sz == 0 ? 1 : -1), level - 1));
+          if (!worth) continue;
+        }
+        for (int x = lowXY[sx]; x <= highXY[sx]; ++x)
+          for (int y = lowXY[sy]; y <= highXY[sy]; ++y)
+            for (int z = lowZ[sz]; z <= highZ[sz]; ++z) shellSeed(x, y, z);
+      }
+}
+
+void ChunkNeighbourhood::lightChunk(Chunk* c, std::recursive_mutex& pendingWorkLock) {
+  int8_t highest;
+  fillSkyLightColumns(c, highest);
+  for (int i = 0; i < 27; ++i) {
+    Chunk* n = lightingChunks[i];
+    sky[i] = n ? n->skyLight.data() : nullptr;
+    writable[i] = n && (n == c || !(n->pendingWork & PendingWork::Lighting));
   }
+
+  if (c->skyLight.data())
+    seedFromCells(c->skyLight.data());
+  else
+    seedFromUniformChunk(c->skyLight.uniform());
+  seedFromShell();
 
   flood();
   // Light that came out even (all sunlit, all dark, all opaque) needs no array.

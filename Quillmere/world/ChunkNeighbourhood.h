@@ -63,6 +63,10 @@ class ChunkNeighbourhood {
   };
   void relax(int x, int y, int z, int level, int direction);
   void flood();
+  void seedFromCells(const int8_t* own);
+  void seedFromUniformChunk(int level);
+  void seedFromShell();
+  bool mayRaise(int slot, int level) const;
   void placeTreeBlock(Chunk* c, int64_t x, int64_t y, int64_t z, uint8_t type);
   // Trees also grow into chunks already lit; their sky light is darkened under the new blocks.
   bool litCellAt(int64_t x, int64_t y, int64_t z, Chunk*& c) const;

@@ -241,17 +241,20 @@ CompressedChunk* compressChunk(Chunk* chunk, bool takeCoverings) {
   return record.release();
 }
 
-void compressChunks(Chunk* const* chunks, size_t count, int threads,
-                    std::unique_ptr<CompressedChunk>* records) {
-  // Chunks are handed out a few at a time: one takes some tens of microseconds.
+namespace {
+
+// Runs job(i) for every i below count on up to `threads` threads, the calling one among them,
+// handing out indices a few at a time (one chunk takes some tens of microseconds). Below
+// `perThread` items each, a thread costs more than it saves.
+template <typename Job>
+void shareAmongThreads(size_t count, int threads, size_t perThread, const Job& job) {
   constexpr size_t share = 16;
   std::atomic<size_t> next{0};
   auto work = [&] {
     for (size_t begin = next.fetch_add(share); begin < count; begin = next.fetch_add(share))
-      for (size_t i = begin; i < std::min(begin + share, count); ++i)
-        records[i].reset(compressChunk(chunks[i], false));
+      for (size_t i = begin; i < std::min(begin + share, count); ++i) job(i);
   };
-  const size_t helpers = std::min(size_t(std::max(threads, 1) - 1), count / share);
+  const size_t helpers = std::min(size_t(std::max(threads, 1) - 1), count / perThread);
   std::vector<std::thread> crew;
   crew.reserve(helpers);
   try {
@@ -261,6 +264,13 @@ void compressChunks(Chunk* const* chunks, size_t count, int threads,
   }
   work();
   for (std::thread& t : crew) t.join();
+}
+
+}  // namespace
+
+void compressChunks(Chunk* const* chunks, size_t count, int threads,
+                    std::unique_ptr<CompressedChunk>* records) {
+  shareAmongThreads(count, threads, 16, [&](size_t i) { records[i].reset(compressChunk(chunks[i], false)); });
 }
 
 Chunk* decompressChunk(CompressedChunk* record) {
@@ -285,7 +295,8 @@ Chunk* decompressChunk(CompressedChunk* record) {
   }
   // Block and covering ids index the type tables wherever the chunk is drawn, lit or walked on.
   if (!knownIds(*chunk, record->coverings)) {
-    errorPrinter.newLine() << "Chunk record " << record->key << " holds unknown block or covering ids; dropped";
+    errorPrinter.newLine() << "Chunk record " << record->key
+                           << " holds unknown block or covering ids; dropped";
     return nullptr;
   }
   if (record->ownsCoverings)
@@ -293,6 +304,14 @@ Chunk* decompressChunk(CompressedChunk* record) {
   else if (record->coverings)
     chunk->coverings.reset(new CoveringMap(*record->releaseCoverings()));
   return chunk.release();
+}
+
+std::vector<Chunk*> decompressChunks(const std::vector<std::unique_ptr<CompressedChunk>>& records,
+                                     int threads) {
+  std::vector<Chunk*> chunks(records.size(), nullptr);
+  shareAmongThreads(records.size(), threads, 256,
+                    [&](size_t i) { chunks[i] = decompressChunk(records[i].get()); });
+  return chunks;
 }
 
 void writeCompressedChunk(const CompressedChunk* record, Orvel::stream& stream) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "world/Chunk.h"
 
@@ -64,6 +65,12 @@ void compressChunks(Chunk* const* chunks, size_t count, int threads,
 // A new chunk with the record's covering map handed over; null, with a message, when the record
 // is damaged (the caller can then generate the chunk afresh). The record is not freed.
 Chunk* decompressChunk(CompressedChunk* record);
+
+// decompressChunk of every record, result i for record i, shared among up to `threads` threads
+// when there are many: a save's thousands of chunks would otherwise keep the load waiting on one
+// core.
+std::vector<Chunk*> decompressChunks(const std::vector<std::unique_ptr<CompressedChunk>>& records,
+                                     int threads);
 
 void writeCompressedChunk(const CompressedChunk* record, Orvel::stream& stream);
 // Fills an empty record. A record whose lengths or counts cannot be right, or that the stream

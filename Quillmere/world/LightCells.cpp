@@ -6,11 +6,9 @@ namespace Quillmere {
 
 namespace {
 
-bool allEqual(const int8_t* levels) {
-  for (int i = 1; i < LightCells::count; ++i)
-    if (levels[i] != levels[0]) return false;
-  return true;
-}
+// Every level equals the one before it: one comparison of the array with itself a byte on, which
+// the library does many bytes at a time.
+bool allEqual(const int8_t* levels) { return std::memcmp(levels, levels + 1, LightCells::count - 1) == 0; }
 
 }  // namespace
 

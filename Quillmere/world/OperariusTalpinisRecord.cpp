@@ -154,10 +154,15 @@ bool OperariusTalpinis::unserializeData(Orvel::stream& stream) {
     if (!hasRecord(record->key)) compressedChunkBuffer[record->key] = std::move(record);
   }
   World* w = targetWorld();
-  for (int64_t i = 0; i < chunkCount; ++i) {
-    CompressedChunk record;
-    if (!readCompressedChunk(&record, stream)) return damaged("unreadable chunk record");
-    Chunk* c = decompressChunk(&record);
+  std::vector<std::unique_ptr<CompressedChunk>> records;
+  bool intact = true;
+  for (int64_t i = 0; i < chunkCount && intact; ++i) {
+    records.emplace_back(new CompressedChunk());
+    intact = readCompressedChunk(records.back().get(), stream);
+  }
+  // The chunks read intact before a damaged record are kept.
+  if (!intact) records.pop_back();
+  for (Chunk* c : decompressChunks(records, OperariusTalpinis::usableCores())) {
     // A chunk whose data does not unpack is left to be generated again; the stream is still in step.
     if (!c) continue;
     if (w && w->findChunk(c->key)) {
@@ -170,6 +175,7 @@ bool OperariusTalpinis::unserializeData(Orvel::stream& stream) {
     slot = c;
     loadedChunkSet.insert(c->key);
   }
+  if (!intact) return damaged("unreadable chunk record");
   return true;
 }
 

@@ -164,10 +164,13 @@ void World::unserializeData(Orvel::stream& stream) {
   chunks.clear();
   chunkIndex.clear();
   chunks.reserve(size_t(chunkCount));
+  std::vector<std::unique_ptr<CompressedChunk>> records;
+  records.reserve(size_t(chunkCount));
   for (int32_t i = 0; i < chunkCount; ++i) {
-    CompressedChunk record;
-    if (!readCompressedChunk(&record, stream)) return damaged("unreadable chunk record");
-    Chunk* c = decompressChunk(&record);
+    records.emplace_back(new CompressedChunk());
+    if (!readCompressedChunk(records.back().get(), stream)) return damaged("unreadable chunk record");
+  }
+  for (Chunk* c : decompressChunks(records, OperariusTalpinis::usableCores())) {
     if (!c) continue;
     if (chunkIndex.count(c->key)) {
       errorPrinter.newLine() << "Chunk " << c->key << " is saved twice; the first is kept";

@@ -22,11 +22,15 @@ struct Neighbourhood {
             Chunk* c = worker.chunkMap.at(chunkKey(x, y, z));
             if (c != centre) worker.lightChunk(c);
           }
-    for (auto& e : worker.chunkMap) {
-      saved.emplace_back(new Chunk(0, 0, 0));
-      BenchWorld::copyChunk(*saved.back(), *e.second);
-      live.push_back(e.second);
-    }
+    // A pass writes only into the 27 chunks around the centre: restoring those is enough.
+    for (int64_t x = cx - 1; x <= cx + 1; ++x)
+      for (int64_t y = cy - 1; y <= cy + 1; ++y)
+        for (int64_t z = cz - 1; z <= cz + 1; ++z) {
+          Chunk* c = worker.chunkMap.at(chunkKey(x, y, z));
+          saved.emplace_back(new Chunk(0, 0, 0));
+          BenchWorld::copyChunk(*saved.back(), *c);
+          live.push_back(c);
+        }
   }
   void restore() {
     for (size_t i = 0; i < live.size(); ++i) BenchWorld::copyChunk(*live[i], *saved[i]);
@@ -46,11 +50,22 @@ void BM_LightChunk(benchmark::State& state) {
     n.worker.lightChunk(n.centre);
   }
 }
-// 160010: the island's top with open sky above; 160007: inside it; 160016: open sky.
+// 160010: the island's top with open sky above; 160007: inside it; 160016: open sky. A fixed
+// count of iterations: the restore between them costs far more than a pass in open sky.
 BENCHMARK(BM_LightChunk)
     ->ArgsProduct({{160010, 160007, 160016}, {0, 1}})
     ->ArgNames({"cz", "litNeighbours"})
+    ->Iterations(3000)
     ->Unit(benchmark::kMicrosecond);
+
+// A chunk of open sky among lit ones, lit over and over: it stays one level and every pass does
+// the same work, so no restore sits between the passes. The neighbourhood lookup is included.
+void BM_LightOpenSkyChunk(benchmark::State& state) {
+  Neighbourhood n(160016, true);
+  for (auto _ : state) n.worker.lightChunk(n.centre);
+  state.counters["uniform"] = n.centre->skyLight.data() ? 0 : 1;
+}
+BENCHMARK(BM_LightOpenSkyChunk)->Unit(benchmark::kMicrosecond);
 
 void BM_GrowTrees(benchmark::State& state) {
   Neighbourhood n(state.range(0), false);

@@ -12,6 +12,7 @@
 
 #include "BenchWorld.h"
 #include "core/OrvelStreams.h"
+#include "shell/WorldSaveFile.h"
 #include "world/World.h"
 
 using namespace Quillmere;
@@ -265,5 +266,80 @@ void BM_SaveThreeHundredChunks(benchmark::State& state) {
   currentWorld = nullptr;
 }
 BENCHMARK(BM_SaveThreeHundredChunks)->Unit(benchmark::kMillisecond);
+
+// The load of a save as the game reads it from memory (the World's record, then the worker's,
+// with the worker made for the world's seed), from a world whose worker filled the box of the
+// given streaming radius around the start island on this thread and then the box around a place
+// `away` chunks east, the game holding the sphere of radius 6 around the start.
+void BM_LoadASave(benchmark::State& state) {
+  BenchWorld::defineBlockFlags();
+  currentWorld = nullptr;
+  std::vector<unsigned char> file;
+  {
+    World* world = new World();
+    currentWorld = world;
+    world->seed = BenchWorld::seed;
+    world->chunkDimensions = {chunkSizeX, chunkSizeY, chunkSizeZ};
+    OperariusTalpinis worker(BenchWorld::seed);
+    worker.world = world;
+    worker.streamingRadius = int32_t(state.range(0));
+    const float still[3] = {0, 0, 0};
+    for (int64_t shift : {state.range(1), int64_t(0)}) {
+      const float position[3] = {float(16 * (BenchWorld::startCx + shift) + 8), float(16 * BenchWorld::startCy + 8),
+                                 float(32 * BenchWorld::startCz + 16)};
+      worker.setPlayer(position, still);
+      for (int pass = 0; pass < 20000; ++pass) {
+        const bool busy = worker.loadPass();
+        worker.unloadPass();
+        worker.freeRetired();
+        if (!busy) break;
+      }
+    }
+    {
+      std::lock_guard<std::recursive_mutex> a(world->lock);
+      std::lock_guard<std::recursive_mutex> b(worker.chunkMapLock);
+      std::lock_guard<std::recursive_mutex> c(worker.storeLock);
+      for (int64_t dx = -6; dx <= 6; ++dx)
+        for (int64_t dy = -6; dy <= 6; ++dy)
+          for (int64_t dz = -3; dz <= 2; ++dz) {
+            if (dx * dx + dy * dy > 36) continue;
+            const int64_t x = BenchWorld::startCx + dx, y = BenchWorld::startCy + dy, z = BenchWorld::startCz + dz;
+            Chunk* chunk = worker.findReadyChunk(x, y, z);
+            if (!chunk || chunk->pendingWork != 0) continue;
+            world->addChunk(chunk);
+            worker.takeReadyChunk(x, y, z);
+          }
+    }
+    VectorStream out;
+    WorldSaveFile::write(out, Vertex<3, int64_t>(0, 0, 0), Vertex<3, double>(0.0, 0.0, 0.0), world, &worker);
+    file = std::move(out.bytes);
+    worker.world = nullptr;
+    WorldSaveFile::freeWorld(false);
+  }
+  size_t chunks = 0, records = 0;
+  for (auto _ : state) {
+    WorldSaveFile save;
+    if (!save.read(file.data(), file.size())) {
+      state.SkipWithError("the save was refused");
+      break;
+    }
+    state.PauseTiming();
+    chunks = save.world->chunks.size() + save.worker->chunkMap.size();
+    records = save.worker->compressedChunkBuffer.size();
+    save.worker->world = nullptr;
+    delete save.worker;
+    WorldSaveFile::freeWorld(false);
+    state.ResumeTiming();
+  }
+  state.counters["MB"] = double(file.size()) / 1048576.0;
+  state.counters["chunks"] = double(chunks);
+  state.counters["records"] = double(records);
+}
+BENCHMARK(BM_LoadASave)
+    ->ArgNames({"radius", "away"})
+    ->Args({14, 0})
+    ->Args({14, 40})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace

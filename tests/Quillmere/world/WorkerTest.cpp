@@ -1029,14 +1029,14 @@ TEST_F(WorkerRecord, DamagedRecordsAreReportedAndKeepWhatWasIntact) {
   struct Case {
     const char* name;
     std::vector<unsigned char> bytes;
-    size_t intactRecords;
+    size_t intactRecords, intactChunks;
   } cases[] = {
-      {"empty", {}, 0},
-      {"counts cut short", std::vector<unsigned char>(good.bytes.begin(), good.bytes.begin() + 11), 0},
-      {"huge record count", withCounts(int64_t(1) << 40, 3), 0},
-      {"negative chunk count", withCounts(3, -1), 0},
-      {"counts add past the end", withCounts(INT64_MAX, INT64_MAX), 0},
-      {"cut in the last chunk", std::vector<unsigned char>(good.bytes.begin(), good.bytes.end() - 5), 3},
+      {"empty", {}, 0, 0},
+      {"counts cut short", std::vector<unsigned char>(good.bytes.begin(), good.bytes.begin() + 11), 0, 0},
+      {"huge record count", withCounts(int64_t(1) << 40, 3), 0, 0},
+      {"negative chunk count", withCounts(3, -1), 0, 0},
+      {"counts add past the end", withCounts(INT64_MAX, INT64_MAX), 0, 0},
+      {"cut in the last chunk", std::vector<unsigned char>(good.bytes.begin(), good.bytes.end() - 5), 3, 2},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1049,6 +1049,29 @@ TEST_F(WorkerRecord, DamagedRecordsAreReportedAndKeepWhatWasIntact) {
     EXPECT_NE(errorPrinter.captureBuffer.find("<!>"), std::string::npos);
     EXPECT_TRUE(s.failed());
     EXPECT_EQ(loaded.compressedChunkBuffer.size(), c.intactRecords);
+    EXPECT_EQ(loaded.chunkMap.size(), c.intactChunks);
+    EXPECT_EQ(loaded.loadedChunkSet.size(), c.intactChunks);
+  }
+}
+
+// Enough chunks that they are unpacked on several threads: each comes back whole, under its key.
+TEST_F(WorkerRecord, ManyHeldChunksComeBackEachUnderItsKey) {
+  for (int i = 0; i < 1500; ++i) {
+    std::unique_ptr<Chunk> c(new Chunk(startCx + i % 40, startCy + i / 40, startCz));
+    c->ensureBlocks()[i % chunkCells] = uint8_t(1 + i % 7);
+    c->skyLight.set(i % 97, int8_t(i % 15));
+    c->pendingWork = 0;
+    worker->loadedChunkSet.insert(c->key);
+    worker->giveChunk(c.release());
+  }
+  ByteStream saved;
+  worker->serializeData(saved);
+  OperariusTalpinis loaded(5);
+  ASSERT_TRUE(loaded.unserializeData(saved));
+  ASSERT_EQ(loaded.chunkMap.size(), worker->chunkMap.size());
+  for (auto& e : worker->chunkMap) {
+    ASSERT_EQ(loaded.chunkMap.count(e.first), 1u);
+    EXPECT_TRUE(WorldFixtures::sameChunk(*e.second, *loaded.chunkMap.at(e.first)));
   }
 }
 
