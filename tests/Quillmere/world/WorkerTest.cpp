@@ -160,6 +160,36 @@ TEST_F(Worker, UnloadStartsBeyondTheRadiusPlusOne) {
   EXPECT_TRUE(worker->retiredChunks.front()->flags & ChunkFlags::Rebuild);
 }
 
+// A player far from the chunks the worker holds (as a floating origin moved by 2^36 blocks, or
+// at the ends of the float range) leaves every one of them behind, chunks and records alike: the
+// distances must not wrap into small ones.
+TEST_F(Worker, EveryChunkLeavesAPlayerAnyDistanceAway) {
+  const float twoTo36 = 68719476736.0f;
+  struct Case {
+    const char* name;
+    float x, y;
+  } cases[] = {{"2^36 along x", twoTo36, 0},
+               {"2^36 back along y", 0, -twoTo36},
+               {"2^36 on both", twoTo36, twoTo36},
+               {"float end along x", 1e30f, 0},
+               {"float end back along x", -1e30f, 0}};
+  for (const Case& c : cases) {
+    SetUp();
+    worker->recordsKeptInMemory = 0;
+    holdUncompressed(0, 0, 0);
+    holdUncompressed(3, -2, 1);
+    compressInto(5, 5, 0);
+    const float position[3] = {float(16 * startCx) + c.x, float(16 * startCy) + c.y, float(32 * startCz)};
+    const float still[3] = {0, 0, 0};
+    worker->setPlayer(position, still);
+    worker->unloadPass();
+    EXPECT_TRUE(worker->chunkMap.empty()) << c.name;
+    EXPECT_TRUE(worker->loadedChunkSet.empty()) << c.name;
+    EXPECT_EQ(worker->spilledRecords.size(), 3u) << c.name << ": every record is far enough to leave memory";
+    worker.reset();
+  }
+}
+
 TEST_F(Worker, RetiredChunksAndRecordsWaitWhileASaveRuns) {
   holdUncompressed(30, 0, 0);
   worker->unloadPass();
