@@ -118,7 +118,9 @@ void forEachLink(Op op) {
 
 MachinaPhysici::MachinaPhysici() {
   machinaPhysici = this;
-  collisionConfiguration = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>();
+  static const std::shared_ptr<btSoftBodyRigidBodyCollisionConfiguration> sharedConfiguration =
+      std::make_shared<btSoftBodyRigidBodyCollisionConfiguration>();
+  collisionConfiguration = sharedConfiguration;
   dispatcher = std::make_unique<btCollisionDispatcher>(collisionConfiguration.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   ghostPairCallback = std::make_unique<btGhostPairCallback>();

@@ -116,7 +116,10 @@ class MachinaPhysici {
   // World position of the physics frame's zero point.
   Vertex<3, float> origin;
   std::vector<btCollisionShape*> collisionShapes;
-  std::unique_ptr<btSoftBodyRigidBodyCollisionConfiguration> collisionConfiguration;
+  // Shared by every physics world of the process: its pools of contact manifolds and collision
+  // algorithms take megabytes, cleared as they are made, and a world gives back all it took
+  // before it goes, so leaving a world and entering the next need not make them again.
+  std::shared_ptr<btSoftBodyRigidBodyCollisionConfiguration> collisionConfiguration;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btGhostPairCallback> ghostPairCallback;

@@ -31,8 +31,8 @@ class GenerationCrew;
 
 class OperariusTalpinis {
  public:
-  // Sizes and randomises the three noise objects with the seed (main thread: the randomising
-  // is not meant to run on two threads at once).
+  // Sizes and randomises the three noise objects with the seed; the table of the seed last
+  // randomised is shared rather than drawn again.
   explicit OperariusTalpinis(int64_t seed);
   // Stops and joins the thread if the owner has not, then frees every chunk and record it holds.
   virtual ~OperariusTalpinis();
