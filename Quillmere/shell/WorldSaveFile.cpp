@@ -54,7 +54,8 @@ int64_t dropDamagedRecords(OperariusTalpinis& worker) {
   return dropped;
 }
 
-double worldPosition(const Vertex<3, int64_t>& block, const Vertex<3, double>& decimal, int axis, double local) {
+double worldPosition(const Vertex<3, int64_t>& block, const Vertex<3, double>& decimal, int axis,
+                     double local) {
   return double(block[axis]) + decimal[axis] + local;
 }
 
@@ -75,7 +76,8 @@ bool everyoneInWorld(const World& world, const Vertex<3, int64_t>& block, const 
     const btVector3& o = entry.second->transform.getOrigin();
     if (!withinWorldSpan(worldPosition(block, decimal, 0, o.x()), worldPosition(block, decimal, 1, o.y()),
                          worldPosition(block, decimal, 2, o.z()))) {
-      errorPrinter.newLine() << "Damaged world file: construction " << entry.first << " lies out of any world";
+      errorPrinter.newLine() << "Damaged world file: construction " << entry.first
+                             << " lies out of any world";
       return false;
     }
   }

@@ -46,6 +46,7 @@ OperariusTalpinis::OperariusTalpinis(int64_t worldSeed) : seed(worldSeed) {
   generator.reset(new StandardGenerator(noise[0], noise[1], noise[2]));
   ownGenerator = generator.get();
   neighbourhood.treeNoise = &noise[0];
+  neighbourhood.occupied = &occupiedBoxes;
 }
 
 OperariusTalpinis::~OperariusTalpinis() {

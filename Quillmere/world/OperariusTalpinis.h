@@ -156,6 +156,9 @@ class OperariusTalpinis {
   std::vector<std::unique_ptr<Chunk>> retiredChunks;
 
   ChunkNeighbourhood neighbourhood;
+  // Where characters and constructions stand, published by the game thread after every physics
+  // step; the tree pass leaves their cells out.
+  OccupiedBoxes occupiedBoxes;
   // The world whose store the neighbourhood also looks in and whose lock the unload pass takes;
   // the current world unless set.
   World* world = nullptr;

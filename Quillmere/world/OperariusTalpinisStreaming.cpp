@@ -343,7 +343,9 @@ void OperariusTalpinis::unloadPass() {
     std::lock_guard<std::recursive_mutex> mapGuard(chunkMapLock);
     std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
     moved = moved || tooManyGiven;
-    auto leaves = [&](const Chunk* c) { return outOfReach(p, {c->x >> 4, c->y >> 4, c->z >> 5}, r + 1, half(r)); };
+    auto leaves = [&](const Chunk* c) {
+      return outOfReach(p, {c->x >> 4, c->y >> 4, c->z >> 5}, r + 1, half(r));
+    };
     if (moved) {
       for (auto it = chunkMap.begin(); it != chunkMap.end();) {
         if (leaves(it->second)) {

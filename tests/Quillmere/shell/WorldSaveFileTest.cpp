@@ -225,13 +225,15 @@ TEST_F(WorldSaveFileTest, AWorldAtTheFarEdgeStreamsAroundItsPlayer) {
   const Character* player = currentWorld->characters[0];
   float position[3];
   for (int i = 0; i < 3; ++i)
-    position[i] = float(double(loaded.referenceBlock[i]) + loaded.referenceDecimal[i] + double(player->position[i]));
+    position[i] =
+        float(double(loaded.referenceBlock[i]) + loaded.referenceDecimal[i] + double(player->position[i]));
   const float still[3] = {0, 0, 0};
   loaded.worker->setStreamingRadius(2);
   loaded.worker->setPlayer(position, still);
   EXPECT_TRUE(loaded.worker->loadPass());
   loaded.worker->unloadPass();
-  const int64_t cx = int64_t(position[0]) >> 4, cy = int64_t(position[1]) >> 4, cz = int64_t(position[2]) >> 5;
+  const int64_t cx = int64_t(position[0]) >> 4, cy = int64_t(position[1]) >> 4,
+                cz = int64_t(position[2]) >> 5;
   EXPECT_EQ(cx, farEdgeX / 16 - 1);
   for (int64_t dz = -1; dz <= 1; ++dz) {
     const auto it = loaded.worker->chunkMap.find(chunkKey(cx, cy, cz + dz));
