@@ -118,7 +118,9 @@ void forEachLink(Op op) {
 
 MachinaPhysici::MachinaPhysici() {
   machinaPhysici = this;
-  collisionConfiguration = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>();
+  static const std::shared_ptr<btSoftBodyRigidBodyCollisionConfiguration> sharedConfiguration =
+      std::make_shared<btSoftBodyRigidBodyCollisionConfiguration>();
+  collisionConfiguration = sharedConfiguration;
   dispatcher = std::make_unique<btCollisionDispatcher>(collisionConfiguration.get());
   broadphase = std::make_unique<btDbvtBroadphase>();
   ghostPairCallback = std::make_unique<btGhostPairCallback>();
@@ -331,6 +333,35 @@ ConstructionMotionState* MachinaPhysici::findConstructionRecord(Construction* co
   for (auto& r : constructions)
     if (r->construction == construction) found = r.get();
   return found;
+}
+
+void MachinaPhysici::listOccupiedBoxes(std::vector<OccupiedBoxes::Box>& boxes) const {
+  boxes.clear();
+  if (currentWorld == nullptr) return;
+  int64_t block[3];
+  double decimal[3];
+  getReferencePoint(block, decimal);
+  auto add = [&](const btVector3& low, const btVector3& high) {
+    OccupiedBoxes::Box box;
+    for (int i = 0; i < 3; ++i) {
+      const double reference = double(block[i]) + decimal[i];
+      box.low[i] = reference + double(low[i]) - 1.0;
+      box.high[i] = reference + double(high[i]) + 1.0;
+    }
+    boxes.push_back(box);
+  };
+  for (const Character* c : currentWorld->characters) {
+    if (c == nullptr) continue;
+    const btVector3 centre = toBtVector3(c->position), half = toBtVector3(c->size) * 0.5f;
+    add(centre - half, centre + half);
+  }
+  for (const auto& entry : currentWorld->constructions) {
+    Construction* c = entry.second;
+    if (c == nullptr) continue;
+    btVector3 low = c->transform.getOrigin(), high = low;
+    if (const btRigidBody* body = getConstructionBody(c)) body->getAabb(low, high);
+    add(low, high);
+  }
 }
 
 void MachinaPhysici::getReferencePoint(int64_t block[3], double decimal[3]) const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "geometry/Vertex.h"
+#include "world/OccupiedBoxes.h"
 
 class btCollisionShape;
 class btCollisionObject;
@@ -112,11 +113,17 @@ class MachinaPhysici {
   void getReferencePoint(int64_t block[3], double decimal[3]) const;
   // The world block that holds a physics-frame position.
   std::array<int64_t, 3> blockOf(const Vertex<3, float>& p) const;
+  // The world boxes of the current World's characters and constructions, each one block wider on
+  // every side (they move on until the next list), for the worker's tree pass to leave out.
+  void listOccupiedBoxes(std::vector<OccupiedBoxes::Box>& boxes) const;
 
   // World position of the physics frame's zero point.
   Vertex<3, float> origin;
   std::vector<btCollisionShape*> collisionShapes;
-  std::unique_ptr<btSoftBodyRigidBodyCollisionConfiguration> collisionConfiguration;
+  // Shared by every physics world of the process: its pools of contact manifolds and collision
+  // algorithms take megabytes, cleared as they are made, and a world gives back all it took
+  // before it goes, so leaving a world and entering the next need not make them again.
+  std::shared_ptr<btSoftBodyRigidBodyCollisionConfiguration> collisionConfiguration;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   std::unique_ptr<btDbvtBroadphase> broadphase;
   std::unique_ptr<btGhostPairCallback> ghostPairCallback;

@@ -374,6 +374,11 @@ void ArsTalpinis::tellWorkerAboutPlayer(const Vertex<3, double>& p) {
   const Vertex<3, float> facing = player->getFacing();
   worker->setPlayer(position, player->velocity.data());
   worker->setPlayerFacing(facing.data());
+  if (machinaPhysici != nullptr) {
+    std::vector<OccupiedBoxes::Box> boxes;
+    machinaPhysici->listOccupiedBoxes(boxes);
+    worker->occupiedBoxes.publish(std::move(boxes));
+  }
 }
 
 void ArsTalpinis::playerSelectedItemChanged() {

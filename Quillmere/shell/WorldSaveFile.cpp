@@ -22,7 +22,6 @@ namespace Quillmere {
 namespace {
 
 constexpr size_t originBytes = 48;
-constexpr int64_t maxOriginBlock = int64_t(1) << 50;
 
 template <typename T>
 bool peek(const unsigned char* data, size_t size, size_t offset, T& value) {
@@ -55,6 +54,36 @@ int64_t dropDamagedRecords(OperariusTalpinis& worker) {
   return dropped;
 }
 
+double worldPosition(const Vertex<3, int64_t>& block, const Vertex<3, double>& decimal, int axis,
+                     double local) {
+  return double(block[axis]) + decimal[axis] + local;
+}
+
+// Characters and constructions stand in the physics frame around the origin; each must lie where
+// the world's chunks can be keyed, or the worker would stream a world around it that it cannot hold.
+bool everyoneInWorld(const World& world, const Vertex<3, int64_t>& block, const Vertex<3, double>& decimal) {
+  for (const Character* c : world.characters) {
+    if (c == nullptr) continue;
+    if (!withinWorldSpan(worldPosition(block, decimal, 0, c->position[0]),
+                         worldPosition(block, decimal, 1, c->position[1]),
+                         worldPosition(block, decimal, 2, c->position[2]))) {
+      errorPrinter.newLine() << "Damaged world file: character " << c->id << " stands out of any world";
+      return false;
+    }
+  }
+  for (const auto& entry : world.constructions) {
+    if (entry.second == nullptr) continue;
+    const btVector3& o = entry.second->transform.getOrigin();
+    if (!withinWorldSpan(worldPosition(block, decimal, 0, o.x()), worldPosition(block, decimal, 1, o.y()),
+                         worldPosition(block, decimal, 2, o.z()))) {
+      errorPrinter.newLine() << "Damaged world file: construction " << entry.first
+                             << " lies out of any world";
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool WorldSaveFile::read(const unsigned char* data, size_t size) {
@@ -69,14 +98,17 @@ bool WorldSaveFile::read(const unsigned char* data, size_t size) {
   }
   stream.read(referenceBlock.data(), sizeof(int64_t) * 3);
   stream.read(referenceDecimal.data(), sizeof(double) * 3);
-  // The game keeps each decimal in [0, 1) and the blocks near the spawn point; far beyond that,
-  // sums with block coordinates would overflow.
-  for (int i = 0; i < 3; ++i) {
-    if (!(referenceDecimal[i] >= -1.0 && referenceDecimal[i] <= 2.0) || referenceBlock[i] > maxOriginBlock ||
-        referenceBlock[i] < -maxOriginBlock) {
-      errorPrinter.newLine() << "Damaged world file: its floating origin is out of any world";
-      return false;
-    }
+  // The game keeps each decimal in [0, 1) and the origin near the player, so within the span of
+  // blocks whose chunks have keys of their own; beyond it the chunks the worker streams in would
+  // share keys with others, and sums with block coordinates could overflow.
+  bool originInWorld = true;
+  for (int i = 0; i < 3; ++i)
+    originInWorld = originInWorld && referenceDecimal[i] >= -1.0 && referenceDecimal[i] <= 2.0;
+  if (!originInWorld || !withinWorldSpan(worldPosition(referenceBlock, referenceDecimal, 0, 0),
+                                         worldPosition(referenceBlock, referenceDecimal, 1, 0),
+                                         worldPosition(referenceBlock, referenceDecimal, 2, 0))) {
+    errorPrinter.newLine() << "Damaged world file: its floating origin is out of any world";
+    return false;
   }
   if (machinaPhysici != nullptr)
     for (int i = 0; i < 3; ++i) machinaPhysici->origin[i] = float(double(referenceBlock[i]) + referenceDecimal[i]);
@@ -85,7 +117,7 @@ bool WorldSaveFile::read(const unsigned char* data, size_t size) {
   const bool counted = peek(data, size, originBytes + 8, announcedChunks);
   world = new World();
   world->unserializeData(stream);
-  bool refused = stream.failed();
+  bool refused = stream.failed() || !everyoneInWorld(*world, referenceBlock, referenceDecimal);
   if (!refused) {
     if (counted && announcedChunks > 0) {
       int64_t kept = 0;

@@ -25,6 +25,18 @@ Coord3 blockOfStartPoint() {
 
 Coord3 chunkOfStartPoint() { return blockToChunk(blockOfStartPoint()); }
 
+bool withinWorldSpan(double x, double y, double z) {
+  const Coord3 centre = chunkOfStartPoint();
+  const double position[3] = {x, y, z}, side[3] = {chunkSizeX, chunkSizeY, chunkSizeZ};
+  const int64_t chunk[3] = {centre.x, centre.y, centre.z};
+  const int64_t reach = chunkKeySpan / 2 - worldSpanMargin;
+  for (int i = 0; i < 3; ++i) {
+    const double low = double(chunk[i] - reach) * side[i], high = double(chunk[i] + reach) * side[i];
+    if (!(position[i] >= low && position[i] < high)) return false;
+  }
+  return true;
+}
+
 Chunk::Chunk() {
   std::memset(columnTop, -1, sizeof(columnTop));
   std::memset(columnBottom, -128, sizeof(columnBottom));

@@ -75,6 +75,15 @@ Float3 startPointPosition();
 Coord3 blockOfStartPoint();
 Coord3 chunkOfStartPoint();
 
+// Keys stay distinct among chunks whose coordinates lie within one span of 2^20 on every axis
+// (beyond it a key comes back for another chunk). A world keeps to the span centred on the start
+// point's chunk, less a margin for the box the worker loads around the player, so that worlds
+// near the block origin are as good as those far out in play.
+constexpr int64_t chunkKeySpan = int64_t(1) << 20;
+constexpr int64_t worldSpanMargin = 64;
+// Whether a world position (in blocks) lies within that span; not a number lies outside.
+bool withinWorldSpan(double x, double y, double z);
+
 namespace ChunkFlags {
 constexpr uint16_t Rebuild = 1, Resident = 2, Recolour = 4, Modified = 8, GeneratedEmpty = 0x10;
 }

@@ -332,7 +332,11 @@ double ChunkNeighbourhood::noiseAt(int64_t x, int64_t y, int64_t z, uint64_t lay
 
 bool ChunkNeighbourhood::acceptsTreeBlock(const Chunk* c, int64_t x, int64_t y, int64_t z) const {
   const uint8_t b = c->blockAt(blockIndex(x, y, z));
-  return (blockTypes[b].flags & BlockFlags::NotSolid) || b == BlockId::Leaf;
+  if (!(blockTypes[b].flags & BlockFlags::NotSolid) && b != BlockId::Leaf) return false;
+  // Trees of a neighbouring chunk also grow into chunks already in play: never into anyone.
+  for (const OccupiedBoxes::Cells& cells : occupiedCells)
+    if (cells.contains(x, y, z)) return false;
+  return true;
 }
 
 void ChunkNeighbourhood::placeTreeBlock(Chunk* c, int64_t x, int64_t y, int64_t z, uint8_t type) {
@@ -358,6 +362,12 @@ void ChunkNeighbourhood::placeTreeBlock(Chunk* c, int64_t x, int64_t y, int64_t 
 void ChunkNeighbourhood::growTrees(Chunk* c, std::recursive_mutex& pendingWorkLock) {
   const PerlinNoise& noise = *treeNoise;
   const float* table = noise.table();
+  occupiedCells.clear();
+  if (occupied)
+    occupied->cellsWithin(neighbourhoodOrigin,
+                          {neighbourhoodOrigin.x + sizeX - 1, neighbourhoodOrigin.y + sizeY - 1,
+                           neighbourhoodOrigin.z + sizeZ - 1},
+                          occupiedCells);
   for (int64_t x = c->x; x <= c->x + 15; ++x) {
     const uint64_t a = uint64_t(int64_t(double(x) * 1.1)) & noise.maskX;
     for (int64_t y = c->y; y <= c->y + 15;) {

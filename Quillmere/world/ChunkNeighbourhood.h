@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "world/Chunk.h"
+#include "world/OccupiedBoxes.h"
 
 namespace Quillmere {
 
@@ -53,6 +54,8 @@ class ChunkNeighbourhood {
   Coord3 neighbourhoodOrigin;
   Chunk* lightingChunks[27];
   const PerlinNoise* treeNoise = nullptr;
+  // Where characters and constructions stand; trees leave those cells out. None when null.
+  const OccupiedBoxes* occupied = nullptr;
 
  private:
   // One queued flood step, in coordinates relative to the neighbourhood's lowest corner.
@@ -95,6 +98,8 @@ class ChunkNeighbourhood {
   // The strongest leaf spread that has already left each cell during the current tree pass;
   // a weaker spread from the same cell can reach nothing new. Stamped per neighbourhood, so
   // nothing is cleared between passes.
+  // The occupied cells within the neighbourhood, taken as the tree pass begins.
+  std::vector<OccupiedBoxes::Cells> occupiedCells;
   std::vector<uint32_t> leafStamp;
   std::vector<float> leafStrength;
   uint32_t treePass = 0;

@@ -4,6 +4,34 @@
 
 namespace Quillmere {
 
+namespace {
+
+// The noise of the seed last randomised. Loading a world again, or the next one of the same
+// seed, takes its table from here rather than drawing 2^21 numbers afresh; no one writes into a
+// worker's table after it is drawn.
+std::mutex lastNoiseLock;
+int64_t lastNoiseSeed = 0;
+std::unique_ptr<PerlinNoise> lastNoise;
+
+PerlinNoise noiseOfSeed(int64_t seed) {
+  std::lock_guard<std::mutex> guard(lastNoiseLock);
+  if (lastNoise && lastNoiseSeed == seed) return *lastNoise;
+  PerlinNoise n;
+  n.setSizeX(50);
+  n.setSizeY(50);
+  n.setSizeZ(50);
+  n.setSizeW(8);
+  n.randomize(seed);
+  // A seed of -1 stands for the calendar time: its table is not that of the next -1.
+  if (seed != -1) {
+    lastNoise.reset(new PerlinNoise(n));
+    lastNoiseSeed = seed;
+  }
+  return n;
+}
+
+}  // namespace
+
 OperariusTalpinis::OperariusTalpinis(int64_t worldSeed) : seed(worldSeed) {
   for (int i = 0; i < 3; ++i) {
     playerPosition[i].store(0.0f, std::memory_order_relaxed);
@@ -11,17 +39,14 @@ OperariusTalpinis::OperariusTalpinis(int64_t worldSeed) : seed(worldSeed) {
     playerFacing[i].store(0.0f, std::memory_order_relaxed);
   }
   loadRadius = int64_t(streamingRadius.load()) + 2;
-  noise[0].setSizeX(50);
-  noise[0].setSizeY(50);
-  noise[0].setSizeZ(50);
-  noise[0].setSizeW(8);
-  noise[0].randomize(seed);
+  noise[0] = noiseOfSeed(seed);
   // The same seed and sides give the same table, so the other two share the first one's.
   noise[1] = noise[0];
   noise[2] = noise[0];
   generator.reset(new StandardGenerator(noise[0], noise[1], noise[2]));
   ownGenerator = generator.get();
   neighbourhood.treeNoise = &noise[0];
+  neighbourhood.occupied = &occupiedBoxes;
 }
 
 OperariusTalpinis::~OperariusTalpinis() {

@@ -31,8 +31,8 @@ class GenerationCrew;
 
 class OperariusTalpinis {
  public:
-  // Sizes and randomises the three noise objects with the seed (main thread: the randomising
-  // is not meant to run on two threads at once).
+  // Sizes and randomises the three noise objects with the seed; the table of the seed last
+  // randomised is shared rather than drawn again.
   explicit OperariusTalpinis(int64_t seed);
   // Stops and joins the thread if the owner has not, then frees every chunk and record it holds.
   virtual ~OperariusTalpinis();
@@ -164,6 +164,9 @@ class OperariusTalpinis {
   std::vector<std::unique_ptr<Chunk>> retiredChunks;
 
   ChunkNeighbourhood neighbourhood;
+  // Where characters and constructions stand, published by the game thread after every physics
+  // step; the tree pass leaves their cells out.
+  OccupiedBoxes occupiedBoxes;
   // The world whose store the neighbourhood also looks in and whose lock the unload pass takes;
   // the current world unless set.
   World* world = nullptr;

@@ -37,6 +37,16 @@ constexpr int64_t spillMargin = 3;
 constexpr double trimInterval = 2.0;
 constexpr uint64_t trimAfterFreed = 256;
 
+// Whether chunk b lies beyond the column distance `reach` of chunk a or more than `layers` above
+// or below it. Exact for any two positions: the player may stand at any finite place (or be
+// clamped to the ends of the 64-bit range), where differences and their squares would overflow.
+uint64_t gap(int64_t a, int64_t b) { return a > b ? uint64_t(a) - uint64_t(b) : uint64_t(b) - uint64_t(a); }
+bool outOfReach(const Coord3& a, const Coord3& b, int64_t reach, int64_t layers) {
+  const uint64_t gx = gap(a.x, b.x), gy = gap(a.y, b.y), r = uint64_t(reach);
+  if (gap(a.z, b.z) > uint64_t(layers) || gx > r || gy > r) return true;
+  return gx * gx + gy * gy > r * r;
+}
+
 double steadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -168,8 +178,7 @@ void OperariusTalpinis::spillFarRecords(const Coord3& p, int64_t r) {
     // The key's parts, as they come apart for every chunk of a world (its chunk coordinates lie
     // far from zero); a key that does not come apart so only lands nearer or farther.
     const int64_t key = it->first;
-    const int64_t dx = (key >> 40) - p.x, dy = ((key >> 20) & 0xFFFFF) - p.y, dz = (key & 0xFFFFF) - p.z;
-    const bool far = dx * dx + dy * dy > reach * reach || std::llabs(dz) > layers;
+    const bool far = outOfReach(p, {key >> 40, (key >> 20) & 0xFFFFF, key & 0xFFFFF}, reach, layers);
     if (!far || !it->second || !spilledRecords.put(*it->second)) {
       ++it;
       continue;
@@ -210,7 +219,7 @@ void OperariusTalpinis::findCandidates() {
       wanted = d <= kept;
     }
     if (!wanted) return;
-    const float ex = float(16 * c.x + 8) - px, ey = float(16 * c.y + 8) - py;
+    const float ex = float(16.0 * double(c.x) + 8.0) - px, ey = float(16.0 * double(c.y) + 8.0) - py;
     (state == LoadBox::Absent ? toGenerate : toRestore).push_back({c, std::sqrt(ex * ex + ey * ey)});
   });
   auto nearer = [](const Candidate& a, const Candidate& b) { return a.distance < b.distance; };
@@ -351,8 +360,7 @@ void OperariusTalpinis::unloadPass() {
     std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
     moved = moved || tooManyGiven;
     auto leaves = [&](const Chunk* c) {
-      const int64_t dx = p.x - (c->x >> 4), dy = p.y - (c->y >> 4), dz = p.z - (c->z >> 5);
-      return dx * dx + dy * dy > (r + 1) * (r + 1) || std::llabs(dz) > half(r);
+      return outOfReach(p, {c->x >> 4, c->y >> 4, c->z >> 5}, r + 1, half(r));
     };
     if (moved) {
       for (auto it = chunkMap.begin(); it != chunkMap.end();) {

@@ -9,6 +9,7 @@ set(QUILLMERE_WORLD_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/IslandGenerator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LightCells.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LoadBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OccupiedBoxes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OperariusTalpinis.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OperariusTalpinisRecord.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OperariusTalpinisStreaming.cpp

@@ -1,6 +1,6 @@
-// Writes the seeds of the save-file fuzz targets with the game's own writers: a world save of
-// the sample world, one compressed chunk record with coverings, the worker's record and the
-// settings file. Run from tests/fuzz; the output is committed under corpus/.
+// Writes the seeds of the save-file fuzz targets with the game's own writers: world saves of
+// the sample world (as built, and moved far out), one compressed chunk record with coverings,
+// the worker's record and the settings file. Run from tests/fuzz; the output is committed under corpus/.
 #include <fstream>
 #include <string>
 #include <vector>
@@ -32,6 +32,10 @@ int main() {
   SampleWorld::prepareServices();
   OperariusTalpinis* worker = SampleWorld::build();
   put("corpus/fuzz_world_save/sample_world", SampleWorld::saveBytes(worker));
+  // Its floating origin moved 2^36 blocks, where no chunk can be keyed (refused), and moved to
+  // leave the construction just inside the far edge of the keyed blocks (loaded).
+  put("corpus/fuzz_world_save/far_origin", SampleWorld::saveBytes(worker, int64_t(1) << 36));
+  put("corpus/fuzz_world_save/far_edge", SampleWorld::saveBytes(worker, (320008 + 524288 - 64) * 16 - 171));
   put("corpus/fuzz_worker_record/sample_worker", written([&](Orvel::stream& s) { worker->serializeData(s); }));
   Chunk* chunk = currentWorld->chunks[0];
   std::unique_ptr<CompressedChunk> record(compressChunk(chunk, false));

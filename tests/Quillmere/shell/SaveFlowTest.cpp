@@ -214,23 +214,33 @@ TEST_F(SaveFlow, PlayResumedAfterARefusedQuitIsSavedAtTheNextRequest) {
   EXPECT_EQ(theGame, nullptr);
 }
 
+// A file cut short, and one whose floating origin lies where no chunk can be keyed (moved by
+// 2^36 blocks).
 TEST_F(SaveFlow, ADamagedSlotFileIsRefusedWithANoticeAndLeftAsItIs) {
-  SampleWorld::prepareServices();
-  OperariusTalpinis* worker = SampleWorld::build();
-  std::vector<unsigned char> bytes = SampleWorld::saveBytes(worker);
-  delete worker;
-  WorldSaveFile::freeWorld();
-  bytes.resize(bytes.size() / 2);
-  {
-    std::ofstream out(folder + worldFileName(slot), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  struct Case {
+    const char* what;
+    int64_t originX;
+    bool cut;
+  } cases[] = {{"cut in half", 0, true}, {"origin moved 2^36 blocks", int64_t(1) << 36, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SampleWorld::prepareServices();
+    OperariusTalpinis* worker = SampleWorld::build();
+    std::vector<unsigned char> bytes = SampleWorld::saveBytes(worker, c.originX);
+    delete worker;
+    WorldSaveFile::freeWorld();
+    if (c.cut) bytes.resize(bytes.size() / 2);
+    {
+      std::ofstream out(folder + worldFileName(slot), std::ios::binary);
+      out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    theGame->loadWorld(slot);
+    EXPECT_EQ(currentWorld, nullptr);
+    EXPECT_EQ(homeBeacon, nullptr) << "a beacon read before the damage is gone again";
+    EXPECT_TRUE(companionCubeAvailable);
+    EXPECT_NE(theGame->noticeWindow, nullptr);
+    EXPECT_EQ(contents(worldFileName(slot)), std::string(bytes.begin(), bytes.end()));
   }
-  theGame->loadWorld(slot);
-  EXPECT_EQ(currentWorld, nullptr);
-  EXPECT_EQ(homeBeacon, nullptr) << "a beacon read before the damage is gone again";
-  EXPECT_TRUE(companionCubeAvailable);
-  EXPECT_NE(theGame->noticeWindow, nullptr);
-  EXPECT_EQ(contents(worldFileName(slot)).size(), bytes.size());
 }
 
 TEST_F(SaveFlow, AWorldWithDamagedPartsIsToldAndItsSavesKeepTheBackup) {

@@ -169,4 +169,79 @@ TEST_F(WorldSaveFileTest, PosesOfNoWorldAreRefused) {
   }
 }
 
+// The blocks whose chunks have keys of their own, along x: the span of 2^20 chunks centred on the
+// start point's chunk 320008, less 64 chunks at either end.
+constexpr int64_t nearEdgeX = (320008 - 524288 + 64) * 16, farEdgeX = (320008 + 524288 - 64) * 16;
+
+// The sample world's floating origin stands at x + 0.25, its player 165.5 and its construction 170
+// blocks beyond it; the origin, characters and constructions must all lie within the span.
+TEST_F(WorldSaveFileTest, OriginsAndPositionsWhereNoChunkCanBeKeyedAreRefused) {
+  struct Case {
+    const char* what;
+    int64_t originX;
+    float playerX;
+    bool loads;
+  } cases[] = {
+      {"origin moved 2^36 blocks", int64_t(1) << 36, 165.5f, false},
+      {"origin moved 2^36 blocks back", -(int64_t(1) << 36), 165.5f, false},
+      {"origin past the near edge", nearEdgeX - 1, 165.5f, false},
+      {"player past the near edge", nearEdgeX + 50, -50.5f, false},
+      {"player at the near edge", nearEdgeX + 50, -50.0f, true},
+      {"construction past the far edge", farEdgeX - 170, 165.5f, false},
+      {"construction at the far edge", farEdgeX - 171, 165.5f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (worker == nullptr) worker = SampleWorld::build();
+    currentWorld->characters[0]->position[0] = c.playerX;
+    std::vector<unsigned char> bytes = SampleWorld::saveBytes(worker, c.originX);
+    delete worker;
+    worker = nullptr;
+    WorldSaveFile::freeWorld();
+    errorPrinter.captureBuffer.clear();
+    errorPrinter.capturing = true;
+    WorldSaveFile file;
+    const bool loaded = file.read(bytes.data(), bytes.size());
+    errorPrinter.capturing = false;
+    EXPECT_EQ(loaded, c.loads) << errorPrinter.captureBuffer;
+    if (loaded) {
+      delete file.worker;
+      WorldSaveFile::freeWorld();
+    } else {
+      EXPECT_NE(errorPrinter.captureBuffer.find("<!>"), std::string::npos) << errorPrinter.captureBuffer;
+    }
+    expectNothingLeft();
+  }
+}
+
+// A world saved with everything just inside the far edge loads, and the worker streams terrain in
+// around its player and keeps it there.
+TEST_F(WorldSaveFileTest, AWorldAtTheFarEdgeStreamsAroundItsPlayer) {
+  const std::vector<unsigned char> bytes = SampleWorld::saveBytes(worker, farEdgeX - 171);
+  delete worker;
+  worker = nullptr;
+  WorldSaveFile::freeWorld();
+  ASSERT_TRUE(loaded.read(bytes.data(), bytes.size()));
+  const Character* player = currentWorld->characters[0];
+  float position[3];
+  for (int i = 0; i < 3; ++i)
+    position[i] =
+        float(double(loaded.referenceBlock[i]) + loaded.referenceDecimal[i] + double(player->position[i]));
+  const float still[3] = {0, 0, 0};
+  loaded.worker->setStreamingRadius(2);
+  loaded.worker->setPlayer(position, still);
+  EXPECT_TRUE(loaded.worker->loadPass());
+  loaded.worker->unloadPass();
+  const int64_t cx = int64_t(position[0]) >> 4, cy = int64_t(position[1]) >> 4,
+                cz = int64_t(position[2]) >> 5;
+  EXPECT_EQ(cx, farEdgeX / 16 - 1);
+  for (int64_t dz = -1; dz <= 1; ++dz) {
+    const auto it = loaded.worker->chunkMap.find(chunkKey(cx, cy, cz + dz));
+    ASSERT_NE(it, loaded.worker->chunkMap.end()) << dz;
+    EXPECT_EQ(it->second->x, 16 * cx);
+    EXPECT_EQ(it->second->y, 16 * cy);
+    EXPECT_EQ(it->second->z, 32 * (cz + dz));
+  }
+}
+
 }  // namespace

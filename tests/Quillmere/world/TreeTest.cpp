@@ -253,6 +253,56 @@ TEST_F(Trees, TreesGrowAcrossTheChunkBorder) {
   EXPECT_EQ(above->flags & ChunkFlags::GeneratedEmpty, 0);
 }
 
+// The tree of the centre chunk's corner column reaches into its neighbours, where a player (or
+// a construction) may already stand: the cells their boxes overlap stay as they were, the rest
+// of the tree grows as ever. Cells relative to the centre chunk's origin; the box in world blocks.
+TEST_F(Trees, TreesLeaveOutTheCellsSomeoneStandsIn) {
+  struct Cell {
+    int x, y, z;
+  };
+  struct Case {
+    const char* what;
+    double low[3], high[3];
+    std::vector<Cell> clear;
+    std::vector<Cell> grown;
+  } cases[] = {
+      {"player on the leaf in the diagonal neighbour",
+       {1616.2, 1615.2, 3233.1},
+       {1616.8, 1615.8, 3234.9},
+       {{16, 15, 33}},
+       {{15, 15, 33}, {15, 15, 34}, {14, 15, 33}}},
+      {"player in the neighbour above, on the trunk",
+       {1614.7, 1614.7, 3231.5},
+       {1615.3, 1615.3, 3233.5},
+       {{15, 15, 31}, {15, 15, 32}, {15, 15, 33}, {15, 15, 34}, {16, 15, 33}},
+       {{15, 15, 30}}},
+      {"construction beside the tree",
+       {1610.0, 1610.0, 3200.0},
+       {1613.9, 1613.9, 3240.0},
+       {},
+       {{15, 15, 30}, {15, 15, 33}, {16, 15, 33}, {15, 15, 34}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    owned.clear();
+    map.clear();
+    SetUp();
+    calmNoise();
+    selectColumn(15, 15);
+    setBlock(15, 15, 29, 3);
+    OccupiedBoxes occupied;
+    occupied.publish({{{c.low[0], c.low[1], c.low[2]}, {c.high[0], c.high[1], c.high[2]}}});
+    n.occupied = &occupied;
+    grow();
+    n.occupied = nullptr;
+    for (const Cell& cell : c.clear)
+      EXPECT_EQ(block(cell.x, cell.y, cell.z), 0) << cell.x << " " << cell.y << " " << cell.z;
+    for (const Cell& cell : c.grown)
+      EXPECT_NE(block(cell.x, cell.y, cell.z), 0) << cell.x << " " << cell.y << " " << cell.z;
+  }
+}
+
 TEST_F(Trees, GrowthMatchesThePlainRulesOnRealTerrain) {
   WorldFixtures::Terrain t(2);
   int grown = 0;

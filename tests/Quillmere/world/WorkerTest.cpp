@@ -161,6 +161,91 @@ TEST_F(Worker, UnloadStartsBeyondTheRadiusPlusOne) {
   EXPECT_TRUE(worker->retiredChunks.front()->flags & ChunkFlags::Rebuild);
 }
 
+// A player far from the chunks the worker holds (as a floating origin moved by 2^36 blocks, or
+// at the ends of the float range) leaves every one of them behind, chunks and records alike: the
+// distances must not wrap into small ones.
+TEST_F(Worker, EveryChunkLeavesAPlayerAnyDistanceAway) {
+  const float twoTo36 = 68719476736.0f;
+  struct Case {
+    const char* name;
+    float x, y;
+  } cases[] = {{"2^36 along x", twoTo36, 0},
+               {"2^36 back along y", 0, -twoTo36},
+               {"2^36 on both", twoTo36, twoTo36},
+               {"float end along x", 1e30f, 0},
+               {"float end back along x", -1e30f, 0}};
+  for (const Case& c : cases) {
+    SetUp();
+    worker->recordsKeptInMemory = 0;
+    holdUncompressed(0, 0, 0);
+    holdUncompressed(3, -2, 1);
+    compressInto(5, 5, 0);
+    const float position[3] = {float(16 * startCx) + c.x, float(16 * startCy) + c.y, float(32 * startCz)};
+    const float still[3] = {0, 0, 0};
+    worker->setPlayer(position, still);
+    worker->unloadPass();
+    EXPECT_TRUE(worker->chunkMap.empty()) << c.name;
+    EXPECT_TRUE(worker->loadedChunkSet.empty()) << c.name;
+    EXPECT_EQ(worker->spilledRecords.size(), 3u) << c.name << ": every record is far enough to leave memory";
+    worker.reset();
+  }
+}
+
+// The worker grows a tree from a chunk it holds up into the chunk above, which the game already
+// has in play; the player stands there on the trunk's way, as the game thread published him. His
+// cells stay air, where without him the trunk goes on.
+TEST(WorkerTrees, ATreeGrowingIntoAChunkInPlayLeavesOutThePlayersCells) {
+  WorldFixtures::defineBlockFlags();
+  const int64_t cx = startCx, cy = startCy, cz = startCz;
+  for (bool standing : {false, true}) {
+    SCOPED_TRACE(standing ? "player standing there" : "no one there");
+    World world(0, 0, 0);
+    OperariusTalpinis worker(5);
+    worker.world = &world;
+    // A trunk place of the worker's noise away from the chunk's borders: the first of its row,
+    // which the pass never skips.
+    const PerlinNoise& noise = worker.noise[0];
+    int64_t tx = 0, ty = 0;
+    bool found = false;
+    for (int64_t x = 16 * cx + 2; x < 16 * cx + 14 && !found; ++x)
+      for (int64_t y = 16 * cy; y < 16 * cy + 16; ++y) {
+        const uint64_t a = uint64_t(int64_t(double(x) * 1.1)) & noise.maskX;
+        const uint64_t b = uint64_t(int64_t(double(y) * 1.1)) & noise.maskY;
+        if (!(noise.table()[a + b * noise.sizeX] > 0.995f)) continue;
+        found = y >= 16 * cy + 2 && y < 16 * cy + 14;
+        tx = x;
+        ty = y;
+        break;
+      }
+    ASSERT_TRUE(found);
+    for (int64_t dx = -1; dx <= 1; ++dx)
+      for (int64_t dy = -1; dy <= 1; ++dy)
+        for (int64_t dz = -1; dz <= 1; ++dz) {
+          auto* c = new Chunk(cx + dx, cy + dy, cz + dz);
+          if (dx == 0 && dy == 0 && dz == 1) {
+            c->pendingWork = 0;
+            c->skyLight.fill(15);
+            world.addChunk(c);
+          } else {
+            worker.chunkMap[c->key] = c;
+            worker.loadedChunkSet.insert(c->key);
+          }
+        }
+    Chunk* centre = worker.chunkMap.at(chunkKey(cx, cy, cz));
+    centre->ensureBlocks()[blockIndex(tx, ty, 32 * cz + 29)] = BlockId::Grass;
+    if (standing)
+      worker.occupiedBoxes.publish({{{double(tx) + 0.2, double(ty) + 0.2, double(32 * cz + 32) + 0.1},
+                                     {double(tx) + 0.8, double(ty) + 0.8, double(32 * cz + 33) + 0.9}}});
+    worker.growTrees(centre);
+    const Chunk* above = world.findChunk(chunkKey(cx, cy, cz + 1));
+    ASSERT_NE(above, nullptr);
+    EXPECT_EQ(centre->blockAt(blockIndex(tx, ty, 32 * cz + 30)), BlockId::Wood);
+    for (int64_t z = 32 * cz + 32; z <= 32 * cz + 33; ++z)
+      EXPECT_EQ(above->blockAt(blockIndex(tx, ty, z)), standing ? BlockId::Air : BlockId::Wood) << z;
+    currentWorld = nullptr;
+  }
+}
+
 TEST_F(Worker, RetiredChunksAndRecordsWaitWhileASaveRuns) {
   holdUncompressed(30, 0, 0);
   worker->unloadPass();
