@@ -599,11 +599,16 @@ bool ArsTalpinis::quitRequested() {
     quitSaveSettled = true;
     return true;
   }
+  // The worker stops before the save, as it does when the game widget goes: what it has not
+  // finished is dropped rather than finished, and the save has the machine to itself.
+  haltWorker();
   saveBeforeQuitting();
   if (currentWorld == nullptr || lastSaveSucceeded) {
     quitSaveSettled = true;
     return true;
   }
+  // The game goes on: the world streams again around the player.
+  if (worker != nullptr) worker->startThread();
   // Quitting now would lose the play since the last save without a word: the game stops where
   // it is and tells the player, who may free the disk and try again, or quit anyway.
   quitWithoutSaving = true;

@@ -166,8 +166,7 @@ void ArsTalpinis::loadWorld(uint64_t slot) {
   tellWorkerAboutPlayer(getPlayerPosition());
   for (Chunk* chunk : currentWorld->chunks)
     if (chunk != nullptr) worker->loadedChunkSet.insert(chunk->key);
-  worker->stopRequested = false;
-  worker->thread = std::thread(&OperariusTalpinis::run, worker);
+  worker->startThread();
 
   show(false);
   if (windowingSystem != nullptr) windowingSystem->giveFocusTo(this);
@@ -258,9 +257,7 @@ void ArsTalpinis::deleteWorld(int32_t slot, bool confirmed) {
 }
 
 void ArsTalpinis::haltWorker() {
-  if (worker == nullptr) return;
-  worker->stopRequested = true;
-  if (worker->thread.joinable()) worker->thread.join();
+  if (worker != nullptr) worker->stopThread();
 }
 
 void ArsTalpinis::stopWorker() {

@@ -203,6 +203,8 @@ TEST_F(SaveFlow, PlayResumedAfterARefusedQuitIsSavedAtTheNextRequest) {
   theGame->loadWorld(slot);
   fs::create_directories(folder + tempFileName(slot));
   EXPECT_FALSE(app->mayQuit());
+  ASSERT_NE(theGame->worker, nullptr);
+  EXPECT_TRUE(theGame->worker->thread.joinable()) << "the world streams again after the refused quit";
   theGame->noticeWindow->windowClose();
   for (int i = 0; i < 120 && theGame->noticeWindow != nullptr; ++i) app->tick(1.0f);
   theGame->resumeGame();
