@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/Compositor_t.h"
+#include "gui/Conflux_t.h"
 #include "gui/InputEvent.h"
 #include "gui/WindowingSystem_t.h"
 #include "mechanisms/ConstantGate.h"
@@ -147,4 +148,22 @@ TEST_F(GateUnderCrossHair, IOpensTheSettingsAboveTheInventoryWithTheFieldFocused
 
   press(65307);
   EXPECT_TRUE(theGame->inventoryWidget->showing) << "Escape closes the settings window first";
+}
+
+// Mouse look starts again with the key that closes the inventory, not a frame later: switching to
+// relative mouse motion then would throw away the motion queued behind the key.
+TEST_F(InputFixture, ClosingTheInventoryTakesThePointerBackAtOnce) {
+  conflux->windowWidth = 800;
+  conflux->windowHeight = 600;
+  app->tick(0.016f);
+  ASSERT_FALSE(theGame->cursorVisible) << "the game has the pointer";
+  press('i');
+  app->tick(0.016f);
+  ASSERT_TRUE(theGame->cursorVisible) << "the inventory shows the pointer";
+  press('i');
+  EXPECT_FALSE(theGame->cursorVisible);
+  press('i');
+  app->tick(0.016f);
+  press(65307);
+  EXPECT_FALSE(theGame->cursorVisible) << "Escape closes the inventory the same way";
 }
