@@ -178,6 +178,7 @@ TEST_F(SaveFlow, ADamagedSlotFileIsRefusedWithANoticeAndLeftAsItIs) {
   std::vector<unsigned char> bytes = SampleWorld::saveBytes(worker);
   delete worker;
   WorldSaveFile::freeWorld();
+  const std::vector<unsigned char> whole = bytes;
   bytes.resize(bytes.size() / 2);
   {
     std::ofstream out(folder + worldFileName(slot), std::ios::binary);
@@ -189,6 +190,18 @@ TEST_F(SaveFlow, ADamagedSlotFileIsRefusedWithANoticeAndLeftAsItIs) {
   EXPECT_TRUE(companionCubeAvailable);
   EXPECT_NE(theGame->noticeWindow, nullptr);
   EXPECT_EQ(contents(worldFileName(slot)).size(), bytes.size());
+
+  // A world started while the notice is still up on the load screen is played with the mouse:
+  // the notice went away with the load screen.
+  {
+    std::ofstream out(folder + worldFileName(slot), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(whole.data()), std::streamsize(whole.size()));
+  }
+  theGame->loadWorld(slot);
+  ASSERT_NE(currentWorld, nullptr);
+  ASSERT_NE(theGame->noticeWindow, nullptr);
+  EXPECT_FALSE(theGame->mainMenu->isVisible());
+  EXPECT_FALSE(theGame->isAnyWindowOpen());
 }
 
 TEST_F(SaveFlow, AWorldWithDamagedPartsIsToldAndItsSavesKeepTheBackup) {
