@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "core/Printer_t.h"
 #include "gui/Conflux_t.h"
@@ -269,7 +270,7 @@ void DesktopShell::captureMouse() {
   getMouseLocation(x, y);
   capturedX = static_cast<int>(x);
   capturedY = static_cast<int>(y);
-  if (SDL_SetRelativeMouseMode(SDL_TRUE) != 0) {
+  if (setRelativeModeKeepingMotion(true) != 0) {
     errorPrinter.newLine() << "Could not capture the mouse: " << SDL_GetError();
     return;
   }
@@ -279,11 +280,23 @@ void DesktopShell::captureMouse() {
 
 void DesktopShell::releaseMouse() {
   if (!mouseCaptured) return;
-  SDL_SetRelativeMouseMode(SDL_FALSE);
+  setRelativeModeKeepingMotion(false);
   // Give the cursor back where it was taken, as if it had never moved.
   SDL_WarpMouseInWindow(window.get(), capturedX, translator.getWindowHeight() - capturedY);
   translator.unpinCursor();
   mouseCaptured = false;
+}
+
+int DesktopShell::setRelativeModeKeepingMotion(bool on) {
+  // The player who closes a window and turns at once would lose the start of the turn.
+  std::vector<SDL_Event> queued;
+  SDL_Event batch[32];
+  int taken = 0;
+  while ((taken = SDL_PeepEvents(batch, 32, SDL_GETEVENT, SDL_MOUSEMOTION, SDL_MOUSEMOTION)) > 0)
+    queued.insert(queued.end(), batch, batch + taken);
+  const int result = SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+  if (!queued.empty()) SDL_PeepEvents(queued.data(), static_cast<int>(queued.size()), SDL_ADDEVENT, 0, 0);
+  return result;
 }
 
 int DesktopShell::pollEvent(InputEvent records[2]) {

@@ -51,6 +51,9 @@ class DesktopShell {
   bool handle(const SDL_Event& event);
   // True for the quit keys (Command-Q: the Super key with q).
   static bool isQuitKey(const InputEvent& record);
+  // Switches SDL's relative mouse mode without losing the motion already queued, which SDL
+  // throws away on every switch; answers SDL's result.
+  static int setRelativeModeKeepingMotion(bool on);
   void quit();
   void timerFired();
   void switchFullScreen();

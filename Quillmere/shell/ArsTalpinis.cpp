@@ -207,9 +207,10 @@ void ArsTalpinis::createInventoryWidget() {
 
 bool ArsTalpinis::isAnyWindowOpen() const {
   auto shown = [](const Widget* w) { return w != nullptr && w->showing; };
+  // A notice left on the load screen went away with it when a world was started.
   return shown(mainMenu) || paused || shown(inventoryWidget) || shown(bufferingWindow) ||
          shown(optionsScreen) || shown(instructionsScreen) || configurationWidget != nullptr ||
-         noticeWindow != nullptr;
+         (noticeWindow != nullptr && noticeWindow->isVisible());
 }
 
 void ArsTalpinis::update(float dt) {

@@ -146,6 +146,9 @@ bool ArsTalpinis::keyPressed(InputEvent& event) {
     instructionsScreen->show(false);
     if (windowingSystem != nullptr) windowingSystem->giveFocusTo(instructionsScreen);
   }
+  // A key that closed the last window hands the pointer back to mouse look before the motion
+  // queued behind it is read, not a frame later.
+  updateCursorCapture();
   return true;
 }
 

@@ -80,13 +80,17 @@ float length(const Vertex<3, float>& v) {
   return squared == 0.0f ? 0.0f : std::sqrt(squared);
 }
 
-// The face whose centre lies nearest to the hit; of equal distances the lower index wins.
-int64_t nearestFace(const btVector3& hit, const btTransform& boxToPhysics) {
+// The face whose centre lies nearest to the hit; of equal distances the lower index wins. Only
+// the faces a ray along the direction can enter through take part (not those it runs along or
+// leaves by): a hit on the seam between two blocks, a little past the surface, would otherwise
+// name a face that lies against the neighbour.
+int64_t nearestFace(const btVector3& hit, const btTransform& boxToPhysics, const btVector3& direction) {
   float best = 1000.0f;
   int64_t face = 0;
   for (int f = 0; f < 6; ++f) {
-    const btVector3 centre =
-        boxToPhysics * btVector3(0.5f * faceOffset[f][0], 0.5f * faceOffset[f][1], 0.5f * faceOffset[f][2]);
+    const btVector3 outward(btScalar(faceOffset[f][0]), btScalar(faceOffset[f][1]), btScalar(faceOffset[f][2]));
+    if (direction.dot(boxToPhysics.getBasis() * outward) >= 0.0f) continue;
+    const btVector3 centre = boxToPhysics * (0.5f * outward);
     const float distance = (centre - hit).length();
     if (distance < best) {
       best = distance;
@@ -162,18 +166,15 @@ void ArsTalpinis::rayTestPhysics(const Vertex<3, float>& from, const Vertex<3, f
       if (construction->compoundShape != nullptr && index >= 0 &&
           index < construction->compoundShape->getNumChildShapes())
         itemTransform = itemTransform * construction->compoundShape->getChildTransform(index);
-      candidate.face = nearestFace(hit, itemTransform);
+      candidate.face = nearestFace(hit, itemTransform, b - a);
       break;
     }
     case PhysicsTypes::Block: {
       auto* block = static_cast<BlockEntity*>(owner);
       candidate.block = Vertex<3, int64_t>(block->x, block->y, block->z);
-      btTransform box;
-      box.setIdentity();
-      box.setOrigin(btVector3(float(block->x) - machinaPhysici->origin[0] + 0.5f,
-                              float(block->y) - machinaPhysici->origin[1] + 0.5f,
-                              float(block->z) - machinaPhysici->origin[2] + 0.5f));
-      candidate.face = nearestFace(hit, box);
+      // The body's own place: the float origin far from zero is off by up to half a block, and
+      // the faces near the edge nearest the player would be taken for side faces.
+      candidate.face = nearestFace(hit, callback.m_collisionObject->getWorldTransform(), b - a);
       break;
     }
     default:

@@ -89,6 +89,9 @@ OrvelWindow* GameLinks::openConfigurationWindow() {
   if (!theGame) return nullptr;
   auto* window = new OrvelWindow(theGame);
   new WindowBar(window, CloseButton);
+  // Above the inventory, which the key that opens the settings also brings up, and below the
+  // pause and notice windows.
+  window->setDrawPriority(20);
   theGame->setConfigurationWidget(window);
   return window;
 }

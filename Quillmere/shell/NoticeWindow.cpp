@@ -23,7 +23,9 @@ NoticeWindow::NoticeWindow(Widget* parent, const std::string& text) : OrvelWindo
 
   okButton = new Button(this, "Ok");
   okButton->getTextDisplay()->setFontSize(1.5f);
+  // Stands on the bottom edge rather than hanging from a point just above it.
   okButton->orientFromParent(BottomLeft);
+  okButton->orientFromPersonal(BottomLeft);
   okButton->centerHorizontally();
   okButton->setY(1.0f);
   getSignalRegistry()->connect(okButton, "mouse pressed", static_cast<Widget*>(this), &Widget::windowClose);

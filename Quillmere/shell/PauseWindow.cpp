@@ -36,12 +36,15 @@ PauseWindow::PauseWindow(Widget* parent) : OrvelWindow(parent) {
 
   savingText = new TextDisplay(this, "Saving...");
   savingText->setFontSize(2.0f);
+  // Measured at the default size when made: without this they are centred by half their width.
+  savingText->matchTextDimensions();
   savingText->centerHorizontally();
   savingText->centerVertically();
   savingText->hide(false);
 
   saveFailedText = new TextDisplay(this, "Saving failed: the slot keeps its previous save");
   saveFailedText->setFontSize(2.0f);
+  saveFailedText->matchTextDimensions();
   saveFailedText->setFontColor(1.0f, 0.35f, 0.3f, 1.0f);
   saveFailedText->centerHorizontally();
   saveFailedText->centerVertically();

@@ -172,4 +172,54 @@ TEST(DesktopShell, ARefusedQuitKeepsTheLoopRunningUntilTheNextRequest) {
   delete app;
 }
 
+// Motion already queued when the mouse is captured or released, as when a window closes while
+// the player moves the mouse, still reaches the application.
+class CaptureInMidMotion : public Conflux_t {
+ public:
+  static void pushMotion(int xrel) {
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = 40;
+    motion.motion.y = 30;
+    motion.motion.xrel = xrel;
+    SDL_PushEvent(&motion);
+  }
+  void update(float dt) override {
+    ++frames;
+    if (frames == 3) {
+      pushMotion(7);
+      captureMouse();
+    }
+    if (frames == 6) {
+      pushMotion(11);
+      releaseMouse();
+    }
+    if (frames == 9) {
+      SDL_Event q = keyDown(SDLK_q, KMOD_LGUI);
+      SDL_PushEvent(&q);
+    }
+    Conflux_t::update(dt);
+  }
+  void handleEvent(InputEvent& event) override {
+    if (event.kind == MouseMove) deltas.push_back(static_cast<int>(event.deltaX));
+    Conflux_t::handleEvent(event);
+  }
+  int frames = 0;
+  std::vector<int> deltas;
+};
+
+TEST(DesktopShell, CapturingOrReleasingTheMouseKeepsTheMotionAlreadyQueued) {
+  if (!DesktopShell::instance().startVideo()) GTEST_SKIP() << "no display";
+  auto* app = new CaptureInMidMotion();
+  Vertex<4, float> screen = app->getScreenRect();
+  app->placeWindow(screen[2], screen[3]);
+  char program[] = "shell test";
+  char* argv[] = {program, nullptr};
+  EXPECT_EQ(app->run(1, argv), 0);
+  EXPECT_NE(std::find(app->deltas.begin(), app->deltas.end(), 7), app->deltas.end()) << "on capture";
+  EXPECT_NE(std::find(app->deltas.begin(), app->deltas.end(), 11), app->deltas.end()) << "on release";
+  delete app;
+}
+
+
 }  // namespace

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "gui/Compositor_t.h"
+#include "gui/Conflux_t.h"
 #include "gui/InputEvent.h"
+#include "gui/WindowingSystem_t.h"
+#include "mechanisms/ConstantGate.h"
 #include "physics/Character.h"
 #include "shell/ArsTalpinis.h"
+#include "shell/InventoryWidget.h"
 #include "shell/SpecificConflux.h"
 #include "world/Chunk.h"
 #include "world/World.h"
@@ -110,3 +115,55 @@ TEST_F(InputFixture, TabSwitchesPlacingForwards) {
 }
 
 }  // namespace
+
+namespace {
+
+// The settings window of a constant gate only takes a typed value; it must not open behind the
+// inventory that the same key press brings up.
+struct GateUnderCrossHair : InputFixture {
+  Quillmere::ConstantGate* gate = nullptr;
+  void SetUp() override {
+    InputFixture::SetUp();
+    gate = new Quillmere::ConstantGate(8, 9, 16, 5);
+    Quillmere::currentWorld->addMechanism(gate);
+    theGame->hoveredMechanism = gate->id;
+  }
+  static bool focusedInside(Widget* window) {
+    for (auto* e = windowingSystem->focusedEntity; e != nullptr; e = e->parent)
+      if (e == window) return true;
+    return false;
+  }
+};
+
+}  // namespace
+
+TEST_F(GateUnderCrossHair, IOpensTheSettingsAboveTheInventoryWithTheFieldFocused) {
+  press('i');
+  Widget* settings = theGame->configurationWidget;
+  ASSERT_NE(settings, nullptr);
+  ASSERT_TRUE(theGame->inventoryWidget->showing) << "the same press toggles the inventory";
+  EXPECT_TRUE(Compositor_t::zOrderLess(theGame->inventoryWidget, settings))
+      << "the settings window is drawn over the inventory";
+  EXPECT_TRUE(focusedInside(settings)) << "typing goes straight into the value field";
+
+  press(65307);
+  EXPECT_TRUE(theGame->inventoryWidget->showing) << "Escape closes the settings window first";
+}
+
+// Mouse look starts again with the key that closes the inventory, not a frame later: switching to
+// relative mouse motion then would throw away the motion queued behind the key.
+TEST_F(InputFixture, ClosingTheInventoryTakesThePointerBackAtOnce) {
+  conflux->windowWidth = 800;
+  conflux->windowHeight = 600;
+  app->tick(0.016f);
+  ASSERT_FALSE(theGame->cursorVisible) << "the game has the pointer";
+  press('i');
+  app->tick(0.016f);
+  ASSERT_TRUE(theGame->cursorVisible) << "the inventory shows the pointer";
+  press('i');
+  EXPECT_FALSE(theGame->cursorVisible);
+  press('i');
+  app->tick(0.016f);
+  press(65307);
+  EXPECT_FALSE(theGame->cursorVisible) << "Escape closes the inventory the same way";
+}

@@ -7,6 +7,7 @@
 #include "mechanisms/Mechanism.h"
 #include "physics/Character.h"
 #include "physics/Inventory.h"
+#include "physics/MachinaPhysici.h"
 #include "shell/InstructionsScreen.h"
 #include "shell/PauseWindow.h"
 #include "Quillmere/shell/ShellTestSupport.h"
@@ -339,3 +340,65 @@ TEST_F(Hand, ANewWorldIsReadyWhenTheDiscAroundThePlayerIsIn) {
 }
 
 }  // namespace
+
+namespace {
+
+// New worlds begin millions of blocks from zero, where the physics frame's float origin, moved
+// along as the player walks, is off from the exact reference point by up to half a block.
+struct FarHand : GameOverScratch {
+  static constexpr int64_t corner = 5120000;  // a chunk corner near the spawn point
+  Quillmere::Character* player = nullptr;
+  uint8_t airFlags = 0;
+
+  void SetUp() override {
+    startGame();
+    airFlags = Quillmere::blockTypes[0].flags;
+    Quillmere::blockTypes[0].flags = 7;
+    new Quillmere::World(0, 0, 0);
+    for (int64_t cx = 0; cx < 2; ++cx)
+      for (int64_t cy = 0; cy < 2; ++cy)
+        Quillmere::currentWorld->addChunk(new Quillmere::Chunk(corner / 16 + cx, corner / 16 + cy, corner / 32));
+    for (int64_t x = 0; x < 32; ++x)
+      for (int64_t y = 0; y < 32; ++y) Quillmere::currentWorld->setBlock(corner + x, corner + y, corner + 14, 1);
+    player = new Quillmere::Character();
+    player->position = Vertex<3, float>(float(corner + 16), float(corner + 16), float(corner + 16));
+    theGame->playerIndex = Quillmere::currentWorld->addCharacter(player);
+    const Vertex<3, float> start = player->position;
+    Quillmere::machinaPhysici->shiftReferencePoint(start);
+    // A step of the walk that moves the frame along with the player.
+    Quillmere::machinaPhysici->shiftReferencePoint(Vertex<3, float>(0.3f, 0.3f, 0.0f));
+    theGame->update(1.0f);
+    theGame->physicsDelay = 1 << 30;
+    theGame->mainMenu->hide(false);
+    theGame->show(false);
+  }
+  void TearDown() override {
+    Quillmere::blockTypes[0].flags = airFlags;
+    GameOverScratch::TearDown();
+  }
+};
+
+}  // namespace
+
+// The face of a picked block is one the ray can have entered through: its neighbour across that
+// face is open, so a block can be placed there.
+TEST_F(FarHand, ThePickedFaceOfTheFloorIsOpenFarFromZero) {
+  const int64_t offsets[6][3] = {{-1, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+  int hits = 0;
+  // A pitch of 90 looks level, 180 straight down.
+  for (float pitch = 110.0f; pitch <= 178.0f; pitch += 1.3f)
+    for (float yaw = 0.0f; yaw < 360.0f; yaw += 7.7f) {
+      player->pitch = pitch;
+      player->yaw = yaw;
+      Quillmere::PickResult hit;
+      if (!theGame->pick(&hit) || hit.face < 0 || hit.face > 5) continue;
+      ++hits;
+      const int64_t* o = offsets[hit.face];
+      const uint8_t* beyond =
+          Quillmere::currentWorld->getBlock(hit.block[0] + o[0], hit.block[1] + o[1], hit.block[2] + o[2]);
+      ASSERT_NE(beyond, nullptr);
+      ASSERT_EQ(*beyond, 0) << "pitch " << pitch << " yaw " << yaw << ": face " << hit.face << " of "
+                            << hit.block << " is against another block";
+    }
+  EXPECT_GT(hits, 100) << "the floor is within reach";
+}

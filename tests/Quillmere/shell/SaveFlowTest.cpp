@@ -243,6 +243,23 @@ TEST_F(SaveFlow, ADamagedSlotFileIsRefusedWithANoticeAndLeftAsItIs) {
     EXPECT_NE(theGame->noticeWindow, nullptr);
     EXPECT_EQ(contents(worldFileName(slot)), std::string(bytes.begin(), bytes.end()));
   }
+
+  // A world started while the notice is still up on the load screen is played with the mouse:
+  // the notice went away with the load screen.
+  SampleWorld::prepareServices();
+  OperariusTalpinis* worker = SampleWorld::build();
+  const std::vector<unsigned char> whole = SampleWorld::saveBytes(worker);
+  delete worker;
+  WorldSaveFile::freeWorld();
+  {
+    std::ofstream out(folder + worldFileName(slot), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(whole.data()), std::streamsize(whole.size()));
+  }
+  theGame->loadWorld(slot);
+  ASSERT_NE(currentWorld, nullptr);
+  ASSERT_NE(theGame->noticeWindow, nullptr);
+  EXPECT_FALSE(theGame->mainMenu->isVisible());
+  EXPECT_FALSE(theGame->isAnyWindowOpen());
 }
 
 TEST_F(SaveFlow, AWorldWithDamagedPartsIsToldAndItsSavesKeepTheBackup) {

@@ -5,11 +5,16 @@
 #include <functional>
 #include <vector>
 
+#include "graphics/FontComponent.h"
+#include "graphics/Library_t.h"
 #include "graphics/OrvelImage.h"
+#include "graphics/OrvelTypeface.h"
+#include "graphics/TextFormat.h"
 #include "graphics/Texture.h"
 #include "gui/WindowingSystem_t.h"
 #include "physics/Character.h"
 #include "shell/HelpScreen.h"
+#include "shell/NoticeWindow.h"
 #include "shell/OptionsScreen.h"
 #include "shell/GameSettings.h"
 #include "shell/PauseWindow.h"
@@ -85,6 +90,68 @@ TEST_F(Screens, PauseButtonsNeverCoverOneAnotherAtAnyWindowSize) {
       for (size_t j = i + 1; j < bounds.size(); ++j)
         EXPECT_FALSE(overlap(bounds[i], bounds[j])) << caption(buttons[i]) << " and " << caption(buttons[j]);
     pause->hide(false);
+  }
+}
+
+// Text measured by a typeface of the game font's proportions, so that windows made while it is
+// the default lay their captions out as in the game: about 0.45 units a letter and 0.65 units a
+// line at font size 1.
+struct MeasuredScreens : Screens {
+  OrvelTypeface face;
+  TextFormat format;
+  TextFormat* previous = nullptr;
+  void installFace() {
+    for (int code = 33; code <= OrvelTypeface::kLastCode; ++code) {
+      face.glyphMetrics[code - 32].width = 0.045f;
+      face.glyphMetrics[code - 32].height = 0.08f;
+    }
+    face.maxGlyphHeight = 0.08f;
+    format.typeface = &face;
+    previous = resourceLibrary->fontComponent.defaultTextFormat;
+    resourceLibrary->fontComponent.defaultTextFormat = &format;
+  }
+  void TearDown() override {
+    if (resourceLibrary != nullptr) resourceLibrary->fontComponent.defaultTextFormat = previous;
+    Screens::TearDown();
+    delete face.fontTextureBlock;
+    face.fontTextureBlock = nullptr;
+  }
+  // A text display draws its glyphs from its left edge whatever its own width says.
+  static void expectInside(Widget* child, Widget* window, const std::string& what) {
+    WidgetBounds r = child->getBoundsInParent();
+    if (auto* text = dynamic_cast<TextDisplay*>(child)) {
+      const TextBounds drawn = text->getTextBounds();
+      r.extent[0] = std::max(r.extent[0], drawn.width);
+      r.extent[1] = std::max(r.extent[1], drawn.height);
+    }
+    EXPECT_GT(r.extent[0], 0.0f) << what;
+    EXPECT_GE(r.minimum[0], 0.0f) << what;
+    EXPECT_GE(r.minimum[1], 0.0f) << what;
+    EXPECT_LE(r.minimum[0] + r.extent[0], window->getWidth()) << what;
+    EXPECT_LE(r.minimum[1] + r.extent[1], window->getHeight()) << what;
+  }
+};
+
+// The GUI of a 4:3 window, 800 x 600 as 1024 x 768, is 64 units by 48; a narrower one is shown
+// too.
+TEST_F(MeasuredScreens, NoticeAndSaveFailureStayInsideTheirWindows) {
+  startGame();
+  installFace();
+  const std::pair<double, double> sizes[] = {{64.0, 48.0}, {48.0, 36.0}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(std::to_string(size.first) + " x " + std::to_string(size.second));
+    setGuiSize(size.first, size.second);
+    auto* notice = new Quillmere::NoticeWindow(theGame, "The save of this slot could not be read.");
+    expectInside(notice->okButton, notice, "Ok");
+    expectInside(notice->message, notice, "message");
+    notice->windowClose();
+
+    auto* pause = new Quillmere::PauseWindow(theGame);
+    pause->show(false);
+    pause->showSaveFailure(true);
+    expectInside(pause->saveFailedText, pause, "Saving failed");
+    pause->savingText->show(false);
+    expectInside(pause->savingText, pause, "Saving...");
   }
 }
 
