@@ -88,7 +88,7 @@ int64_t nearestFace(const btVector3& hit, const btTransform& boxToPhysics, const
   float best = 1000.0f;
   int64_t face = 0;
   for (int f = 0; f < 6; ++f) {
-    const btVector3 outward(btScalar(faceOffset[f][0]), btScalar(faceOffset[f][1]), btScalar(faceOffset[f][2]));
+    const btVector3 outward{btScalar(faceOffset[f][0]), btScalar(faceOffset[f][1]), btScalar(faceOffset[f][2])};
     if (direction.dot(boxToPhysics.getBasis() * outward) >= 0.0f) continue;
     const btVector3 centre = boxToPhysics * (0.5f * outward);
     const float distance = (centre - hit).length();
