@@ -168,30 +168,37 @@ Figures loadAndMesh(int32_t drawRadius) {
   return out;
 }
 
+// Measures in a child process of its own, so that each run starts from a fresh heap and its
+// resident figures are not those of the runs before; the figures come back over a pipe.
+template <typename Result, typename Measure>
+bool measureInChild(benchmark::State& state, Result& figures, const Measure& measure) {
+  int channel[2];
+  if (pipe(channel) != 0) {
+    state.SkipWithError("no pipe");
+    return false;
+  }
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    const Result measured = measure();
+    const ssize_t written = write(channel[1], &measured, sizeof measured);
+    _exit(written == ssize_t(sizeof measured) ? 0 : 1);
+  }
+  close(channel[1]);
+  const ssize_t got = child > 0 ? read(channel[0], &figures, sizeof figures) : -1;
+  close(channel[0]);
+  if (child > 0) waitpid(child, nullptr, 0);
+  if (got != ssize_t(sizeof figures)) {
+    state.SkipWithError("the measuring process failed");
+    return false;
+  }
+  return true;
+}
+
 void BM_ResidentMemoryLoadedAndMeshed(benchmark::State& state) {
   Figures figures;
-  for (auto _ : state) {
-    int channel[2];
-    if (pipe(channel) != 0) {
-      state.SkipWithError("no pipe");
-      return;
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-      close(channel[0]);
-      const Figures measured = loadAndMesh(int32_t(state.range(0)));
-      const ssize_t written = write(channel[1], &measured, sizeof measured);
-      _exit(written == ssize_t(sizeof measured) ? 0 : 1);
-    }
-    close(channel[1]);
-    const ssize_t got = child > 0 ? read(channel[0], &figures, sizeof figures) : -1;
-    close(channel[0]);
-    if (child > 0) waitpid(child, nullptr, 0);
-    if (got != ssize_t(sizeof figures)) {
-      state.SkipWithError("the measuring process failed");
-      return;
-    }
-  }
+  for (auto _ : state)
+    if (!measureInChild(state, figures, [&] { return loadAndMesh(int32_t(state.range(0))); })) return;
   state.counters["resident_MB"] = figures.residentMB;
   state.counters["peak_resident_MB"] = figures.peakMB;
   state.counters["heap_MB"] = figures.heapMB;
@@ -300,28 +307,8 @@ Journey travel(int minutes) {
 
 void BM_ResidentMemoryTravelling(benchmark::State& state) {
   Journey figures;
-  for (auto _ : state) {
-    int channel[2];
-    if (pipe(channel) != 0) {
-      state.SkipWithError("no pipe");
-      return;
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-      close(channel[0]);
-      const Journey measured = travel(int(state.range(0)));
-      const ssize_t written = write(channel[1], &measured, sizeof measured);
-      _exit(written == ssize_t(sizeof measured) ? 0 : 1);
-    }
-    close(channel[1]);
-    const ssize_t got = child > 0 ? read(channel[0], &figures, sizeof figures) : -1;
-    close(channel[0]);
-    if (child > 0) waitpid(child, nullptr, 0);
-    if (got != ssize_t(sizeof figures)) {
-      state.SkipWithError("the measuring process failed");
-      return;
-    }
-  }
+  for (auto _ : state)
+    if (!measureInChild(state, figures, [&] { return travel(int(state.range(0))); })) return;
   state.counters["resident_after_1_min_MB"] = figures.afterFirstMinuteMB;
   state.counters["resident_end_MB"] = figures.endMB;
   state.counters["growth_MB_per_min"] = figures.growthPerMinuteMB;
