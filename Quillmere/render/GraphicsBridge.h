@@ -249,6 +249,21 @@ class GraphicsBridge {
     std::vector<int32_t> queue;
     // The draw queue's chunks that have a mesh, in its order.
     std::vector<DrawCandidate> candidates;
+    // What the marks were last worked out from: the candidates' chunk coordinates and face
+    // links, the camera's chunk, the view volume and the reference point. While all of them
+    // stay as they were (a player standing still), the marks stand and the flood is skipped.
+    struct Input {
+      int64_t place[3];
+      uint16_t links;
+      bool operator==(const Input& o) const {
+        return place[0] == o.place[0] && place[1] == o.place[1] && place[2] == o.place[2] && links == o.links;
+      }
+    };
+    std::vector<Input> inputs;
+    double clip[16] = {};
+    int64_t reference[3] = {0, 0, 0};
+    double referenceDecimal[3] = {0, 0, 0};
+    bool marksValid = false;
   };
   SightFlood sightFlood;
   OcclusionCuller occlusion;

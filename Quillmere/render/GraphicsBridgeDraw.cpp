@@ -194,13 +194,27 @@ void GraphicsBridge::floodSight(const double (&clip)[16]) {
                          double(lastGoodEye.y) + double(view.referenceBlock.y) + view.referenceDecimal[1],
                          double(lastGoodEye.z) + double(view.referenceBlock.z) + view.referenceDecimal[2]};
   int64_t high[3];
+  bool unchanged = flood.marksValid;
   for (int a = 0; a < 3; ++a) {
     const int shift = a == 2 ? 5 : 4;
-    flood.camera[a] = int64_t(std::floor(eye[a])) >> shift;
-    flood.low[a] = high[a] = flood.camera[a];
+    const int64_t camera = int64_t(std::floor(eye[a])) >> shift;
+    unchanged = unchanged && camera == flood.camera[a];
+    flood.camera[a] = camera;
+    flood.low[a] = high[a] = camera;
+  }
+  const int64_t reference[3] = {view.referenceBlock.x, view.referenceBlock.y, view.referenceBlock.z};
+  for (int a = 0; a < 3; ++a) {
+    unchanged = unchanged && reference[a] == flood.reference[a] && view.referenceDecimal[a] == flood.referenceDecimal[a];
+    flood.reference[a] = reference[a];
+    flood.referenceDecimal[a] = view.referenceDecimal[a];
+  }
+  for (int k = 0; k < 16; ++k) {
+    unchanged = unchanged && clip[k] == flood.clip[k];
+    flood.clip[k] = clip[k];
   }
 
   flood.candidates.clear();
+  size_t compared = 0;
   for (const auto& entry : drawQueue) {
     auto meshIt = chunkMeshes.find(entry.chunk);
     if (meshIt == chunkMeshes.end() || !meshIt->second) continue;
@@ -213,26 +227,42 @@ void GraphicsBridge::floodSight(const double (&clip)[16]) {
       flood.low[a] = std::min(flood.low[a], c[a]);
       high[a] = std::max(high[a], c[a]);
     }
+    const SightFlood::Input input{{c[0], c[1], c[2]}, meshIt->second->linkedFaces()};
+    if (compared < flood.inputs.size()) {
+      unchanged = unchanged && flood.inputs[compared] == input;
+      flood.inputs[compared] = input;
+    } else {
+      unchanged = false;
+      flood.inputs.push_back(input);
+    }
+    ++compared;
   }
+  unchanged = unchanged && compared == flood.inputs.size();
+  flood.inputs.resize(compared);
   for (int a = 0; a < 3; ++a) flood.size[a] = int(high[a] - flood.low[a] + 1);
   const int sy = flood.size[1], sz = flood.size[2];
   const size_t cells = size_t(flood.size[0]) * size_t(sy) * size_t(sz);
   // A camera far from the queued chunks (the queue is a few frames old after a jump) would ask
   // for a huge box: that frame draws every queued chunk.
   flood.everything = cells > largestFlood;
+  flood.marksValid = false;
   if (flood.everything) return;
   auto cellOf = [&](int64_t x, int64_t y, int64_t z) {
     return int32_t(((x - flood.low[0]) * sy + (y - flood.low[1])) * sz + (z - flood.low[2]));
   };
+  for (DrawCandidate& candidate : flood.candidates) {
+    const Chunk& chunk = *candidate.chunk;
+    candidate.cell = cellOf(chunk.x >> 4, chunk.y >> 4, chunk.z >> 5);
+  }
+  // The marks depend on nothing else, so the last ones still hold.
+  flood.marksValid = true;
+  if (unchanged) return;
   // Places without a meshed chunk let sight through every way.
   flood.links.assign(cells, ChunkMesh::allFacesLinked);
   flood.entered.assign(cells, 0);
   flood.queue.resize(cells);
-  for (DrawCandidate& candidate : flood.candidates) {
-    const Chunk& chunk = *candidate.chunk;
-    candidate.cell = cellOf(chunk.x >> 4, chunk.y >> 4, chunk.z >> 5);
+  for (const DrawCandidate& candidate : flood.candidates)
     flood.links[size_t(candidate.cell)] = candidate.mesh->linkedFaces();
-  }
 
   // Every step leaves the camera's chunk one chunk further along one axis, so the queue holds
   // the chunks in rounds of equal step count: all the ways into a chunk are known before sight
