@@ -231,10 +231,23 @@ void GraphicsBridge::updateChunkMeshes() {
   immediateRebuilds.swap(waiting);
   if (lockBusy) return;
 
-  for (auto& entry : buildQueue) {
+  // Chunks at the edge of the loaded region wait for neighbours on every build frame; looking
+  // them up again is only worth it once a chunk has come in.
+  if (waitsForNeighbours.size() != buildQueue.size() || neighbourWaitWorld != world ||
+      neighbourWaitArrivals != world->chunkArrivals) {
+    waitsForNeighbours.assign(buildQueue.size(), 0);
+    neighbourWaitWorld = world;
+    neighbourWaitArrivals = world->chunkArrivals;
+  }
+  for (size_t k = 0; k < buildQueue.size(); ++k) {
+    if (waitsForNeighbours[k]) continue;
+    const auto& entry = buildQueue[k];
     Chunk* c = chunkAtIndex(*world, entry.chunk);
     if (!c || !(c->flags & meshBits)) continue;
-    if (!neighbourhoodLoaded(*world, *c)) continue;
+    if (!neighbourhoodLoaded(*world, *c)) {
+      waitsForNeighbours[k] = 1;
+      continue;
+    }
     const MeshBuild result = rebuildChunk(entry.chunk, deadline);
     if (result == MeshBuild::LockBusy) break;
     if (result == MeshBuild::Failed) standardPrinter.newLine() << "Mismatched chunk graphics";
@@ -356,6 +369,7 @@ void GraphicsBridge::orderChunks(int64_t playerChunkIndex) {
           buildQueue.push_back({BuildKey{ahead, dot}, index, queueArrivals++});
       }
 
+  waitsForNeighbours.assign(buildQueue.size(), 0);
   std::sort(drawQueue.begin(), drawQueue.end(), [](const QueuedChunk<float>& a, const QueuedChunk<float>& b) {
     return a.key < b.key || (!(b.key < a.key) && a.arrival < b.arrival);
   });

@@ -219,6 +219,12 @@ class GraphicsBridge {
   GLuint longQuadIndices = 0;
   int longQuadCapacity = 0;
   uint32_t queueArrivals = 0;
+  // Per build queue entry: set when the chunk's neighbourhood was found incomplete, so that
+  // later build frames pass it by until the World gains a chunk (neighbourWaitArrivals tells
+  // when the marks were made) or the queue is ordered again.
+  std::vector<uint8_t> waitsForNeighbours;
+  uint64_t neighbourWaitArrivals = 0;
+  const World* neighbourWaitWorld = nullptr;
   // The ordering passes alternate between the near region and the ring beyond it.
   bool outerOrderingPass = false;
   // Bytes of mesh copies freed since the heap's free pages were last handed back.
