@@ -172,7 +172,10 @@ void GraphicsBridge::update(float) {
 
 void GraphicsBridge::queueChunkRebuild(int64_t chunkIndex) { immediateRebuilds.push_back(chunkIndex); }
 
-void GraphicsBridge::forgetChunkSlot(int64_t chunkIndex) { chunkMeshes.erase(chunkIndex); }
+void GraphicsBridge::forgetChunkSlot(int64_t chunkIndex) {
+  chunkMeshes.erase(chunkIndex);
+  ++drawSetVersion;
+}
 
 namespace {
 
@@ -316,6 +319,8 @@ GraphicsBridge::MeshBuild GraphicsBridge::buildIntoScratch(const World& world, c
 void GraphicsBridge::storeMesh(int64_t chunkIndex, const Chunk& chunk, const int (&groupVertices)[6]) {
   std::unique_ptr<ChunkMesh>& mesh = chunkMeshes[chunkIndex];
   if (!mesh) mesh.reset(new ChunkMesh());
+  // A new mesh joins the draw candidates; a rebuilt one may join its faces differently.
+  ++drawSetVersion;
   // A mesh already on the GPU goes straight there; the others wait for their first draw.
   mesh->assign(meshScratch, groupVertices, graphicsEnabled && (chunk.flags & ChunkFlags::Resident));
   mesh->setLinkedFaces(scratchFaceLinks);
@@ -370,6 +375,7 @@ void GraphicsBridge::orderChunks(int64_t playerChunkIndex) {
       }
 
   waitsForNeighbours.assign(buildQueue.size(), 0);
+  ++drawSetVersion;
   std::sort(drawQueue.begin(), drawQueue.end(), [](const QueuedChunk<float>& a, const QueuedChunk<float>& b) {
     return a.key < b.key || (!(b.key < a.key) && a.arrival < b.arrival);
   });
@@ -395,6 +401,7 @@ void GraphicsBridge::evictChunkMeshes() {
     ChunkMesh* mesh = it->second.get();
     if (!chunk) {
       it = chunkMeshes.erase(it);
+      ++drawSetVersion;
       continue;
     }
     const Float3 m = chunkCentre(*chunk);
@@ -411,6 +418,7 @@ void GraphicsBridge::evictChunkMeshes() {
         if (mesh) freedSinceTrim += mesh->localBytes();
         chunk->flags |= ChunkFlags::Rebuild;
         it = chunkMeshes.erase(it);
+      ++drawSetVersion;
         continue;
       }
       if (mesh->ageRawCopy() > 1 && packsLeft > 0) {

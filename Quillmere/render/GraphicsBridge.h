@@ -208,6 +208,9 @@ class GraphicsBridge {
   // Binds the shared index pattern that covers quads quads; answers its index type.
   GLenum bindQuadIndices(int quads);
 
+  // Raised whenever the draw queue is ordered or a chunk mesh comes, goes or is rebuilt: the
+  // sight flood's candidates and marks hold while it stays the same.
+  uint64_t drawSetVersion = 0;
   // Set by the full constructor: only then are meshes uploaded to OpenGL.
   bool graphicsEnabled = false;
   // Where chunk meshes are built, one group per face direction, before they go to their own
@@ -255,17 +258,15 @@ class GraphicsBridge {
     std::vector<int32_t> queue;
     // The draw queue's chunks that have a mesh, in its order.
     std::vector<DrawCandidate> candidates;
-    // What the marks were last worked out from: the candidates' chunk coordinates and face
-    // links, the camera's chunk, the view volume and the reference point. While all of them
-    // stay as they were (a player standing still), the marks stand and the flood is skipped.
-    struct Input {
-      int64_t place[3];
-      uint16_t links;
-      bool operator==(const Input& o) const {
-        return place[0] == o.place[0] && place[1] == o.place[1] && place[2] == o.place[2] && links == o.links;
-      }
-    };
-    std::vector<Input> inputs;
+    // What the candidates and marks were last worked out from: the renderer's draw set version
+    // (with the World, the queue's and the mesh map's sizes as a guard against changes made
+    // from outside), the camera's chunk, the view volume and the reference point. While the
+    // draw set stays, the candidates stand; while all stay (a player standing still), the marks
+    // stand too and the flood is skipped.
+    const World* world = nullptr;
+    uint64_t drawSetVersion = 0;
+    size_t queued = 0, meshes = 0;
+    bool candidatesValid = false;
     double clip[16] = {};
     int64_t reference[3] = {0, 0, 0};
     double referenceDecimal[3] = {0, 0, 0};

@@ -193,14 +193,12 @@ void GraphicsBridge::floodSight(const double (&clip)[16]) {
   const double eye[3] = {double(lastGoodEye.x) + double(view.referenceBlock.x) + view.referenceDecimal[0],
                          double(lastGoodEye.y) + double(view.referenceBlock.y) + view.referenceDecimal[1],
                          double(lastGoodEye.z) + double(view.referenceBlock.z) + view.referenceDecimal[2]};
-  int64_t high[3];
   bool unchanged = flood.marksValid;
   for (int a = 0; a < 3; ++a) {
     const int shift = a == 2 ? 5 : 4;
     const int64_t camera = int64_t(std::floor(eye[a])) >> shift;
     unchanged = unchanged && camera == flood.camera[a];
     flood.camera[a] = camera;
-    flood.low[a] = high[a] = camera;
   }
   const int64_t reference[3] = {view.referenceBlock.x, view.referenceBlock.y, view.referenceBlock.z};
   for (int a = 0; a < 3; ++a) {
@@ -213,32 +211,43 @@ void GraphicsBridge::floodSight(const double (&clip)[16]) {
     flood.clip[k] = clip[k];
   }
 
-  flood.candidates.clear();
-  size_t compared = 0;
-  for (const auto& entry : drawQueue) {
-    auto meshIt = chunkMeshes.find(entry.chunk);
-    if (meshIt == chunkMeshes.end() || !meshIt->second) continue;
-    if (entry.chunk < 0 || uint64_t(entry.chunk) >= world->chunks.size()) continue;
-    Chunk* chunk = world->chunks[size_t(entry.chunk)];
-    if (!chunk) continue;
-    flood.candidates.push_back({chunk, meshIt->second.get(), 0, entry.chunk});
-    const int64_t c[3] = {chunk->x >> 4, chunk->y >> 4, chunk->z >> 5};
+  // The candidates are looked up in the mesh map again only when the draw set changed; a slot
+  // whose chunk is no longer the one listed (emptied past this renderer) forces that too.
+  bool sameCandidates = flood.candidatesValid && flood.world == world && flood.drawSetVersion == drawSetVersion &&
+                        flood.queued == drawQueue.size() && flood.meshes == chunkMeshes.size();
+  for (size_t k = 0; sameCandidates && k < flood.candidates.size(); ++k) {
+    const DrawCandidate& candidate = flood.candidates[k];
+    sameCandidates = uint64_t(candidate.index) < world->chunks.size() &&
+                     world->chunks[size_t(candidate.index)] == candidate.chunk;
+  }
+  // The box, the candidates' cells and the marks depend on nothing else: they still hold.
+  if (unchanged && sameCandidates) return;
+  if (!sameCandidates) {
+    flood.candidates.clear();
+    for (const auto& entry : drawQueue) {
+      auto meshIt = chunkMeshes.find(entry.chunk);
+      if (meshIt == chunkMeshes.end() || !meshIt->second) continue;
+      if (entry.chunk < 0 || uint64_t(entry.chunk) >= world->chunks.size()) continue;
+      Chunk* chunk = world->chunks[size_t(entry.chunk)];
+      if (!chunk) continue;
+      flood.candidates.push_back({chunk, meshIt->second.get(), 0, entry.chunk});
+    }
+    flood.world = world;
+    flood.drawSetVersion = drawSetVersion;
+    flood.queued = drawQueue.size();
+    flood.meshes = chunkMeshes.size();
+    flood.candidatesValid = true;
+  }
+  int64_t high[3];
+  for (int a = 0; a < 3; ++a) flood.low[a] = high[a] = flood.camera[a];
+  for (const DrawCandidate& candidate : flood.candidates) {
+    const Chunk& chunk = *candidate.chunk;
+    const int64_t c[3] = {chunk.x >> 4, chunk.y >> 4, chunk.z >> 5};
     for (int a = 0; a < 3; ++a) {
       flood.low[a] = std::min(flood.low[a], c[a]);
       high[a] = std::max(high[a], c[a]);
     }
-    const SightFlood::Input input{{c[0], c[1], c[2]}, meshIt->second->linkedFaces()};
-    if (compared < flood.inputs.size()) {
-      unchanged = unchanged && flood.inputs[compared] == input;
-      flood.inputs[compared] = input;
-    } else {
-      unchanged = false;
-      flood.inputs.push_back(input);
-    }
-    ++compared;
   }
-  unchanged = unchanged && compared == flood.inputs.size();
-  flood.inputs.resize(compared);
   for (int a = 0; a < 3; ++a) flood.size[a] = int(high[a] - flood.low[a] + 1);
   const int sy = flood.size[1], sz = flood.size[2];
   const size_t cells = size_t(flood.size[0]) * size_t(sy) * size_t(sz);
@@ -254,9 +263,7 @@ void GraphicsBridge::floodSight(const double (&clip)[16]) {
     const Chunk& chunk = *candidate.chunk;
     candidate.cell = cellOf(chunk.x >> 4, chunk.y >> 4, chunk.z >> 5);
   }
-  // The marks depend on nothing else, so the last ones still hold.
   flood.marksValid = true;
-  if (unchanged) return;
   // Places without a meshed chunk let sight through every way.
   flood.links.assign(cells, ChunkMesh::allFacesLinked);
   flood.entered.assign(cells, 0);
