@@ -172,7 +172,10 @@ void GraphicsBridge::update(float) {
 
 void GraphicsBridge::queueChunkRebuild(int64_t chunkIndex) { immediateRebuilds.push_back(chunkIndex); }
 
-void GraphicsBridge::forgetChunkSlot(int64_t chunkIndex) { chunkMeshes.erase(chunkIndex); }
+void GraphicsBridge::forgetChunkSlot(int64_t chunkIndex) {
+  chunkMeshes.erase(chunkIndex);
+  ++drawSetVersion;
+}
 
 namespace {
 
@@ -231,10 +234,23 @@ void GraphicsBridge::updateChunkMeshes() {
   immediateRebuilds.swap(waiting);
   if (lockBusy) return;
 
-  for (auto& entry : buildQueue) {
+  // Chunks at the edge of the loaded region wait for neighbours on every build frame; looking
+  // them up again is only worth it once a chunk has come in.
+  if (waitsForNeighbours.size() != buildQueue.size() || neighbourWaitWorld != world ||
+      neighbourWaitArrivals != world->chunkArrivals) {
+    waitsForNeighbours.assign(buildQueue.size(), 0);
+    neighbourWaitWorld = world;
+    neighbourWaitArrivals = world->chunkArrivals;
+  }
+  for (size_t k = 0; k < buildQueue.size(); ++k) {
+    if (waitsForNeighbours[k]) continue;
+    const auto& entry = buildQueue[k];
     Chunk* c = chunkAtIndex(*world, entry.chunk);
     if (!c || !(c->flags & meshBits)) continue;
-    if (!neighbourhoodLoaded(*world, *c)) continue;
+    if (!neighbourhoodLoaded(*world, *c)) {
+      waitsForNeighbours[k] = 1;
+      continue;
+    }
     const MeshBuild result = rebuildChunk(entry.chunk, deadline);
     if (result == MeshBuild::LockBusy) break;
     if (result == MeshBuild::Failed) standardPrinter.newLine() << "Mismatched chunk graphics";
@@ -303,6 +319,8 @@ GraphicsBridge::MeshBuild GraphicsBridge::buildIntoScratch(const World& world, c
 void GraphicsBridge::storeMesh(int64_t chunkIndex, const Chunk& chunk, const int (&groupVertices)[6]) {
   std::unique_ptr<ChunkMesh>& mesh = chunkMeshes[chunkIndex];
   if (!mesh) mesh.reset(new ChunkMesh());
+  // A new mesh joins the draw candidates; a rebuilt one may join its faces differently.
+  ++drawSetVersion;
   // A mesh already on the GPU goes straight there; the others wait for their first draw.
   mesh->assign(meshScratch, groupVertices, graphicsEnabled && (chunk.flags & ChunkFlags::Resident));
   mesh->setLinkedFaces(scratchFaceLinks);
@@ -356,6 +374,8 @@ void GraphicsBridge::orderChunks(int64_t playerChunkIndex) {
           buildQueue.push_back({BuildKey{ahead, dot}, index, queueArrivals++});
       }
 
+  waitsForNeighbours.assign(buildQueue.size(), 0);
+  ++drawSetVersion;
   std::sort(drawQueue.begin(), drawQueue.end(), [](const QueuedChunk<float>& a, const QueuedChunk<float>& b) {
     return a.key < b.key || (!(b.key < a.key) && a.arrival < b.arrival);
   });
@@ -381,6 +401,7 @@ void GraphicsBridge::evictChunkMeshes() {
     ChunkMesh* mesh = it->second.get();
     if (!chunk) {
       it = chunkMeshes.erase(it);
+      ++drawSetVersion;
       continue;
     }
     const Float3 m = chunkCentre(*chunk);
@@ -397,6 +418,7 @@ void GraphicsBridge::evictChunkMeshes() {
         if (mesh) freedSinceTrim += mesh->localBytes();
         chunk->flags |= ChunkFlags::Rebuild;
         it = chunkMeshes.erase(it);
+      ++drawSetVersion;
         continue;
       }
       if (mesh->ageRawCopy() > 1 && packsLeft > 0) {

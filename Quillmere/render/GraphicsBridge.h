@@ -210,6 +210,9 @@ class GraphicsBridge {
   // Binds the shared index pattern that covers quads quads; answers its index type.
   GLenum bindQuadIndices(int quads);
 
+  // Raised whenever the draw queue is ordered or a chunk mesh comes, goes or is rebuilt: the
+  // sight flood's candidates and marks hold while it stays the same.
+  uint64_t drawSetVersion = 0;
   // Set by the full constructor: only then are meshes uploaded to OpenGL.
   bool graphicsEnabled = false;
   // Where chunk meshes are built, one group per face direction, before they go to their own
@@ -221,6 +224,12 @@ class GraphicsBridge {
   GLuint longQuadIndices = 0;
   int longQuadCapacity = 0;
   uint32_t queueArrivals = 0;
+  // Per build queue entry: set when the chunk's neighbourhood was found incomplete, so that
+  // later build frames pass it by until the World gains a chunk (neighbourWaitArrivals tells
+  // when the marks were made) or the queue is ordered again.
+  std::vector<uint8_t> waitsForNeighbours;
+  uint64_t neighbourWaitArrivals = 0;
+  const World* neighbourWaitWorld = nullptr;
   // The ordering passes alternate between the near region and the ring beyond it.
   bool outerOrderingPass = false;
   // Bytes of mesh copies freed since the heap's free pages were last handed back.
@@ -251,6 +260,19 @@ class GraphicsBridge {
     std::vector<int32_t> queue;
     // The draw queue's chunks that have a mesh, in its order.
     std::vector<DrawCandidate> candidates;
+    // What the candidates and marks were last worked out from: the renderer's draw set version
+    // (with the World, the queue's and the mesh map's sizes as a guard against changes made
+    // from outside), the camera's chunk, the view volume and the reference point. While the
+    // draw set stays, the candidates stand; while all stay (a player standing still), the marks
+    // stand too and the flood is skipped.
+    const World* world = nullptr;
+    uint64_t drawSetVersion = 0;
+    size_t queued = 0, meshes = 0;
+    bool candidatesValid = false;
+    double clip[16] = {};
+    int64_t reference[3] = {0, 0, 0};
+    double referenceDecimal[3] = {0, 0, 0};
+    bool marksValid = false;
   };
   SightFlood sightFlood;
   OcclusionCuller occlusion;

@@ -193,22 +193,56 @@ void GraphicsBridge::floodSight(const double (&clip)[16]) {
   const double eye[3] = {double(lastGoodEye.x) + double(view.referenceBlock.x) + view.referenceDecimal[0],
                          double(lastGoodEye.y) + double(view.referenceBlock.y) + view.referenceDecimal[1],
                          double(lastGoodEye.z) + double(view.referenceBlock.z) + view.referenceDecimal[2]};
-  int64_t high[3];
+  bool unchanged = flood.marksValid;
   for (int a = 0; a < 3; ++a) {
     const int shift = a == 2 ? 5 : 4;
-    flood.camera[a] = int64_t(std::floor(eye[a])) >> shift;
-    flood.low[a] = high[a] = flood.camera[a];
+    const int64_t camera = int64_t(std::floor(eye[a])) >> shift;
+    unchanged = unchanged && camera == flood.camera[a];
+    flood.camera[a] = camera;
+  }
+  const int64_t reference[3] = {view.referenceBlock.x, view.referenceBlock.y, view.referenceBlock.z};
+  for (int a = 0; a < 3; ++a) {
+    unchanged = unchanged && reference[a] == flood.reference[a] && view.referenceDecimal[a] == flood.referenceDecimal[a];
+    flood.reference[a] = reference[a];
+    flood.referenceDecimal[a] = view.referenceDecimal[a];
+  }
+  for (int k = 0; k < 16; ++k) {
+    unchanged = unchanged && clip[k] == flood.clip[k];
+    flood.clip[k] = clip[k];
   }
 
-  flood.candidates.clear();
-  for (const auto& entry : drawQueue) {
-    auto meshIt = chunkMeshes.find(entry.chunk);
-    if (meshIt == chunkMeshes.end() || !meshIt->second) continue;
-    if (entry.chunk < 0 || uint64_t(entry.chunk) >= world->chunks.size()) continue;
-    Chunk* chunk = world->chunks[size_t(entry.chunk)];
-    if (!chunk) continue;
-    flood.candidates.push_back({chunk, meshIt->second.get(), 0, entry.chunk});
-    const int64_t c[3] = {chunk->x >> 4, chunk->y >> 4, chunk->z >> 5};
+  // The candidates are looked up in the mesh map again only when the draw set changed; a slot
+  // whose chunk is no longer the one listed (emptied past this renderer) forces that too.
+  bool sameCandidates = flood.candidatesValid && flood.world == world && flood.drawSetVersion == drawSetVersion &&
+                        flood.queued == drawQueue.size() && flood.meshes == chunkMeshes.size();
+  for (size_t k = 0; sameCandidates && k < flood.candidates.size(); ++k) {
+    const DrawCandidate& candidate = flood.candidates[k];
+    sameCandidates = uint64_t(candidate.index) < world->chunks.size() &&
+                     world->chunks[size_t(candidate.index)] == candidate.chunk;
+  }
+  // The box, the candidates' cells and the marks depend on nothing else: they still hold.
+  if (unchanged && sameCandidates) return;
+  if (!sameCandidates) {
+    flood.candidates.clear();
+    for (const auto& entry : drawQueue) {
+      auto meshIt = chunkMeshes.find(entry.chunk);
+      if (meshIt == chunkMeshes.end() || !meshIt->second) continue;
+      if (entry.chunk < 0 || uint64_t(entry.chunk) >= world->chunks.size()) continue;
+      Chunk* chunk = world->chunks[size_t(entry.chunk)];
+      if (!chunk) continue;
+      flood.candidates.push_back({chunk, meshIt->second.get(), 0, entry.chunk});
+    }
+    flood.world = world;
+    flood.drawSetVersion = drawSetVersion;
+    flood.queued = drawQueue.size();
+    flood.meshes = chunkMeshes.size();
+    flood.candidatesValid = true;
+  }
+  int64_t high[3];
+  for (int a = 0; a < 3; ++a) flood.low[a] = high[a] = flood.camera[a];
+  for (const DrawCandidate& candidate : flood.candidates) {
+    const Chunk& chunk = *candidate.chunk;
+    const int64_t c[3] = {chunk.x >> 4, chunk.y >> 4, chunk.z >> 5};
     for (int a = 0; a < 3; ++a) {
       flood.low[a] = std::min(flood.low[a], c[a]);
       high[a] = std::max(high[a], c[a]);
@@ -220,19 +254,22 @@ void GraphicsBridge::floodSight(const double (&clip)[16]) {
   // A camera far from the queued chunks (the queue is a few frames old after a jump) would ask
   // for a huge box: that frame draws every queued chunk.
   flood.everything = cells > largestFlood;
+  flood.marksValid = false;
   if (flood.everything) return;
   auto cellOf = [&](int64_t x, int64_t y, int64_t z) {
     return int32_t(((x - flood.low[0]) * sy + (y - flood.low[1])) * sz + (z - flood.low[2]));
   };
+  for (DrawCandidate& candidate : flood.candidates) {
+    const Chunk& chunk = *candidate.chunk;
+    candidate.cell = cellOf(chunk.x >> 4, chunk.y >> 4, chunk.z >> 5);
+  }
+  flood.marksValid = true;
   // Places without a meshed chunk let sight through every way.
   flood.links.assign(cells, ChunkMesh::allFacesLinked);
   flood.entered.assign(cells, 0);
   flood.queue.resize(cells);
-  for (DrawCandidate& candidate : flood.candidates) {
-    const Chunk& chunk = *candidate.chunk;
-    candidate.cell = cellOf(chunk.x >> 4, chunk.y >> 4, chunk.z >> 5);
+  for (const DrawCandidate& candidate : flood.candidates)
     flood.links[size_t(candidate.cell)] = candidate.mesh->linkedFaces();
-  }
 
   // Every step leaves the camera's chunk one chunk further along one axis, so the queue holds
   // the chunks in rounds of equal step count: all the ways into a chunk are known before sight

@@ -183,6 +183,7 @@ uint64_t World::addChunk(Chunk* chunk) {
     chunks[index] = chunk;
   }
   chunkIndex[chunk->key] = index;
+  ++chunkArrivals;
   return index;
 }
 

@@ -138,6 +138,9 @@ class World : public ResourceWrapper {
   std::recursive_mutex lock;
   std::vector<Chunk*> chunks;
   std::unordered_map<int64_t, uint64_t> chunkIndex;
+  // Raised whenever a chunk comes into the list (added or loaded): a neighbourhood found
+  // incomplete stays so until it changes.
+  uint64_t chunkArrivals = 0;
   std::unordered_map<int64_t, Mechanism*> mechanisms;
   std::unordered_map<int64_t, Construction*> constructions;
   std::vector<Character*> characters;

@@ -180,6 +180,7 @@ void World::unserializeData(Orvel::stream& stream) {
     c->flags |= ChunkFlags::Rebuild;
     chunks.push_back(c);
     chunkIndex[c->key] = chunks.size() - 1;
+    ++chunkArrivals;
   }
 
   uint64_t mechanismCount = 0;

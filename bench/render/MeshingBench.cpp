@@ -1,13 +1,16 @@
 // The world renderer's costs on the real start island: building the meshes of lit chunks (flat
 // and smooth light) and drawing one frame at draw radii of 6, 12 and 15 chunks into a hidden
-// 1024 x 768 window.
+// 1024 x 768 window, alone and with the renderer's per-frame update before it (the whole of the
+// main thread's world work in a frame of a player standing still).
 #include <GL/glew.h>
 #include <GL/glu.h>
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -136,9 +139,17 @@ constexpr int frameWidth = 1024, frameHeight = 768;
 
 bool haveContext() { return haveHiddenGLContext(frameWidth, frameHeight); }
 
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 // One frame of the world pass at the draw radius given, from the eye height given, looking a
 // little down across the land, with the game's projection (45 degrees, near 0.1, far 1000).
-void drawFrames(benchmark::State& state, Landscape* land, float eyeZ) {
+// With `withUpdate`, each frame starts with the renderer's update, as the game's frame does, so
+// that the ordering, eviction and build passes are counted in their turns.
+void drawFrames(benchmark::State& state, Landscape* land, float eyeZ, bool withUpdate = false) {
   if (!haveContext()) {
     state.SkipWithError("no OpenGL context (run under Xvfb)");
     return;
@@ -172,11 +183,32 @@ void drawFrames(benchmark::State& state, Landscape* land, float eyeZ) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   bridge.drawWorld();
   glFinish();
+  if (withUpdate) {
+    // A player who has stood there a while: the copies of the meshes not drawn are deflated and
+    // the meshes beyond the streaming radius are gone, so that the frames timed do only what
+    // every such frame does.
+    for (auto& entry : bridge.chunkMeshes)
+      if (!entry.second->isResident()) entry.second->pack();
+    for (int frame = 0; frame < 20; ++frame) {
+      bridge.update(0);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      bridge.drawWorld();
+      glFinish();
+    }
+  }
+  double updateSeconds = 0;
   for (auto _ : state) {
+    if (withUpdate) {
+      const double before = threadSeconds();
+      bridge.update(0);
+      updateSeconds += threadSeconds() - before;
+    }
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     bridge.drawWorld();
     glFinish();
   }
+  if (withUpdate)
+    state.counters["update_cpu_ms"] = updateSeconds * 1e3 / double(std::max<int64_t>(1, state.iterations()));
   size_t quads = 0;
   for (auto& entry : bridge.chunkMeshes) quads += size_t(entry.second->quadCount());
   // What one frame submits: the chunks that pass the view tests (the pass marks them drawn) and
@@ -198,14 +230,24 @@ void drawFrames(benchmark::State& state, Landscape* land, float eyeZ) {
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// From eight blocks above the land.
-void BM_DrawFrame(benchmark::State& state) {
-  // Reaches past the largest radius measured; every radius draws from the same chunks.
+// Reaches past the largest radius measured; every radius draws from the same chunks.
+Landscape* openLand() {
   static Landscape* land = new Landscape(16);
-  drawFrames(state, land, float(Landscape::height(8, 8) + 8));
+  return land;
 }
 
+// From eight blocks above the land.
+void BM_DrawFrame(benchmark::State& state) { drawFrames(state, openLand(), float(Landscape::height(8, 8) + 8)); }
+
 BENCHMARK(BM_DrawFrame)->Arg(6)->Arg(12)->Arg(15)->ArgNames({"radius"})->Iterations(40)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same view with the renderer's update before every draw: its CPU column is the main
+// thread's whole per-frame world work. Fifty frames hold five rounds of the ten-frame cycle of
+// ordering, eviction and build passes.
+void BM_GameFrame(benchmark::State& state) {
+  drawFrames(state, openLand(), float(Landscape::height(8, 8) + 8), true);
+}
+BENCHMARK(BM_GameFrame)->Arg(6)->Arg(12)->Arg(15)->ArgNames({"radius"})->Iterations(50)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // From the cave under the same land: the land above is hidden by the stone over the room.
 void BM_DrawFrameInCave(benchmark::State& state) {

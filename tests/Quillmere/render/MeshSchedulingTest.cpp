@@ -176,6 +176,44 @@ TEST_F(MeshScheduling, BuildPassStopsWhenItsBudgetIsSpentAndSkipsIncompleteNeigh
   }
 }
 
+// A chunk whose neighbourhood was incomplete on one build frame is passed by on the next ones
+// without looking its neighbours up again, but only until a chunk arrives: the first build frame
+// after its missing neighbour (or a chunk replacing it) comes in builds it, with no ordering pass
+// in between.
+TEST_F(MeshScheduling, AChunkWaitingForANeighbourIsBuiltOnTheFrameAfterItArrives) {
+  struct Case {
+    const char* name;
+    bool sameChunkBack;
+  };
+  for (const Case& c : {Case{"a new neighbour", false}, Case{"the same chunk back", true}}) {
+    SCOPED_TRACE(c.name);
+    MeshWorld world(1);
+    const int64_t missingKey = chunkKey(MeshWorld::baseX + 1, MeshWorld::baseY + 1, MeshWorld::baseZ + 1);
+    Chunk* taken = world.world.releaseChunk(world.world.chunkIndex.at(missingKey));
+    currentWorld = &world.world;
+    GraphicsBridge b{GraphicsBridge::NoGraphics()};
+    b.clock = [] { return 1000.0; };
+    b.view = bridge.view;
+    b.orderChunks(world.centreIndex);
+    ASSERT_TRUE(std::any_of(b.buildQueue.begin(), b.buildQueue.end(),
+                            [&](const QueuedChunk<BuildKey>& e) { return e.chunk == world.centreIndex; }));
+    for (int64_t frame = 1; frame <= 3; ++frame) {
+      b.frameCount = frame;
+      b.updateChunkMeshes();
+    }
+    EXPECT_EQ(b.chunkMeshes.count(world.centreIndex), 0u);
+    if (c.sameChunkBack) {
+      world.world.addChunk(taken);
+    } else {
+      delete taken;
+      world.add(1, 1, 1);
+    }
+    b.frameCount = 4;
+    b.updateChunkMeshes();
+    EXPECT_EQ(b.chunkMeshes.count(world.centreIndex), 1u);
+  }
+}
+
 TEST_F(MeshScheduling, EditsAreRebuiltOnTheNextBuildFrameWhateverTheBudget) {
   MeshWorld world(1);
   GraphicsBridge b{GraphicsBridge::NoGraphics()};

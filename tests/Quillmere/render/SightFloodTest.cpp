@@ -1,7 +1,9 @@
 // The world pass leaves out chunks that no line of sight reaches: with the camera in one chunk
 // looking east through a chunk of solid stone, the chunk beyond is not drawn; opened by a
-// tunnel, or made of glass, air or leaves, the same wall lets it be drawn again. Whether a chunk
-// was drawn shows in its frames-since-drawn count, which the pass resets.
+// tunnel, or made of glass, air or leaves, the same wall lets it be drawn again. A camera that
+// stands still keeps what it worked out only while nothing in sight changes: a wall dug through
+// or a chunk that arrives shows in the next frame. Whether a chunk was drawn shows in its
+// frames-since-drawn count, which the pass resets.
 #include <GL/glew.h>
 #include <GL/glu.h>
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "MeshTestWorld.h"
+#include "SquareWorldFrame.h"
 #include "render/GraphicsBridge.h"
 #include "support/GLTestContext.h"
 #include "world/BlockTypes.h"
@@ -118,5 +121,70 @@ TEST_F(SightFlood, AChunkSeenThroughTheWallIsDrawn) {
     drawPast(c.wall, wallDrawn, beyondDrawn);
     EXPECT_TRUE(wallDrawn) << c.name;
     EXPECT_TRUE(beyondDrawn) << c.name;
+  }
+}
+
+// The camera stands still for a few frames, then the world changes while it keeps standing: the
+// very next frame draws what came into sight.
+TEST_F(SightFlood, WhatComesIntoSightOfAStandingCameraIsDrawnNextFrame) {
+  struct Case {
+    const char* name;
+    // Before the first frames: the wall chunk's blocks, and whether the chunk beyond is loaded.
+    uint8_t wall;
+    bool beyondLoaded;
+    // Then, between two frames: digs a tunnel through the wall or brings the chunk beyond in.
+    bool digTunnel;
+  };
+  const Case cases[] = {
+      {"tunnel dug through the wall", BlockId::Stone, true, true},
+      {"chunk arriving behind open air", BlockId::Air, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MeshWorld w(2);
+    if (c.wall != BlockId::Air)
+      for (int x = 0; x < 16; ++x)
+        for (int y = 0; y < 16; ++y)
+          for (int z = 0; z < 32; ++z) w.set(x, y, z, c.wall);
+    if (c.beyondLoaded)
+      w.set(24, 8, 16, BlockId::Wood);
+    else
+      w.removeNeighbour(1, 0, 0);
+    currentWorld = &w.world;
+    GraphicsBridge bridge;
+    RenderView& v = bridge.view;
+    v.hasPlayer = true;
+    v.chunkDrawRadius = 3;
+    v.streamingRadius = 11;
+    v.viewAngle = 45;
+    v.position = {float(w.absX(-8)) + 0.5f, float(w.absY(8)) + 0.5f, float(w.absZ(16)) + 0.5f};
+    v.eye = v.position;
+    v.facing = {1, 0, 0};
+    for (int64_t i = 0; i < int64_t(w.world.chunks.size()); ++i)
+      if (w.world.chunks[size_t(i)]) bridge.updateChunkGraphics(i);
+    const int64_t here = int64_t(w.world.chunkIndex.at(w.chunkOf(-1, 0, 0)->key));
+    bridge.orderChunks(here);
+    auto frame = [&] {
+      MeshTest::startSquareFrame(64, 60, 300);
+      bridge.drawWorld();
+    };
+    for (int k = 0; k < 3; ++k) frame();
+
+    if (c.digTunnel) {
+      for (int x = 0; x < 16; ++x) w.set(x, 8, 16, BlockId::Air);
+      bridge.updateChunkGraphics(w.centreIndex);
+    } else {
+      const int64_t arrived = int64_t(w.add(1, 0, 0));
+      w.set(24, 8, 16, BlockId::Wood);
+      ASSERT_TRUE(bridge.updateChunkGraphics(arrived));
+      // The game's next ordering passes (the ring beyond, then the near region) queue it.
+      bridge.orderChunks(here);
+      bridge.orderChunks(here);
+    }
+    Chunk* beyond = w.chunkOf(1, 0, 0);
+    beyond->framesSinceDrawn = 5;
+    frame();
+    EXPECT_EQ(beyond->framesSinceDrawn, 0);
+    currentWorld = nullptr;
   }
 }
