@@ -36,7 +36,7 @@ std::vector<Coord3> missingFromPullArea(World& world, const Coord3& p, int64_t R
 
 // A new world on the worker's thread with the game's pull and push once a frame around a player
 // the test moves. Every position of the pulled area must arrive wherever the player stops; the
-// time limit only guards against a hang.
+// wait only guards against a hang.
 struct ExchangeRun {
   ExchangeRun(int64_t seed, int32_t radius) : worker(seed), radius(radius) {
     currentWorld = &world;
@@ -68,12 +68,17 @@ struct ExchangeRun {
     }
   }
   // Runs frames until the pulled area is complete; describes what is missing if it never is.
+  // A slow machine (or a sanitizer build) only takes longer: what counts as never is a long
+  // stretch in which not one more position arrives.
   std::string waitForTheArea() {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto stall = std::chrono::seconds(45);
+    auto lastProgress = std::chrono::steady_clock::now();
     std::vector<Coord3> missing = missingFromPullArea(world, player, radius);
-    while (!missing.empty() && std::chrono::steady_clock::now() < limit) {
+    while (!missing.empty() && std::chrono::steady_clock::now() - lastProgress < stall) {
       frames(50);
+      const size_t before = missing.size();
       missing = missingFromPullArea(world, player, radius);
+      if (missing.size() < before) lastProgress = std::chrono::steady_clock::now();
     }
     if (missing.empty()) return "";
     std::string where = std::to_string(missing.size()) + " positions never arrived, e.g.";
@@ -100,6 +105,18 @@ struct ExchangeRun {
 
 const Coord3 pullTestStart = {320008, 320008, 160008};
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool sanitizedBuild = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool sanitizedBuild = true;
+#else
+constexpr bool sanitizedBuild = false;
+#endif
+#else
+constexpr bool sanitizedBuild = false;
+#endif
+
 }  // namespace
 
 TEST(ChunkExchange, TheWholePulledAreaArrivesAroundAStillPlayer) {
@@ -109,6 +126,8 @@ TEST(ChunkExchange, TheWholePulledAreaArrivesAroundAStillPlayer) {
     int32_t radius;
   };
   for (const Case& k : {Case{2, 6}, Case{5, 9}, Case{7, 14}, Case{2, 23}}) {
+    // The largest area takes minutes under the sanitizers and adds nothing they would find.
+    if (sanitizedBuild && k.radius > 20) continue;
     ExchangeRun run(k.seed, k.radius);
     run.place(pullTestStart);
     run.worker.startThread();
