@@ -1,5 +1,6 @@
 // The game widget's world slots: the main menu of nine slots, creating or loading the world of a
 // slot, writing it on the save thread, deleting a slot and leaving a world for the menu.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -37,6 +38,9 @@ namespace Quillmere {
 namespace {
 
 bool glAvailable() { return conflux != nullptr && conflux->glReady; }
+
+// As far from the physics frame's origin as its own steps let the player go before they move it.
+constexpr double farFromFrameOrigin = 500.0;
 
 }  // namespace
 
@@ -153,6 +157,16 @@ void ArsTalpinis::loadWorld(uint64_t slot) {
   }
 
   Character* player = getPlayer();
+  // A save may hold the player far from the physics frame's origin (a world saved before its first
+  // physics step, by a game that left the origin at zero). Drawn from there the frame loses the
+  // sky to single-precision error, and the step that would move the origin waits for the chunks
+  // around him, which at a large draw distance come late: the origin moves to him at once.
+  if (!newWorld && player != nullptr && machinaPhysici != nullptr) {
+    const Vertex<3, float> start = player->position;  // a copy: the shift moves the player
+    const double away = std::sqrt(double(start[0]) * start[0] + double(start[1]) * start[1] +
+                                  double(start[2]) * start[2]);
+    if (away > farFromFrameOrigin) machinaPhysici->shiftReferencePoint(start);
+  }
   inventoryWidget->setInventory(player != nullptr ? &player->inventory : nullptr);
   if (!inventoryLaidOut && player != nullptr) {
     inventoryWidget->layout();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -292,3 +293,37 @@ TEST_F(SaveFlow, AWorldWithDamagedPartsIsToldAndItsSavesKeepTheBackup) {
 }
 
 }  // namespace
+
+// A save whose player stands millions of blocks from the physics frame's origin (the origin left
+// at zero, as a world saved before its first physics step kept it) loads with the origin at the
+// player. Drawn from so far, the frame loses the sky to single-precision error and shows the bare
+// widget; the physics step that would move the origin waits for the chunks around the player,
+// which at a large draw distance come late.
+TEST_F(SaveFlow, APlayerSavedFarFromTheFrameOriginIsLoadedWithTheOriginAtHim) {
+  SampleWorld::prepareServices();
+  OperariusTalpinis* worker = SampleWorld::build();
+  const Vertex<3, float> far(5120136.5f, 5120136.5f, 5120528.0f);
+  currentWorld->getCharacter(0)->position = far;
+  std::vector<unsigned char> bytes(size_t(8) << 20);
+  Orvel::mstream out(bytes.data(), bytes.size(), Orvel::ReadWrite);
+  WorldSaveFile::write(out, Vertex<3, int64_t>(), Vertex<3, double>(), currentWorld, worker);
+  bytes.resize(out.bytesWritten());
+  delete worker;
+  WorldSaveFile::freeWorld();
+  {
+    std::ofstream file(folder + worldFileName(slot), std::ios::binary);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  theGame->loadWorld(slot);
+  ASSERT_NE(currentWorld, nullptr);
+  Character* player = theGame->getPlayer();
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(machinaPhysici, nullptr);
+  const Vertex<3, double> p = theGame->getPlayerPosition();
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(p[i], double(far[i]), 0.5) << "the player stays where he was saved";
+    EXPECT_LT(std::fabs(player->position[i]), 1.0f) << "the frame is centred on the player";
+    EXPECT_NEAR(machinaPhysici->origin[i], far[i], 1.0f);
+  }
+}
