@@ -214,7 +214,10 @@ void OperariusTalpinis::findCandidates() {
     if (d > rg * rg) return;
     bool wanted = false;
     if (state == LoadBox::Compressed) {
-      wanted = d < r * r && std::llabs(dz) < half(r);
+      // The outermost layer the unload pass keeps (|dz| == r/2) comes back too: the chunks of
+      // the layer inside it cannot be finished without their neighbours there, and a player who
+      // rose and came back down would otherwise wait for them for ever.
+      wanted = d < r * r && std::llabs(dz) <= half(r);
     } else if (state == LoadBox::Absent) {
       wanted = d <= kept;
     }

@@ -100,12 +100,15 @@ TEST_F(Worker, PredictedPositionLeadsTheLoadBoxByTwiceTheVelocity) {
   EXPECT_EQ(generator->asked.front(), (Coord3{startCx + 5, startCy, startCz - 8}));
 }
 
-TEST_F(Worker, RestoreNeedsStrictlyLessThanTheRadiusWhileGenerationTakesTheWholeBox) {
+// Records come back within the radius (strictly) and on every layer the unload pass keeps (up to
+// half the radius above or below, that layer included): the chunks of the layer inside it can
+// only be finished with their neighbours there.
+TEST_F(Worker, RestoreTakesTheLayersTheUnloadKeepsWhileGenerationTakesTheWholeBox) {
   struct Case {
     int64_t dx, dy, dz;
     bool restored;
   } cases[] = {{15, 0, 0, true},  {16, 0, 0, false},  {0, 0, 7, true},  {0, 0, -7, true},
-               {0, 0, -8, false}, {12, 11, 0, false}, {11, 11, 0, true}};
+               {0, 0, -8, true},  {0, 0, -9, false}, {12, 11, 0, false}, {11, 11, 0, true}};
   for (const Case& c : cases) compressInto(c.dx, c.dy, c.dz);
   worker->loadPass();
   for (const Case& c : cases) {
@@ -118,10 +121,9 @@ TEST_F(Worker, RestoreNeedsStrictlyLessThanTheRadiusWhileGenerationTakesTheWhole
       EXPECT_TRUE(worker->chunkMap.at(key)->flags & ChunkFlags::Recolour);
     }
   }
-  // A missing chunk at the lowest layer is generated even though a compressed one is not restored.
-  EXPECT_EQ(worker->chunkMap.count(keyAt(0, 0, -8)), 0u);
+  // A missing chunk at the lowest layer is generated beside the restored one.
   EXPECT_EQ(worker->chunkMap.count(keyAt(-1, 0, -8)), 1u);
-  EXPECT_EQ(worker->retiredRecords.size(), 4u);
+  EXPECT_EQ(worker->retiredRecords.size(), 5u);
   worker->freeRetired();
   EXPECT_TRUE(worker->retiredRecords.empty());
 }
