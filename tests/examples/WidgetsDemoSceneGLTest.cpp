@@ -11,76 +11,34 @@
 #include "OrvelGUI/gui/GuiTestSupport.h"
 #include "WidgetsDemoScene.h"
 #include "core/LuaInterface_t.h"
-#include "graphics/Library_t.h"
-#include "support/GLTestContext.h"
+#include "support/WidgetSceneGL.h"
 #include "widgets/Menu.h"
 #include "widgets/TextDisplay.h"
-#include "widgets/WidgetLibraryMakers.h"
 
 namespace {
 
-// The test context's window is 64 pixels square.
-constexpr int kDemoSide = 64;
-
-class WidgetsDemoSceneGL : public GLTest {
+class WidgetsDemoSceneGL : public WidgetSceneGL {
  protected:
   void SetUp() override {
-    GLTest::SetUp();
+    WidgetSceneGL::SetUp();
     if (HasFatalFailure()) return;
-    app = new Conflux_t();
-    app->initGL();
-    app->reshape(kDemoSide, kDemoSide);
-    library = new Library_t();
-    library->init({"test", "-r", ORVEL_TEST_STAGED_RESOURCES});
-    ws = new WindowingSystem_t();
-    registerWidgetLibraryMakers();
-    compositor->fetchResources();
     scene = new WidgetsDemoScene([this] { ++programEnds; });
     ASSERT_TRUE(
         scene->build(std::string(ORVEL_TEST_SOURCE_DIR) + "/Resources/Resources/Scripts/widgetsDemo.lua"));
   }
   void TearDown() override {
-    if (ws != nullptr) {
-      for (Widget* w : std::set<Widget*>(ws->widgets))
-        if (w->parent == nullptr) w->die();
-      for (Entity* e : std::set<Entity*>(app->pendingDeletions)) {
-        ws->forgetEntity(e);
-        delete e;
-      }
-      app->pendingDeletions.clear();
-      ws->destroyAllWidgets();
-      delete compositor;
-      delete ws->camera;
-      delete ws;
-    }
+    destroyWidgets();
     delete scene;
-    delete library;
-    delete app;
-    GLTest::TearDown();
-  }
-  void render() {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    compositor->composite();
-    ws->draw();
-    glFinish();
-    pixels.assign(kDemoSide * kDemoSide * 4, 0);
-    glReadPixels(0, 0, kDemoSide, kDemoSide, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    WidgetSceneGL::TearDown();
   }
   // Mean of the red, green and blue of the pixels in a GUI rectangle, 0 to 255.
   float brightness(float x, float y, float w, float h) {
     double sum = 0;
     int n = 0;
-    for (int py = 0; py < kDemoSide; ++py) {
-      for (int px = 0; px < kDemoSide; ++px) {
-        const float gx = (px + 0.5f) / kDemoSide * static_cast<float>(ws->guiWidth);
-        const float gy = (1.0f - (py + 0.5f) / kDemoSide) * static_cast<float>(ws->guiHeight);
-        if (gx < x || gx > x + w || gy < y || gy > y + h) continue;
-        const unsigned char* p = &pixels[(py * kDemoSide + px) * 4];
-        sum += (p[0] + p[1] + p[2]) / 3.0;
-        ++n;
-      }
-    }
+    forEachPixelIn(x, y, w, h, [&](const unsigned char* p) {
+      sum += (p[0] + p[1] + p[2]) / 3.0;
+      ++n;
+    });
     return n == 0 ? -1.0f : static_cast<float>(sum / n);
   }
   // Where a widget's own rectangle starts on the screen, in GUI units.
@@ -99,12 +57,8 @@ class WidgetsDemoSceneGL : public GLTest {
     return ws->getWidget(id);
   }
 
-  Conflux_t* app = nullptr;
-  Library_t* library = nullptr;
-  WindowingSystem_t* ws = nullptr;
   WidgetsDemoScene* scene = nullptr;
   int programEnds = 0;
-  std::vector<unsigned char> pixels;
 };
 
 TEST_F(WidgetsDemoSceneGL, TheProgramGivesTheMenuEntriesAPanelAndNestedSubmenus) {

@@ -10,84 +10,32 @@
 #include "OrvelGUI/gui/BehaviourTestSupport.h"
 #include "OrvelGUI/gui/GuiTestSupport.h"
 #include "core/LuaInterface_t.h"
-#include "graphics/Library_t.h"
-#include "support/GLTestContext.h"
+#include "support/WidgetSceneGL.h"
 #include "widgets/FileChooser.h"
 #include "widgets/Menu.h"
 #include "widgets/OrvelWindow.h"
 #include "widgets/SideMenu.h"
-#include "widgets/WidgetLibraryMakers.h"
 
 namespace {
 
-// The test context's window is 64 pixels square.
-constexpr int kSide = 64;
-
-class FoldingWidgetsGL : public GLTest {
+class FoldingWidgetsGL : public WidgetSceneGL {
  protected:
   void SetUp() override {
-    GLTest::SetUp();
+    WidgetSceneGL::SetUp();
     if (HasFatalFailure()) return;
-    app = new Conflux_t();
-    app->initGL();
-    app->reshape(kSide, kSide);
-    library = new Library_t();
-    library->init({"test", "-r", ORVEL_TEST_STAGED_RESOURCES});
-    ws = new WindowingSystem_t();
-    registerWidgetLibraryMakers();
-    compositor->fetchResources();
     ASSERT_NE(compositor->guiShader, nullptr);
     ASSERT_NE(compositor->widgetTextureBlock, nullptr);
-  }
-  void TearDown() override {
-    if (ws != nullptr) {
-      // Every top-level widget dies and takes its kept animations along.
-      for (Widget* w : std::set<Widget*>(ws->widgets))
-        if (w->parent == nullptr) w->die();
-      for (Entity* e : std::set<Entity*>(app->pendingDeletions)) {
-        ws->forgetEntity(e);
-        delete e;
-      }
-      app->pendingDeletions.clear();
-      ws->destroyAllWidgets();
-      delete compositor;
-      delete ws->camera;
-      delete ws;
-    }
-    delete library;
-    delete app;
-    GLTest::TearDown();
-  }
-  void render() {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    compositor->composite();
-    ws->draw();
-    glFinish();
-    pixels.assign(kSide * kSide * 4, 0);
-    glReadPixels(0, 0, kSide, kSide, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
   }
   // The share of pixels in a GUI rectangle that are not black.
   float litShare(float x, float y, float w, float h) {
     int lit = 0, all = 0;
-    for (int py = 0; py < kSide; ++py) {
-      for (int px = 0; px < kSide; ++px) {
-        const float gx = (px + 0.5f) / kSide * static_cast<float>(ws->guiWidth);
-        const float gy = (1.0f - (py + 0.5f) / kSide) * static_cast<float>(ws->guiHeight);
-        if (gx < x || gx > x + w || gy < y || gy > y + h) continue;
-        const unsigned char* p = &pixels[(py * kSide + px) * 4];
-        ++all;
-        if (p[0] > 16 || p[1] > 16 || p[2] > 16) ++lit;
-      }
-    }
+    forEachPixelIn(x, y, w, h, [&](const unsigned char* p) {
+      ++all;
+      if (p[0] > 16 || p[1] > 16 || p[2] > 16) ++lit;
+    });
     return all == 0 ? 0.0f : static_cast<float>(lit) / all;
   }
   float litShare(Widget* w) { return litShare(w->getX(), w->getY(), w->getWidth(), w->getHeight()); }
-
-  Conflux_t* app = nullptr;
-  Library_t* library = nullptr;
-  WindowingSystem_t* ws = nullptr;
-  std::vector<unsigned char> pixels;
 };
 
 TEST_F(FoldingWidgetsGL, AMenuDrawsItsPanelAndItsOpenContentOutsideIt) {
