@@ -24,26 +24,21 @@ void bindVertexBuffer(GLuint name) {
 thread_local std::vector<float> scratchVertices;
 thread_local std::vector<unsigned char> scratchPacked;
 
-// Deflates the parts (in order) into out, which is made exactly as large as the result. The
+// Deflates `bytes` bytes at data into out, which is made exactly as large as the result. The
 // fastest level: meshes are packed on the game thread.
-void deflateParts(const float* const* parts, const size_t* bytes, int count, std::vector<unsigned char>& out) {
-  size_t total = 0;
-  for (int i = 0; i < count; ++i) total += bytes[i];
-  if (total == 0) {
+void deflateInto(const float* data, size_t bytes, std::vector<unsigned char>& out) {
+  if (bytes == 0) {
     std::vector<unsigned char>().swap(out);
     return;
   }
   z_stream stream{};
   if (deflateInit(&stream, Z_BEST_SPEED) != Z_OK) throw std::bad_alloc();
-  scratchPacked.resize(deflateBound(&stream, uLong(total)));
+  scratchPacked.resize(deflateBound(&stream, uLong(bytes)));
   stream.next_out = scratchPacked.data();
   stream.avail_out = uInt(scratchPacked.size());
-  int status = Z_OK;
-  for (int i = 0; i < count; ++i) {
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<float*>(parts[i]));
-    stream.avail_in = uInt(bytes[i]);
-    status = deflate(&stream, i + 1 == count ? Z_FINISH : Z_NO_FLUSH);
-  }
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<float*>(data));
+  stream.avail_in = uInt(bytes);
+  const int status = deflate(&stream, Z_FINISH);
   const size_t made = stream.total_out;
   deflateEnd(&stream);
   // The output has room for the bound, so only a failed allocation inside zlib stops it short.
@@ -129,9 +124,7 @@ std::vector<float> ChunkMesh::localVertices() const {
 
 void ChunkMesh::pack() {
   if (local.empty()) return;
-  const float* parts[1] = {local.data()};
-  const size_t bytes[1] = {local.size() * sizeof(float)};
-  deflateParts(parts, bytes, 1, packed);
+  deflateInto(local.data(), local.size() * sizeof(float), packed);
   std::vector<float>().swap(local);
   rawCopyRounds = 0;
 }
