@@ -14,7 +14,7 @@ namespace Quillmere {
 GeometryTestWidget::GeometryTestWidget() : OpenGLWidget(nullptr) {
   setPosition(0.0f, 0.0f, 0.0f);
   setDimensions(1.0f, 1.0f, 1.0f);
-  makeProportional(56);
+  makeProportional(ProportionalSize);
   setPersonalColor(0.0f, 0.0f, 0.0f, 1.0f);
   camera = new WorldCamera();
   camera->translation[2] = -20.0f;

@@ -95,7 +95,7 @@ void ItemDisplayWidget::update(float dt) {
     countText->orientFromPersonal(BottomLeft);
     countText->setPosition(0.0f, 0.0f, 0.0f);
     countText->setDimensions(1.0f, 1.5f, 1.0f);
-    countText->makeProportional(8);
+    countText->makeProportional(ProportionalWidth);
     countText->setHorizontalTextAlignment(Centered);
     countText->setFontSize(1.5f);
     countText->setFontColor(1.0f, 1.0f, 1.0f, 1.0f);
