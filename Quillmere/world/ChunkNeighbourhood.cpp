@@ -19,8 +19,10 @@ constexpr int sizeX = 48, sizeY = 48, sizeZ = 96;
 // Neighbour order of the flood: -x, -y, +x, +y, +z, -z, as directions of travel (face numbers).
 constexpr int floodOrder[6] = {0, 1, 2, 3, 5, 4};
 
-inline int chunkSlot(int x, int y, int z) { return 9 * (x >> 4) + 3 * (y >> 4) + (z >> 5); }
-inline int cellOf(int x, int y, int z) { return ((x & 15) * 16 + (y & 15)) * 32 + (z & 31); }
+inline int chunkSlot(int x, int y, int z) {
+  return 9 * (x >> chunkShiftX) + 3 * (y >> chunkShiftY) + (z >> chunkShiftZ);
+}
+inline int cellOf(int x, int y, int z) { return localIndex(x & chunkMaskX, y & chunkMaskY, z & chunkMaskZ); }
 
 }  // namespace
 
@@ -52,7 +54,7 @@ void ChunkNeighbourhood::set(Chunk* centre, const std::unordered_map<int64_t, Ch
   neighbourhoodOrigin = {centre->x - 16, centre->y - 16, centre->z - 32};
   std::unique_lock<std::recursive_mutex> guard;
   if (world) guard = std::unique_lock<std::recursive_mutex>(world->lock);
-  const int64_t cx = centre->x >> 4, cy = centre->y >> 4, cz = centre->z >> 5;
+  const int64_t cx = centre->x >> chunkShiftX, cy = centre->y >> chunkShiftY, cz = centre->z >> chunkShiftZ;
   for (int dx = -1; dx <= 1; ++dx)
     for (int dy = -1; dy <= 1; ++dy)
       for (int dz = -1; dz <= 1; ++dz) {
@@ -346,7 +348,7 @@ void ChunkNeighbourhood::placeTreeBlock(Chunk* c, int64_t x, int64_t y, int64_t 
   // A chunk lit before the tree reached it must lose the light this cell passed on. A chunk
   // still unlit has none to lose, but the lit chunk below it took sunlight down this column
   // because the column was open.
-  const int column = int((x & 15) * 16 + (y & 15));
+  const int column = columnIndex(int(x & chunkMaskX), int(y & chunkMaskY));
   const int8_t before = c->skyLight[i];
   if (!(c->pendingWork & PendingWork::Lighting)) {
     if (before > 0) shadedCells.push_back({x, y, z, before, -1});
