@@ -95,7 +95,9 @@ void ChunkMesher::fillTypes() {
 }
 
 void ChunkMesher::fillLightSamples() {
-  auto sample = [](int sky, int source) { return int8_t(sky < 0 ? -1 : std::max(sky, source)); };
+  auto sample = [](int sky, int source) {
+    return int8_t(sky < 0 ? LightLevel::Opaque : std::max(sky, source));
+  };
   for (int x = -1; x <= 16; ++x)
     for (int y = -1; y <= 16; ++y) {
       const int column = relative(x, 16) * 9 + relative(y, 16) * 3;

@@ -113,6 +113,9 @@ constexpr int64_t worldSpanMargin = 64;
 // Whether a world position (in blocks) lies within that span; not a number lies outside.
 bool withinWorldSpan(double x, double y, double z);
 
+// The column top of a column without an opaque cell, and the column bottom before the first one.
+constexpr int8_t openColumn = -1, noColumnBottom = -128;
+
 namespace ChunkFlags {
 constexpr uint16_t Rebuild = 1, Resident = 2, Recolour = 4, Modified = 8, GeneratedEmpty = 0x10;
 }
@@ -133,6 +136,7 @@ struct Chunk {
   LightCells skyLight;
   std::unique_ptr<int8_t[]> sourceLight;
   std::unique_ptr<CoveringMap> coverings;
+  // Highest and lowest opaque cell of each column (local z); see openColumn and noColumnBottom.
   int8_t columnTop[chunkColumns];
   int8_t columnBottom[chunkColumns];
   int64_t key = 0;
