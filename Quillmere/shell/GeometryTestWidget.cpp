@@ -30,7 +30,8 @@ GeometryTestWidget::GeometryTestWidget() : OpenGLWidget(nullptr) {
   takeFocus();
 
   for (int g = 0; g < 2; ++g) {
-    pointGrids[g] = std::make_unique<LLVertexArray>(LLVertexArray::Attributes(1024), 8000, 0);
+    pointGrids[g] =
+        std::make_unique<LLVertexArray>(LLVertexArray::Attributes(LLVertexArray::Position), 8000, 0);
     LLVertexArray& grid = *pointGrids[g];
     const int first = grid.allocateVertices(8000);
     int n = first;
