@@ -25,7 +25,9 @@ constexpr uintmax_t maxTextFileBytes = 256u * 1024u * 1024u;
 constexpr size_t rangeRecordSize = 12;
 constexpr size_t materialRecordMinimum = 70;
 constexpr size_t textureRecordMinimum = 16;
-constexpr int32_t knownAttributeBits = 0x400 | 0x40 | 0x20 | 0x1;
+constexpr int32_t knownAttributeBits =
+    LLVertexArray::Position | LLVertexArray::Normal | LLVertexArray::Color4 | LLVertexArray::TexCoord0;
+constexpr int32_t requiredAttributeBits = LLVertexArray::Position | LLVertexArray::Color4;
 
 double processorSeconds(clock_t since) { return static_cast<double>(clock() - since) * 0.000001; }
 
@@ -71,8 +73,8 @@ float OrvelModel::MTL::getVersion() { return 0.1f; }
 int32_t OrvelModel::MTL::getResourceType() { return 2; }
 
 uint16_t OrvelModel::MTL::presenceBits() const {
-  return static_cast<uint16_t>((textureIndex != -1 ? 1 : 0) | (reserved1 != -1 ? 2 : 0) |
-                               (reserved2 != -1 ? 4 : 0));
+  return static_cast<uint16_t>((textureIndex != -1 ? textureIndexBit : 0) |
+                               (reserved1 != -1 ? reserved1Bit : 0) | (reserved2 != -1 ? reserved2Bit : 0));
 }
 
 size_t OrvelModel::MTL::getSerializedSize() {
@@ -93,9 +95,9 @@ void OrvelModel::MTL::serializeData(Orvel::stream& stream) {
   writeColor(stream, diffuseColor);
   writeColor(stream, ambientColor);
   Orvel::writeF32(stream, shininess);
-  if (bits & 1) Orvel::writeI32(stream, textureIndex);
-  if (bits & 2) Orvel::writeI32(stream, reserved1);
-  if (bits & 4) Orvel::writeI32(stream, reserved2);
+  if (bits & textureIndexBit) Orvel::writeI32(stream, textureIndex);
+  if (bits & reserved1Bit) Orvel::writeI32(stream, reserved1);
+  if (bits & reserved2Bit) Orvel::writeI32(stream, reserved2);
   endWrite(stream);
 }
 
@@ -116,7 +118,7 @@ void OrvelModel::MTL::unserializeData(Orvel::stream& stream) {
   stream.read(rawBits, 2);
   uint16_t bits = static_cast<uint16_t>(rawBits[0] | (rawBits[1] << 8));
   size_t expected = materialRecordMinimum + 4 * ((bits & 1) + ((bits >> 1) & 1) + ((bits >> 2) & 1));
-  if (bits > 7 || expected != size) {
+  if (bits > allPresenceBits || expected != size) {
     errorPrinter.newLine() << (std::string("Material record of ") + std::to_string(size) +
                                " bytes disagrees with its fields");
     stream.markFailed();
@@ -128,9 +130,9 @@ void OrvelModel::MTL::unserializeData(Orvel::stream& stream) {
   standardPrinter.newLine() << "Diffuse Color: " << diffuseColor;
   ambientColor = readColor(stream);
   shininess = Orvel::readF32(stream);
-  if (bits & 1) textureIndex = Orvel::readI32(stream);
-  if (bits & 2) reserved1 = Orvel::readI32(stream);
-  if (bits & 4) reserved2 = Orvel::readI32(stream);
+  if (bits & textureIndexBit) textureIndex = Orvel::readI32(stream);
+  if (bits & reserved1Bit) reserved1 = Orvel::readI32(stream);
+  if (bits & reserved2Bit) reserved2 = Orvel::readI32(stream);
   endRead(stream);
 }
 
@@ -312,7 +314,8 @@ size_t OrvelModel::getSerializedSize() {
 }
 
 void OrvelModel::serializeData(Orvel::stream& stream) {
-  if (!vertexArray) vertexArray = new LLVertexArray(static_cast<LLVertexArray::Attributes>(0x420), 0, 0);
+  if (!vertexArray)
+    vertexArray = new LLVertexArray(static_cast<LLVertexArray::Attributes>(requiredAttributeBits), 0, 0);
   beginWrite(stream);
   Orvel::writeU64(stream, getSerializedSize());
   Orvel::writeI32(stream, getResourceType());
@@ -346,7 +349,8 @@ void OrvelModel::unserializeData(Orvel::stream& stream) {
   Orvel::readF32(stream);
   useMaterials = Orvel::readI32(stream) != 0;
   attributeFlags = Orvel::readI32(stream);
-  if ((attributeFlags & ~knownAttributeBits) != 0 || (attributeFlags & 0x420) != 0x420)
+  if ((attributeFlags & ~knownAttributeBits) != 0 ||
+      (attributeFlags & requiredAttributeBits) != requiredAttributeBits)
     return fail("its vertex format");
 
   delete vertexArray;
@@ -401,8 +405,8 @@ void OrvelModel::handleMaterials(bool remapTexCoords) {
 
   const int vertexCount = vertexArray->activeSize;
   const int triangleCount = vertexArray->indexCount() / 3;
-  const bool hasTexCoords = (attributeFlags & 0x1) != 0;
-  const bool hasColors = (attributeFlags & 0x20) != 0;
+  const bool hasTexCoords = (attributeFlags & LLVertexArray::TexCoord0) != 0;
+  const bool hasColors = (attributeFlags & LLVertexArray::Color4) != 0;
   std::vector<bool> marked(static_cast<size_t>(vertexCount), false);
 
   auto apply = [&](int v, const MTL& material, const TextureBlock::TexCoordRect& rect) {

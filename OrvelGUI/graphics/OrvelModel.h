@@ -38,6 +38,9 @@ class OrvelModel : public ResourceWrapper, public UseCounter<OrvelModel> {
     int32_t reserved2 = -1;
 
    private:
+    // Which of the index fields a record holds; a field holding -1 (none) is left out.
+    static constexpr uint16_t textureIndexBit = 1, reserved1Bit = 2, reserved2Bit = 4;
+    static constexpr uint16_t allPresenceBits = textureIndexBit | reserved1Bit | reserved2Bit;
     uint16_t presenceBits() const;
   };
 

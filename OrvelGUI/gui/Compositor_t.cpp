@@ -45,10 +45,15 @@ void mapRegion(Compositor_t::Region& region, const OrvelTransformation& t) {
     region.normal.normalize();
   }
 }
+
+// Every widget vertex carries a position, a normal, a colour and texture coordinates.
+constexpr LLVertexArray::Attributes widgetAttributes =
+    LLVertexArray::Position | LLVertexArray::Normal | LLVertexArray::Color4 | LLVertexArray::TexCoord0;
+
 }  // namespace
 
 Compositor_t::Compositor_t() {
-  vertexArray = new LLVertexArray(0x461, 1, 0);
+  vertexArray = new LLVertexArray(widgetAttributes, 1, 0);
   compositor = this;
   // One compositor per run: its first composite rebuilds everything.
   fullUpdateRequested = true;

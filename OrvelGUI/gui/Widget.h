@@ -26,6 +26,10 @@ enum ProportionalFlags : int32_t {
   ProportionalWidth = 8,
   ProportionalHeight = 16,
   ProportionalDepth = 32,
+  // The usual sets: follow the parent's position, its size, or both.
+  ProportionalPosition = ProportionalX | ProportionalY | ProportionalZ,
+  ProportionalSize = ProportionalWidth | ProportionalHeight | ProportionalDepth,
+  ProportionalAll = ProportionalPosition | ProportionalSize,
 };
 
 enum Orientation : int32_t {

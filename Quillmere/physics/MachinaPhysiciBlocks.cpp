@@ -18,7 +18,8 @@ namespace {
 constexpr int64_t startingCountdown = 20;
 
 bool chunkLoadedAround(const std::array<int64_t, 3>& b) {
-  return currentWorld && currentWorld->hasChunk(b[0] >> 4, b[1] >> 4, b[2] >> 5);
+  return currentWorld &&
+         currentWorld->hasChunk(b[0] >> chunkShiftX, b[1] >> chunkShiftY, b[2] >> chunkShiftZ);
 }
 
 }  // namespace

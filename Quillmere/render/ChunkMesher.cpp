@@ -62,7 +62,7 @@ void coveringScale(int face, float w, float h, float scale[3]) {
 }  // namespace
 
 bool ChunkMesher::gatherNeighbourhood(const Chunk& chunk) {
-  const int64_t cx = chunk.x >> 4, cy = chunk.y >> 4, cz = chunk.z >> 5;
+  const int64_t cx = chunk.x >> chunkShiftX, cy = chunk.y >> chunkShiftY, cz = chunk.z >> chunkShiftZ;
   for (int dx = -1; dx <= 1; ++dx)
     for (int dy = -1; dy <= 1; ++dy)
       for (int dz = -1; dz <= 1; ++dz) {
@@ -74,7 +74,7 @@ bool ChunkMesher::gatherNeighbourhood(const Chunk& chunk) {
 }
 
 const Chunk* ChunkMesher::cell(int lx, int ly, int lz, int& index) const {
-  index = localIndex(lx & 15, ly & 15, lz & 31);
+  index = localIndex(lx & chunkMaskX, ly & chunkMaskY, lz & chunkMaskZ);
   return around[relative(lx, 16) * 9 + relative(ly, 16) * 3 + relative(lz, 32)];
 }
 
@@ -82,7 +82,7 @@ void ChunkMesher::fillTypes() {
   for (int x = -1; x <= 16; ++x)
     for (int y = -1; y <= 16; ++y) {
       const int column = relative(x, 16) * 9 + relative(y, 16) * 3;
-      const int lx = x & 15, ly = y & 15;
+      const int lx = x & chunkMaskX, ly = y & chunkMaskY;
       uint8_t* out = types + padded(x, y, -1);
       out[0] = around[column]->blockAt(localIndex(lx, ly, 31));
       const Chunk& middle = *around[column + 1];
@@ -95,11 +95,13 @@ void ChunkMesher::fillTypes() {
 }
 
 void ChunkMesher::fillLightSamples() {
-  auto sample = [](int sky, int source) { return int8_t(sky < 0 ? -1 : std::max(sky, source)); };
+  auto sample = [](int sky, int source) {
+    return int8_t(sky < 0 ? LightLevel::Opaque : std::max(sky, source));
+  };
   for (int x = -1; x <= 16; ++x)
     for (int y = -1; y <= 16; ++y) {
       const int column = relative(x, 16) * 9 + relative(y, 16) * 3;
-      const int base = localIndex(x & 15, y & 15, 0);
+      const int base = localIndex(x & chunkMaskX, y & chunkMaskY, 0);
       int8_t* out = samples + padded(x, y, -1);
       const Chunk& below = *around[column];
       const Chunk& above = *around[column + 2];
@@ -295,7 +297,7 @@ uint16_t ChunkMesher::linkedFaces() {
       auto reach = [&](int column, uint32_t seed) {
         const uint32_t gained = runsThrough(seed, open[column]);
         open[column] &= ~gained;
-        const int x = column >> 4, y = column & 15;
+        const int x = column >> chunkShiftY, y = column & chunkMaskY;
         touched |= (x == 0) | (y == 0) << 1 | (x == 15) << 2 | (y == 15) << 3 | int(gained & 1u) << 4 |
                    int(gained >> 31) << 5;
         floodColumns[top] = uint8_t(column);
@@ -306,7 +308,7 @@ uint16_t ChunkMesher::linkedFaces() {
         --top;
         const int column = floodColumns[top];
         const uint32_t gained = floodCells[top];
-        const int x = column >> 4, y = column & 15;
+        const int x = column >> chunkShiftY, y = column & chunkMaskY;
         if (x > 0 && (gained & open[column - 16])) reach(column - 16, gained & open[column - 16]);
         if (x < 15 && (gained & open[column + 16])) reach(column + 16, gained & open[column + 16]);
         if (y > 0 && (gained & open[column - 1])) reach(column - 1, gained & open[column - 1]);

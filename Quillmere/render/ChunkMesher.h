@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "geometry/LLVertexArray.h"
+
 namespace Quillmere {
 
 class World;
@@ -15,7 +17,8 @@ struct Chunk;
 class ChunkMesher {
  public:
   // The attributes of the shared mechanism and construction arrays: position, colour, normal.
-  static constexpr uint16_t meshAttributes = 1120;
+  static constexpr uint16_t meshAttributes =
+      LLVertexArray::Position | LLVertexArray::Color4 | LLVertexArray::Normal;
 
   ChunkMesher(const World& world, bool smoothLighting) : world(world), smooth(smoothLighting) {}
 

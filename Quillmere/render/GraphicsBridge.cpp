@@ -139,7 +139,9 @@ void GraphicsBridge::refreshView() {
 // ---- distances ----
 
 float GraphicsBridge::viewDistanceBlocks() const { return float((view.chunkDrawRadius + 0.01) * 16); }
-int64_t GraphicsBridge::viewDistanceChunks() const { return (int64_t(viewDistanceBlocks()) >> 4) + 1; }
+int64_t GraphicsBridge::viewDistanceChunks() const {
+  return (int64_t(viewDistanceBlocks()) >> chunkShiftX) + 1;
+}
 int64_t GraphicsBridge::farRadiusChunks() const { return view.streamingRadius - 1; }
 float GraphicsBridge::fogStart() const { return float(view.chunkDrawRadius * 11.2); }
 float GraphicsBridge::viewAngleCosine() const { return std::cos(0.01745329f * view.viewAngle); }
@@ -187,7 +189,7 @@ Chunk* chunkAtIndex(const World& world, int64_t index) {
 }
 
 bool neighbourhoodLoaded(const World& world, const Chunk& chunk) {
-  const int64_t cx = chunk.x >> 4, cy = chunk.y >> 4, cz = chunk.z >> 5;
+  const int64_t cx = chunk.x >> chunkShiftX, cy = chunk.y >> chunkShiftY, cz = chunk.z >> chunkShiftZ;
   for (int dx = -1; dx <= 1; ++dx)
     for (int dy = -1; dy <= 1; ++dy)
       for (int dz = -1; dz <= 1; ++dz)
@@ -331,7 +333,8 @@ void GraphicsBridge::orderChunks(int64_t playerChunkIndex) {
   if (!world) return;
   const Chunk* playerChunk = chunkAtIndex(*world, playerChunkIndex);
   if (!playerChunk) return;
-  const int64_t px = playerChunk->x >> 4, py = playerChunk->y >> 4, pz = playerChunk->z >> 5;
+  const int64_t px = playerChunk->x >> chunkShiftX, py = playerChunk->y >> chunkShiftY,
+                pz = playerChunk->z >> chunkShiftZ;
 
   const bool outer = outerOrderingPass;
   outerOrderingPass = !outerOrderingPass;

@@ -242,7 +242,7 @@ void GraphicsBridge::floodSight(const double (&clip)[16]) {
   for (int a = 0; a < 3; ++a) flood.low[a] = high[a] = flood.camera[a];
   for (const DrawCandidate& candidate : flood.candidates) {
     const Chunk& chunk = *candidate.chunk;
-    const int64_t c[3] = {chunk.x >> 4, chunk.y >> 4, chunk.z >> 5};
+    const int64_t c[3] = {chunk.x >> chunkShiftX, chunk.y >> chunkShiftY, chunk.z >> chunkShiftZ};
     for (int a = 0; a < 3; ++a) {
       flood.low[a] = std::min(flood.low[a], c[a]);
       high[a] = std::max(high[a], c[a]);
@@ -261,7 +261,7 @@ void GraphicsBridge::floodSight(const double (&clip)[16]) {
   };
   for (DrawCandidate& candidate : flood.candidates) {
     const Chunk& chunk = *candidate.chunk;
-    candidate.cell = cellOf(chunk.x >> 4, chunk.y >> 4, chunk.z >> 5);
+    candidate.cell = cellOf(chunk.x >> chunkShiftX, chunk.y >> chunkShiftY, chunk.z >> chunkShiftZ);
   }
   flood.marksValid = true;
   // Places without a meshed chunk let sight through every way.

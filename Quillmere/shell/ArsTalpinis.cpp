@@ -99,7 +99,7 @@ ArsTalpinis::ArsTalpinis() : OpenGLWidget(nullptr) {
   farPlane = viewDistanceBlocks() * 1.2f;
   setPosition(0.0f, 0.0f, 0.0f);
   setDimensions(1.0f, 1.0f, 1.0f);
-  makeProportional(8 | 16 | 32);
+  makeProportional(ProportionalSize);
   setPersonalColor(0.7f, 0.7f, 1.0f, 1.0f);
   if (windowingSystem != nullptr) windowingSystem->giveFocusTo(this);
   buildScreens();
@@ -166,7 +166,7 @@ void ArsTalpinis::buildScreens() {
       auto* cell = new OrvelWindow(bufferingWindow);
       cell->setPersonalColor(0.0f, 0.0f, 0.0f, 1.0f);
       cell->setDimensions(0.03857143f, 0.03857143f, 1.0f);
-      cell->makeProportional(63);
+      cell->makeProportional(ProportionalAll);
       cell->setPosition(0.05f + i * 0.04285714f, 0.05f + j * 0.04285714f, 0.0f);
       bufferingCells[i][j] = cell;
     }

@@ -59,8 +59,8 @@ void ArsTalpinis::checkNewWorldReady() {
     if (!firstLock.owns_lock()) return;
     std::lock_guard<std::recursive_mutex> secondLock(worker->storeLock);
     const Vertex<3, double> p = getPlayerPosition();
-    const int32_t cx = int32_t(float(p[0])) >> 4, cy = int32_t(float(p[1])) >> 4,
-                  cz = int32_t(float(p[2])) >> 5;
+    const int32_t cx = int32_t(float(p[0])) >> chunkShiftX, cy = int32_t(float(p[1])) >> chunkShiftY,
+                  cz = int32_t(float(p[2])) >> chunkShiftZ;
     for (int i = 0; i < bufferingGridSize; ++i)
       for (int j = 0; j < bufferingGridSize; ++j) {
         OrvelWindow* cell = bufferingCells[i][j];

@@ -56,7 +56,7 @@ bool ArsTalpinis::keyPressed(InputEvent& event) {
       case 'r':
         standardPrinter.newLine() << "Fixing graphics (hopefully)";
         for (Chunk* chunk : currentWorld->chunks)
-          if (chunk != nullptr) chunk->flags |= 1;
+          if (chunk != nullptr) chunk->flags |= ChunkFlags::Rebuild;
         break;
       case 't':
         throwSelectedItem();

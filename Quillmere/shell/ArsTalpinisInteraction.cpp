@@ -501,7 +501,8 @@ void ArsTalpinis::placeMechanismOnConstruction(Construction* c, const PickResult
     return;
   }
   c->addMechanism(m);
-  player->inventory.decrementItemStack(InventoryIdentifier(-3, firstGridSelection));
+  player->inventory.decrementItemStack(
+      InventoryIdentifier(InventoryIdentifier::FirstRow, firstGridSelection));
 }
 
 void ArsTalpinis::throwSelectedItem() {

@@ -49,7 +49,7 @@ void ArsTalpinis::buildMainMenu() {
   mainMenu = new Widget(nullptr);
   mainMenu->setDimensions(0.99f, 0.99f, 1.0f);
   mainMenu->setPosition(0.01f, 0.01f, 0.0f);
-  mainMenu->makeProportional(63);
+  mainMenu->makeProportional(ProportionalAll);
   mainMenu->setTexture(findWidgetTexture("stone2"));
   mainMenu->addDrawingFlag(RepeatingTexture);
 
@@ -81,7 +81,7 @@ void ArsTalpinis::buildMainMenu() {
     slot->setDimensions(aspect * 8.0f, 8.0f, 1.0f);
     slot->setX(x);
     slot->setY(y + 0.02f);
-    slot->makeProportional(7);
+    slot->makeProportional(ProportionalPosition);
     slot->orientFromPersonal(Center);
     slot->setTexture(picture);
     slot->setPersonalColor(tint);
@@ -236,7 +236,7 @@ void ArsTalpinis::deleteWorld(int32_t slot, bool confirmed) {
     auto* question = new TextDisplay(dialog, "Delete World?");
     question->setFontSize(2.0f);
     question->setWidth(1.0f);
-    question->makeProportional(8);
+    question->makeProportional(ProportionalWidth);
     question->setHorizontalTextAlignment(Centered);
     question->setY(1.0f);
     auto* yes = new Button(dialog, "Yes");
@@ -249,7 +249,7 @@ void ArsTalpinis::deleteWorld(int32_t slot, bool confirmed) {
       buttons[i]->orientFromParent(BottomLeft);
       buttons[i]->setY(2.0f);
       buttons[i]->setX(xs[i]);
-      buttons[i]->makeProportional(1);
+      buttons[i]->makeProportional(ProportionalX);
     }
     registry->connect(yes, "mouse pressed", this, &ArsTalpinis::deleteWorld, slot, true);
     registry->connect(yes, "mouse pressed", static_cast<Widget*>(dialog), &Widget::windowClose);

@@ -33,7 +33,7 @@ Coord3 ChunkExchange::playerChunk(const double p[3]) {
     const float f = float(p[i]);
     c[i] = std::isfinite(f) && std::fabs(f) < 9.2e18f ? int64_t(f) : (f > 0 ? INT64_MAX : INT64_MIN);
   }
-  return {c[0] >> 4, c[1] >> 4, c[2] >> 5};
+  return {c[0] >> chunkShiftX, c[1] >> chunkShiftY, c[2] >> chunkShiftZ};
 }
 
 int64_t ChunkExchange::pull(World& world, OperariusTalpinis& worker, const Coord3& c, int64_t R,
@@ -87,9 +87,9 @@ void ChunkExchange::push(World& world, OperariusTalpinis& worker, const Coord3& 
   for (int64_t i = pushCursor; i < pushCursor + 1000 && i < int64_t(list.size()); ++i) {
     Chunk* chunk = list[size_t(i)];
     if (chunk == nullptr) continue;
-    const int32_t dx = int32_t((chunk->x >> 4) - c.x);
-    const int32_t dy = int32_t((chunk->y >> 4) - c.y);
-    const int32_t dz = int32_t((chunk->z >> 5) - c.z);
+    const int32_t dx = int32_t((chunk->x >> chunkShiftX) - c.x);
+    const int32_t dy = int32_t((chunk->y >> chunkShiftY) - c.y);
+    const int32_t dz = int32_t((chunk->z >> chunkShiftZ) - c.z);
     const bool far = int64_t(dx) * dx + int64_t(dy) * dy > R * R || std::abs(dz) > R / 2;
     if (!far || isWorking(chunk)) continue;
     world.releaseChunk(uint64_t(i));

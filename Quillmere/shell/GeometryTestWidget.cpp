@@ -14,7 +14,7 @@ namespace Quillmere {
 GeometryTestWidget::GeometryTestWidget() : OpenGLWidget(nullptr) {
   setPosition(0.0f, 0.0f, 0.0f);
   setDimensions(1.0f, 1.0f, 1.0f);
-  makeProportional(56);
+  makeProportional(ProportionalSize);
   setPersonalColor(0.0f, 0.0f, 0.0f, 1.0f);
   camera = new WorldCamera();
   camera->translation[2] = -20.0f;
@@ -30,7 +30,8 @@ GeometryTestWidget::GeometryTestWidget() : OpenGLWidget(nullptr) {
   takeFocus();
 
   for (int g = 0; g < 2; ++g) {
-    pointGrids[g] = std::make_unique<LLVertexArray>(LLVertexArray::Attributes(1024), 8000, 0);
+    pointGrids[g] =
+        std::make_unique<LLVertexArray>(LLVertexArray::Attributes(LLVertexArray::Position), 8000, 0);
     LLVertexArray& grid = *pointGrids[g];
     const int first = grid.allocateVertices(8000);
     int n = first;

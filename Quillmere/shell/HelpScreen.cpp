@@ -44,7 +44,7 @@ HelpScreen::HelpScreen(Widget* parent, PauseWindow* owner) : OrvelWindow(parent)
 
   menu = new Widget(pageArea);
   menu->setDimensions(1.0f, 1.0f, 1.0f);
-  menu->makeProportional(0x38);
+  menu->makeProportional(ProportionalSize);
   menu->addDrawingFlag(NoBackground);
 
   pages.assign(topicCount, nullptr);

@@ -49,7 +49,7 @@ InstructionsScreen::InstructionsScreen(Widget* parent, bool modal) : OrvelWindow
     setDrawPriority(100);
   } else {
     setDimensions(1.0f, 1.0f, 1.0f);
-    makeProportional(0x38);
+    makeProportional(ProportionalSize);
     addDrawingFlag(NoBackground);
   }
   for (const char* line : controlLines) lines.emplace_back(line);

@@ -79,7 +79,8 @@ void InventoryWidget::layout() {
     position = Vertex<3, float>(end[0] + slotSize * 0.3f, end[1], end[2]);
   }
 
-  heldStackWidget = new ItemStackWidget(this, inventory, InventoryIdentifier(-2, 0));
+  heldStackWidget =
+      new ItemStackWidget(this, inventory, InventoryIdentifier(InventoryIdentifier::HeldStack, 0));
   heldStackWidget->setDimensions(3.0f, 3.0f, 1.0f);
   heldStackWidget->addDrawingFlag(NoBackground);
   heldStackWidget->changeMousePressLockCount(1);

@@ -54,7 +54,8 @@ void MechanismModelCache::build(bool horizontalDiagonal) {
     prototype->position = Vertex<3, float>();
     prototype->angleX = prototype->angleZ = 0.0f;
     prototype->face = 5;
-    auto* array = new LLVertexArray(LLVertexArray::Attributes(0x460), 1, 0);
+    auto* array =
+        new LLVertexArray(LLVertexArray::Position | LLVertexArray::Normal | LLVertexArray::Color4, 1, 0);
     prototype->draw(*array);
     models[t] = array;
     float largest[3] = {0, 0, 0}, smallest[3] = {1000, 1000, 1000};
@@ -95,7 +96,7 @@ void ItemDisplayWidget::update(float dt) {
     countText->orientFromPersonal(BottomLeft);
     countText->setPosition(0.0f, 0.0f, 0.0f);
     countText->setDimensions(1.0f, 1.5f, 1.0f);
-    countText->makeProportional(8);
+    countText->makeProportional(ProportionalWidth);
     countText->setHorizontalTextAlignment(Centered);
     countText->setFontSize(1.5f);
     countText->setFontColor(1.0f, 1.0f, 1.0f, 1.0f);

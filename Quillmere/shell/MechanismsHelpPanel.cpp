@@ -13,7 +13,7 @@ MechanismsHelpPanel::MechanismsHelpPanel(Widget* parent) : RichTextDisplay(paren
   setDimensions(1.0f, 1.0f, 1.0f);
   setTexture(findWidgetTexture("window background"));
   addDrawingFlag(DoubleSegmented);
-  makeProportional(0x38);
+  makeProportional(ProportionalSize);
   setPersonalColor(0.5f, 0.5f, 0.5f, 1.0f);
   std::vector<std::string> paragraphs = {
       "<b>General Information:",

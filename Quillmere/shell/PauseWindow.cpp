@@ -57,7 +57,7 @@ PauseWindow::PauseWindow(Widget* parent) : OrvelWindow(parent) {
   infoHelpButton = new Button(this, "Info/Help");
   infoHelpButton->getTextDisplay()->setFontSize(2.0f);
   infoHelpButton->setX(0.5f);
-  infoHelpButton->makeProportional(1);
+  infoHelpButton->makeProportional(ProportionalX);
   infoHelpButton->orientFromPersonal(Center);
   infoHelpButton->setY(8.0f);
   getSignalRegistry()->connect(infoHelpButton, "mouse pressed", this, &PauseWindow::showHelp);

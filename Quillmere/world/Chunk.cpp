@@ -38,8 +38,8 @@ bool withinWorldSpan(double x, double y, double z) {
 }
 
 Chunk::Chunk() {
-  std::memset(columnTop, -1, sizeof(columnTop));
-  std::memset(columnBottom, -128, sizeof(columnBottom));
+  std::memset(columnTop, openColumn, sizeof(columnTop));
+  std::memset(columnBottom, noColumnBottom, sizeof(columnBottom));
 }
 
 Chunk::Chunk(int64_t cx, int64_t cy, int64_t cz) : Chunk() {

@@ -19,16 +19,18 @@ constexpr int sizeX = 48, sizeY = 48, sizeZ = 96;
 // Neighbour order of the flood: -x, -y, +x, +y, +z, -z, as directions of travel (face numbers).
 constexpr int floodOrder[6] = {0, 1, 2, 3, 5, 4};
 
-inline int chunkSlot(int x, int y, int z) { return 9 * (x >> 4) + 3 * (y >> 4) + (z >> 5); }
-inline int cellOf(int x, int y, int z) { return ((x & 15) * 16 + (y & 15)) * 32 + (z & 31); }
+inline int chunkSlot(int x, int y, int z) {
+  return 9 * (x >> chunkShiftX) + 3 * (y >> chunkShiftY) + (z >> chunkShiftZ);
+}
+inline int cellOf(int x, int y, int z) { return localIndex(x & chunkMaskX, y & chunkMaskY, z & chunkMaskZ); }
 
 }  // namespace
 
 void markOpaqueCells(Chunk* c) {
   for (int i = 0; i < chunkCells; ++i) {
     if (blockTypes[c->blockAt(i)].flags & BlockFlags::LetsLightThrough) continue;
-    c->skyLight.set(i, -1);
-    c->ensureSourceLight()[i] = -1;
+    c->skyLight.set(i, LightLevel::Opaque);
+    c->ensureSourceLight()[i] = LightLevel::Opaque;
   }
 }
 
@@ -52,7 +54,7 @@ void ChunkNeighbourhood::set(Chunk* centre, const std::unordered_map<int64_t, Ch
   neighbourhoodOrigin = {centre->x - 16, centre->y - 16, centre->z - 32};
   std::unique_lock<std::recursive_mutex> guard;
   if (world) guard = std::unique_lock<std::recursive_mutex>(world->lock);
-  const int64_t cx = centre->x >> 4, cy = centre->y >> 4, cz = centre->z >> 5;
+  const int64_t cx = centre->x >> chunkShiftX, cy = centre->y >> chunkShiftY, cz = centre->z >> chunkShiftZ;
   for (int dx = -1; dx <= 1; ++dx)
     for (int dy = -1; dy <= 1; ++dy)
       for (int dz = -1; dz <= 1; ++dz) {
@@ -111,18 +113,18 @@ void ChunkNeighbourhood::fillSkyLightColumns(Chunk* c, int8_t& highest) {
   const Chunk* above = lightingChunks[aboveIndex];
   if (!above) return;
   int open = 0;
-  for (int column = 0; column < chunkColumns; ++column) open += above->columnTop[column] == -1;
+  for (int column = 0; column < chunkColumns; ++column) open += above->columnTop[column] == openColumn;
   // Air under open sky, the most common chunk of all, stays one level.
   if (open == chunkColumns && !c->skyLight.data() && c->skyLight.uniform() >= 0) {
-    c->skyLight.fill(15);
+    c->skyLight.fill(LightLevel::OpenSky);
     return;
   }
   if (open == 0) return;
   int8_t* sky = c->skyLight.ensure();
   for (int column = 0; column < chunkColumns; ++column) {
-    if (above->columnTop[column] != -1) continue;
+    if (above->columnTop[column] != openColumn) continue;
     int8_t* cells = sky + column * 32;
-    for (int lz = 31; lz >= 0 && cells[lz] != -1; --lz) cells[lz] = 15;
+    for (int lz = 31; lz >= 0 && cells[lz] != LightLevel::Opaque; --lz) cells[lz] = LightLevel::OpenSky;
   }
 }
 
@@ -279,8 +281,8 @@ void ChunkNeighbourhood::darkenAround(int64_t x, int64_t y, int64_t z, int level
   for (int d = 0; d < 4; ++d)
     if (d != back) darkenSky(x + faceDirections[d][0], y + faceDirections[d][1], z, level - 1, d, entries);
   constexpr int up = 5, down = 4;
-  if (level == 15) {
-    if (direction != up) darkenSky(x, y, z - 1, 15, down, entries);
+  if (level == LightLevel::OpenSky) {
+    if (direction != up) darkenSky(x, y, z - 1, LightLevel::OpenSky, down, entries);
   } else {
     if (direction != up) darkenSky(x, y, z - 1, level - 1, down, entries);
     if (direction != down) darkenSky(x, y, z + 1, level - 1, up, entries);
@@ -346,16 +348,16 @@ void ChunkNeighbourhood::placeTreeBlock(Chunk* c, int64_t x, int64_t y, int64_t 
   // A chunk lit before the tree reached it must lose the light this cell passed on. A chunk
   // still unlit has none to lose, but the lit chunk below it took sunlight down this column
   // because the column was open.
-  const int column = int((x & 15) * 16 + (y & 15));
+  const int column = columnIndex(int(x & chunkMaskX), int(y & chunkMaskY));
   const int8_t before = c->skyLight[i];
   if (!(c->pendingWork & PendingWork::Lighting)) {
     if (before > 0) shadedCells.push_back({x, y, z, before, -1});
-  } else if (c->columnTop[column] == -1) {
-    shadedCells.push_back({x, y, c->z - 1, 15, 4});
+  } else if (c->columnTop[column] == openColumn) {
+    shadedCells.push_back({x, y, c->z - 1, LightLevel::OpenSky, 4});
   }
-  c->skyLight.set(i, -1);
-  c->ensureSourceLight()[i] = -1;
-  const int8_t lz = int8_t(z & 31);
+  c->skyLight.set(i, LightLevel::Opaque);
+  c->ensureSourceLight()[i] = LightLevel::Opaque;
+  const int8_t lz = int8_t(z & chunkMaskZ);
   if (lz > c->columnTop[column]) c->columnTop[column] = lz;
 }
 

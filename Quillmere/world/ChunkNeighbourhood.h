@@ -47,7 +47,7 @@ class ChunkNeighbourhood {
     const int64_t rx = x - neighbourhoodOrigin.x, ry = y - neighbourhoodOrigin.y,
                   rz = z - neighbourhoodOrigin.z;
     if (uint64_t(rx) >= 48 || uint64_t(ry) >= 48 || uint64_t(rz) >= 96) return nullptr;
-    return lightingChunks[9 * (rx >> 4) + 3 * (ry >> 4) + (rz >> 5)];
+    return lightingChunks[9 * (rx >> chunkShiftX) + 3 * (ry >> chunkShiftY) + (rz >> chunkShiftZ)];
   }
 
   Coord3 lightingOrigin;

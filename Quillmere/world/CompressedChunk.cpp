@@ -282,10 +282,10 @@ Chunk* decompressChunk(CompressedChunk* record) {
     return nullptr;
   }
   readChunkImage(*chunk, image);
-  const bool consistent = chunk->key == record->key && chunk->dimX == chunkSizeX &&
-                          chunk->dimY == chunkSizeY && chunk->dimZ == chunkSizeZ &&
-                          chunk->key == chunkKey(chunk->x >> 4, chunk->y >> 4, chunk->z >> 5) &&
-                          (chunk->x & 15) == 0 && (chunk->y & 15) == 0 && (chunk->z & 31) == 0;
+  const bool consistent =
+      chunk->key == record->key && chunk->dimX == chunkSizeX && chunk->dimY == chunkSizeY &&
+      chunk->dimZ == chunkSizeZ && chunk->key == chunkKeyOfBlock(chunk->x, chunk->y, chunk->z) &&
+      (chunk->x & chunkMaskX) == 0 && (chunk->y & chunkMaskY) == 0 && (chunk->z & chunkMaskZ) == 0;
   bool ok = consistent;
   if (ok && record->sourceLight.present())
     ok = uncompressBlob(record->sourceLight, chunk->ensureSourceLight(), chunkCells);

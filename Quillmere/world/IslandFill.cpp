@@ -361,11 +361,11 @@ void IslandFill::write() {
           sourceLight = chunk->ensureSourceLight();
           skyLight = chunk->skyLight.ensure();
         }
-        const bool first = uint8_t(chunk->columnTop[column]) == 255;
+        const bool first = chunk->columnTop[column] == openColumn;
         const int index = localIndex(lx, ly, lz);
         blocks[index] = o == Solid ? Stone : first ? Grass : Dirt;
-        skyLight[index] = -1;
-        sourceLight[index] = -1;
+        skyLight[index] = LightLevel::Opaque;
+        sourceLight[index] = LightLevel::Opaque;
         if (first) chunk->columnTop[column] = int8_t(lz);
         chunk->columnBottom[column] = int8_t(lz);
       }

@@ -8,6 +8,14 @@
 
 namespace Quillmere {
 
+namespace LightLevel {
+// Sky light under open sky: it passes straight down without fading.
+constexpr int8_t OpenSky = 15;
+// Marks a cell of sky or source light holds in place of a level: light does not pass it (an opaque
+// block; a neighbour that is not loaded reads so too), or it was darkened and waits to be recomputed.
+constexpr int8_t Opaque = -1, AwaitingRecompute = -2;
+}  // namespace LightLevel
+
 class LightCells {
  public:
   static constexpr int count = 8192;

@@ -80,11 +80,11 @@ void OperariusTalpinis::storeChunk(Chunk* c) {
   delete slot;
   slot = c;
   loadedChunkSet.insert(c->key);
-  box.set({c->x >> 4, c->y >> 4, c->z >> 5}, LoadBox::Loaded);
+  box.set({c->x >> chunkShiftX, c->y >> chunkShiftY, c->z >> chunkShiftZ}, LoadBox::Loaded);
 }
 
 bool OperariusTalpinis::storeGenerated(Chunk* c) {
-  const Coord3 at = {c->x >> 4, c->y >> 4, c->z >> 5};
+  const Coord3 at = {c->x >> chunkShiftX, c->y >> chunkShiftY, c->z >> chunkShiftZ};
   std::lock_guard<std::recursive_mutex> mapGuard(chunkMapLock);
   std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
   if (hasRecord(c->key) || loadedChunkSet.count(c->key) || chunkMap.count(c->key)) {

@@ -73,7 +73,7 @@ Coord3 OperariusTalpinis::predictedChunk() const {
     // conversion would otherwise be undefined.
     p[i] = std::isfinite(v) && std::fabs(v) < 9.2e18f ? int64_t(v) : (v > 0 ? INT64_MAX : INT64_MIN);
   }
-  return {p[0] >> 4, p[1] >> 4, p[2] >> 5};
+  return {p[0] >> chunkShiftX, p[1] >> chunkShiftY, p[2] >> chunkShiftZ};
 }
 
 void OperariusTalpinis::startThread() {
@@ -178,7 +178,7 @@ void OperariusTalpinis::spillFarRecords(const Coord3& p, int64_t r) {
     // The key's parts, as they come apart for every chunk of a world (its chunk coordinates lie
     // far from zero); a key that does not come apart so only lands nearer or farther.
     const int64_t key = it->first;
-    const bool far = outOfReach(p, {key >> 40, (key >> 20) & 0xFFFFF, key & 0xFFFFF}, reach, layers);
+    const bool far = outOfReach(p, chunkKeyParts(key), reach, layers);
     if (!far || !it->second || !spilledRecords.put(*it->second)) {
       ++it;
       continue;
@@ -363,7 +363,7 @@ void OperariusTalpinis::unloadPass() {
     std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
     moved = moved || tooManyGiven;
     auto leaves = [&](const Chunk* c) {
-      return outOfReach(p, {c->x >> 4, c->y >> 4, c->z >> 5}, r + 1, half(r));
+      return outOfReach(p, {c->x >> chunkShiftX, c->y >> chunkShiftY, c->z >> chunkShiftZ}, r + 1, half(r));
     };
     if (moved) {
       for (auto it = chunkMap.begin(); it != chunkMap.end();) {
@@ -397,7 +397,7 @@ void OperariusTalpinis::unloadPass() {
   // and the covering map changes hands under storeLock.
   for (size_t i = 0; i < leavingChunks.size(); ++i) {
     Chunk* c = leavingChunks[i];
-    const Coord3 at = {c->x >> 4, c->y >> 4, c->z >> 5};
+    const Coord3 at = {c->x >> chunkShiftX, c->y >> chunkShiftY, c->z >> chunkShiftZ};
     const bool stopping = stopRequested.load();
     c->flags |= ChunkFlags::Rebuild;
     std::unique_ptr<CompressedChunk> record(stopping ? nullptr : compressChunk(c, false));

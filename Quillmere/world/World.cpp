@@ -80,7 +80,7 @@ int8_t World::getSkyLightValue(int64_t x, int64_t y, int64_t z) const {
 int8_t World::getCoveringType(int64_t x, int64_t y, int64_t z, int face) const {
   Chunk* c = chunkOfBlock(x, y, z);
   if (!c) return 0;
-  return c->getCoveringType(x & 15, y & 15, z & 31, face);
+  return c->getCoveringType(x & chunkMaskX, y & chunkMaskY, z & chunkMaskZ, face);
 }
 
 void World::markLoaded(int64_t x, int64_t y, int64_t z) {
@@ -139,7 +139,7 @@ void World::removeCovering(int64_t x, int64_t y, int64_t z, int face) {
   if (!c) return;
   c->flags |= ChunkFlags::Modified;
   markDirtyAndQueue(x, y, z);
-  const int lx = int(x & 15), ly = int(y & 15), lz = int(z & 31);
+  const int lx = int(x & chunkMaskX), ly = int(y & chunkMaskY), lz = int(z & chunkMaskZ);
   const int8_t removed = c->getCoveringType(lx, ly, lz, face);
   const uint16_t level = removed >= 0 && removed < coveringTypeCount ? coveringTypes[removed].lightLevel : 0;
   if (!c->coverings) c->flags &= uint16_t(~ChunkFlags::GeneratedEmpty);
@@ -155,7 +155,7 @@ void World::applyCoveringToBlock(int coveringType, int64_t x, int64_t y, int64_t
   markDirtyAndQueue(x, y, z);
   c->flags |= ChunkFlags::Modified;
   if (!c->coverings) c->flags &= uint16_t(~ChunkFlags::GeneratedEmpty);
-  const int lx = int(x & 15), ly = int(y & 15), lz = int(z & 31);
+  const int lx = int(x & chunkMaskX), ly = int(y & chunkMaskY), lz = int(z & chunkMaskZ);
   c->ensureCoverings()[coveringKey(lx, ly, lz)].face[face] = uint8_t(coveringType);
   // clang-format off
   assert(c->getCoveringType(x - c->x,y - c->y,z - c->z,face) == coveringType);

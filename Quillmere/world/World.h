@@ -115,7 +115,7 @@ class World : public ResourceWrapper {
   void relightSkyLight(int64_t x, int64_t y, int64_t z);
   void relightSourceLight(int64_t x, int64_t y, int64_t z);
   void markDirtyColoring(int64_t x, int64_t y, int64_t z);
-  // A second way to darken and rebuild light through the -2 mark; the edits above do not use it.
+  // A second way to darken and rebuild light through the recompute mark; the edits above do not use it.
   void markSkyLightForRecompute(int64_t x, int64_t y, int64_t z, int level, int direction);
   int8_t recomputeSkyLight(int64_t x, int64_t y, int64_t z, int direction);
   void markSourceLightForRecompute(int64_t x, int64_t y, int64_t z, int level, int direction);

@@ -26,8 +26,10 @@ inline bool letsLightThrough(uint8_t type) {
 
 inline int8_t clampLevel(int level) { return int8_t(level > 127 ? 127 : level); }
 
-// The source light a chunk without the array holds: none, and -1 where light cannot pass.
-inline int8_t sourceLightWithoutArray(const Chunk& c, int i) { return letsLightThrough(c.blockAt(i)) ? 0 : -1; }
+// The source light a chunk without the array holds: none, and the opaque mark where light cannot pass.
+inline int8_t sourceLightWithoutArray(const Chunk& c, int i) {
+  return letsLightThrough(c.blockAt(i)) ? 0 : LightLevel::Opaque;
+}
 
 // Light about to enter a chunk that has held none: its array, with the opaque rule applied.
 int8_t* makeSourceLight(Chunk& c) {
@@ -192,7 +194,7 @@ void World::spreadSkyLight(int64_t x, int64_t y, int64_t z, int level, int direc
   const int back = direction < 0 ? -1 : oppositeFace(direction);
   for (int d : skyOrder) {
     if (d == back) continue;
-    const int next = d == down && level == 15 ? 15 : level - 1;
+    const int next = d == down && level == LightLevel::OpenSky ? LightLevel::OpenSky : level - 1;
     spreadSkyLight(x + faceDirections[d][0], y + faceDirections[d][1], z + faceDirections[d][2], next, d);
   }
 }
@@ -214,8 +216,8 @@ void World::darkenSkyLight(int64_t x, int64_t y, int64_t z, int level, int direc
       if (d != back)
         darkenSkyLight(x + faceDirections[d][0], y + faceDirections[d][1], z, level - 1, d, entries);
     // A step that travelled up came from below; one that travelled down came from above.
-    if (level == 15) {
-      if (direction != up) darkenSkyLight(x, y, z - 1, 15, down, entries);
+    if (level == LightLevel::OpenSky) {
+      if (direction != up) darkenSkyLight(x, y, z - 1, LightLevel::OpenSky, down, entries);
     } else {
       if (direction != up) darkenSkyLight(x, y, z - 1, level - 1, down, entries);
       if (direction != down) darkenSkyLight(x, y, z + 1, level - 1, up, entries);
@@ -230,12 +232,12 @@ void World::darkenSkyLight(int64_t x, int64_t y, int64_t z, int level, int direc
 }
 
 int8_t World::skyLightFromNeighbours(int64_t x, int64_t y, int64_t z) const {
-  // Read without creating arrays: a neighbour that is not loaded counts -1.
+  // Read without creating arrays: a neighbour that is not loaded counts as opaque.
   auto level = [this](int64_t nx, int64_t ny, int64_t nz) -> int {
     const Chunk* c = chunkOfBlock(nx, ny, nz);
-    return c ? c->skyLight[blockIndex(nx, ny, nz)] : -1;
+    return c ? c->skyLight[blockIndex(nx, ny, nz)] : LightLevel::Opaque;
   };
-  if (level(x, y, z + 1) == 15) return 15;
+  if (level(x, y, z + 1) == LightLevel::OpenSky) return LightLevel::OpenSky;
   int best = 0;
   for (int d = 0; d < 6; ++d) {
     const int value = level(x + faceDirections[d][0], y + faceDirections[d][1], z + faceDirections[d][2]) - 1;
@@ -268,7 +270,7 @@ void World::occludeSkyLight(int64_t x, int64_t y, int64_t z) {
   int8_t& cell = c->skyLight.cell(i);
   // The starting cell is gathered last; it is opaque now and takes no part in the refill.
   if (!entries.empty() && entries.back().cell == &cell) entries.pop_back();
-  cell = -1;
+  cell = LightLevel::Opaque;
   relax(entries);
 }
 
@@ -283,7 +285,7 @@ void World::occludeSourceLight(int64_t x, int64_t y, int64_t z) {
     darkenSourceLight(x, y, z, level, -1, entries);
     if (!entries.empty() && entries.front().cell == &c->sourceLight[i]) entries.erase(entries.begin());
   }
-  c->sourceLight[i] = -1;
+  c->sourceLight[i] = LightLevel::Opaque;
   if (!entries.empty()) relax(entries);
 }
 
@@ -324,15 +326,15 @@ void World::relax(std::vector<RelaxEntry>& entries) {
 void World::markSkyLightForRecompute(int64_t x, int64_t y, int64_t z, int level, int direction) {
   int8_t* cell = getLight(x, y, z);
   if (!cell || *cell != level) return;
-  *cell = -2;
+  *cell = LightLevel::AwaitingRecompute;
   markDirtyColoring(x, y, z);
   if (level < 2) return;
   const int back = direction < 0 ? -1 : oppositeFace(direction);
   for (int d = 0; d < 4; ++d)
     if (d != back)
       markSkyLightForRecompute(x + faceDirections[d][0], y + faceDirections[d][1], z, level - 1, d);
-  if (level == 15) {
-    if (direction != up) markSkyLightForRecompute(x, y, z - 1, 15, down);
+  if (level == LightLevel::OpenSky) {
+    if (direction != up) markSkyLightForRecompute(x, y, z - 1, LightLevel::OpenSky, down);
   } else {
     if (direction != up) markSkyLightForRecompute(x, y, z - 1, level - 1, down);
     if (direction != down) markSkyLightForRecompute(x, y, z + 1, level - 1, up);
@@ -342,7 +344,7 @@ void World::markSkyLightForRecompute(int64_t x, int64_t y, int64_t z, int level,
 int8_t World::recomputeSkyLight(int64_t x, int64_t y, int64_t z, int direction) {
   int8_t* cell = getLight(x, y, z);
   if (!cell) return 0;
-  const bool marked = *cell == -2;
+  const bool marked = *cell == LightLevel::AwaitingRecompute;
   if (marked) *cell = skyLightFromNeighbours(x, y, z);
   if (marked || direction < 0) {
     const int back = direction < 0 ? -1 : oppositeFace(direction);
@@ -360,7 +362,7 @@ int8_t World::recomputeSkyLight(int64_t x, int64_t y, int64_t z, int direction) 
 void World::markSourceLightForRecompute(int64_t x, int64_t y, int64_t z, int level, int direction) {
   int8_t* cell = getSourceLight(x, y, z);
   if (!cell || *cell != level) return;
-  *cell = -2;
+  *cell = LightLevel::AwaitingRecompute;
   markDirtyColoring(x, y, z);
   if (level < 2) return;
   const int back = direction < 0 ? -1 : oppositeFace(direction);
@@ -373,7 +375,7 @@ void World::markSourceLightForRecompute(int64_t x, int64_t y, int64_t z, int lev
 int8_t World::recomputeSourceLight(int64_t x, int64_t y, int64_t z, int direction) {
   int8_t* cell = getSourceLight(x, y, z);
   if (!cell) return 0;
-  if (*cell != -2) return int8_t(*cell - 1);
+  if (*cell != LightLevel::AwaitingRecompute) return int8_t(*cell - 1);
   *cell = sourceLightFromNeighbours(x, y, z);
   const int back = direction < 0 ? -1 : oppositeFace(direction);
   for (int d = 0; d < 6; ++d) {

@@ -35,6 +35,8 @@ TEST(ChunkCoordinates, KeysIndicesAndNegativeCoordinates) {
   EXPECT_EQ(chunkKeyOfBlock(0, 16, 0), int64_t(1) << 20);
   EXPECT_EQ(chunkKeyOfBlock(16, 0, 0), int64_t(1) << 40);
   EXPECT_EQ(chunkKeyOfBlock(0, 0, 32) - chunkKeyOfBlock(0, 0, 31), 1);
+  for (const Coord3& chunk : {chunkOfStartPoint(), Coord3{-1, 2, 3}, Coord3{0, 0, 0}})
+    EXPECT_EQ(chunkKeyParts(chunkKey(chunk.x, chunk.y, chunk.z)), chunk) << chunk.x;
   EXPECT_EQ(blockOfStartPoint(), (Coord3{5120136, 5120136, 5120272}));
   EXPECT_EQ(chunkOfStartPoint(), (Coord3{320008, 320008, 160008}));
   EXPECT_EQ(blockToMacroChunk(blockOfStartPoint()), (Coord3{20000, 20000, 10000}));
