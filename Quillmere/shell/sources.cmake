@@ -1,5 +1,5 @@
 # Sources of Quillmere/shell, listed one per line.
-target_sources(Quillmere PRIVATE
+target_sources(quillmere_shell PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ArsTalpinis.cpp
   ${CMAKE_CURRENT_LIST_DIR}/BulletTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GameInfo.cpp
