@@ -7,7 +7,6 @@
 #include "Quillmere/world/ByteStream.h"
 #include "physics/PhysicsMechanism.h"
 #include "world/MechanismKinds.h"
-#include "world/WorldLinks.h"
 #include "world/WorldMechanism.h"
 
 using namespace Quillmere;
@@ -29,13 +28,12 @@ TEST_F(MechanismKindsTest, TheWorldAndPhysicsPartsOfEveryTypeAreTheMechanismsOwn
   }
 }
 
-// A world save of one lever, written and read by the world alone (no links installed), while the
-// kinds are installed, removed, and removed by an owner that is not the installed one.
-TEST_F(MechanismKindsTest, AWorldSaveReadsItsMechanismsOnlyWhileTheKindsAreInstalled) {
-  ASSERT_EQ(WorldLinks::readMechanism, nullptr);
+// A lever's record, read by the world's reader while the kinds are installed, removed by an owner
+// that is not the installed one, and removed by their owner.
+TEST_F(MechanismKindsTest, TheWorldReadsAMechanismsRecordOnlyWhileTheKindsAreInstalled) {
   Mechanism* lever = place(LeverType, 166, 165, 330);
   ByteStream saved;
-  world->serializeData(saved);
+  lever->serializeData(saved);
   ASSERT_FALSE(saved.failed());
 
   struct OtherKinds final : MechanismKinds {
@@ -57,34 +55,28 @@ TEST_F(MechanismKindsTest, AWorldSaveReadsItsMechanismsOnlyWhileTheKindsAreInsta
     SCOPED_TRACE(c.name);
     if (c.removed) MechanismKinds::remove(c.removed);
     ByteStream in(saved.bytes);
-    std::unique_ptr<World> loaded(new World());
     errorPrinter.capturing = true;
     errorPrinter.captureBuffer.clear();
-    loaded->unserializeData(in);
+    std::unique_ptr<Mechanism> read(readMechanismRecord(LeverType, in));
     errorPrinter.capturing = false;
     const std::string printed = errorPrinter.captureBuffer;
     MechanismKinds::install(installed);
 
     if (c.reads) {
       EXPECT_FALSE(in.failed());
-      ASSERT_EQ(loaded->mechanisms.size(), 1u);
-      Mechanism* read = loaded->mechanisms.begin()->second;
+      ASSERT_NE(read, nullptr);
       EXPECT_EQ(read->type, LeverType);
       EXPECT_EQ(read->id, lever->id);
       EXPECT_EQ(read->position, lever->position);
+      EXPECT_EQ(world->getMechanism(lever->id), lever) << "reading enters nothing in the world";
+      // The copy carries the lever's id: it must not take the lever's entry when it goes.
+      read->id = 0;
     } else {
       EXPECT_TRUE(in.failed());
-      EXPECT_TRUE(loaded->mechanisms.empty());
+      EXPECT_EQ(read, nullptr);
       EXPECT_NE(printed.find("<!>"), std::string::npos) << printed;
       EXPECT_NE(printed.find("knows no kinds of mechanism"), std::string::npos) << printed;
     }
-    // The world does not own what it read: the copies leave without touching the fixture's world.
-    for (auto& entry : loaded->mechanisms) {
-      entry.second->id = 0;
-      delete entry.second;
-    }
-    loaded->mechanisms.clear();
-    currentWorld = world.get();
   }
 }
 
