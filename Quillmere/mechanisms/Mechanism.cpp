@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <type_traits>
 
 #include "core/OrvelToString.h"
 #include "core/Printer_t.h"
@@ -56,6 +57,8 @@ class MechanismKindsHere final : public MechanismKinds {
   }
 };
 
+static_assert(std::is_trivially_destructible<MechanismKindsHere>::value,
+              "the installed kinds must outlive every file's teardown");
 const MechanismKindsHere mechanismKindsHere;
 [[maybe_unused]] const bool mechanismKindsInstalled =
     (MechanismKinds::install(&mechanismKindsHere), true);
