@@ -9,7 +9,7 @@ packages=(
   libsdl2-dev libgl1-mesa-dev libgl1-mesa-dri libglu1-mesa-dev libglew-dev
   xvfb xauth x11-utils
   liblua5.1-0-dev zlib1g-dev libpng-dev libbullet-dev
-  libboost-dev libboost-thread-dev libboost-filesystem-dev libboost-system-dev
+  libboost-dev libboost-filesystem-dev libboost-system-dev
   clang libclang-rt-14-dev fonts-dejavu-core libfreetype-dev
   xdotool libx11-dev
   ninja-build lld

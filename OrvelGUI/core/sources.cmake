@@ -1,5 +1,5 @@
 # Sources of OrvelGUI/core, listed one per line.
-target_sources(OrvelGUI PRIVATE
+target_sources(orvel_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/OrvelVersion.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OrvelStreams.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ResourceWrapper.cpp

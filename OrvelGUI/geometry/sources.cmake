@@ -1,5 +1,5 @@
 # Sources of OrvelGUI/geometry, listed one per line.
-target_sources(OrvelGUI PRIVATE
+target_sources(orvel_geometry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Vertex.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OrvelGL.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GeometryAssert.cpp

@@ -1,5 +1,5 @@
 # Sources of OrvelGUI/graphics, listed one per line.
-target_sources(OrvelGUI PRIVATE
+target_sources(orvel_graphics PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/LibraryHost.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ObjMtlParser.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ObjMeshBuilder.cpp

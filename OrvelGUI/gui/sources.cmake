@@ -1,5 +1,5 @@
 # Sources of OrvelGUI/gui, listed one per line.
-target_sources(OrvelGUI PRIVATE
+target_sources(orvel_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Conflux_t.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WidgetMakerRegistry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DesktopShell.cpp

@@ -1,5 +1,5 @@
 # Sources of OrvelGUI/widgets, listed one per line.
-target_sources(OrvelGUI PRIVATE
+target_sources(orvel_widgets PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Console_t.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WidgetLibraryMakers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConsolePrinter_t.cpp

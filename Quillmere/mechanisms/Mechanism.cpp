@@ -5,14 +5,17 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <type_traits>
 
 #include "core/OrvelToString.h"
 #include "core/Printer_t.h"
 #include "core/SignalRegistry_t.h"
 #include "geometry/BoxMeshBuilders.h"
 #include "gui/WindowingSystem_t.h"
+#include "mechanisms/MechanismFactory.h"
 #include "mechanisms/MechanismLinks.h"
 #include "widgets/OrvelWindow.h"
+#include "world/MechanismKinds.h"
 #include "world/World.h"
 
 namespace Quillmere {
@@ -41,8 +44,26 @@ void readVertex(Orvel::stream& s, Vertex<3, float>& v) {
 
 }  // namespace
 
-WorldMechanism* worldPart(Mechanism* mechanism) { return mechanism; }
-PhysicsMechanism* physicsPart(Mechanism* mechanism) { return mechanism; }
+namespace {
+
+// The world store's view of the classes defined here. It is installed while the program starts,
+// before any mechanism can exist, and stays for the whole run (it is trivially destroyed, so it
+// answers even while other files are torn down).
+class MechanismKindsHere final : public MechanismKinds {
+ public:
+  WorldMechanism* worldPart(Mechanism* mechanism) const override { return mechanism; }
+  Mechanism* readRecord(int64_t type, Orvel::stream& stream) const override {
+    return unserializeMechanism(type, stream);
+  }
+};
+
+static_assert(std::is_trivially_destructible<MechanismKindsHere>::value,
+              "the installed kinds must outlive every file's teardown");
+const MechanismKindsHere mechanismKindsHere;
+[[maybe_unused]] const bool mechanismKindsInstalled =
+    (MechanismKinds::install(&mechanismKindsHere), true);
+
+}  // namespace
 
 Mechanism::Mechanism(int64_t typeCode, int64_t bx, int64_t by, int64_t bz, int64_t placedFace)
     : PhysicsMechanism(typeCode, placedFace) {

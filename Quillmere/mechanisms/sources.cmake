@@ -1,5 +1,5 @@
 # Sources of Quillmere/mechanisms, listed one per line.
-target_sources(Quillmere PRIVATE
+target_sources(quillmere_mechanisms PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Mechanism.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MechanismValue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MechanismLinks.cpp

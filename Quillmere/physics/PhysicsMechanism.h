@@ -39,8 +39,7 @@ class PhysicsMechanism : public PhysicsEntity, public WorldMechanism {
   virtual void updatePhysics() = 0;
 };
 
-// Defined with `Mechanism`, above the physics: the physics world's part of a mechanism (null for
-// null).
+// The physics world's part of a mechanism (null for null).
 PhysicsMechanism* physicsPart(Mechanism* mechanism);
 
 }  // namespace Quillmere

@@ -1,7 +1,8 @@
 # Sources of Quillmere/physics, listed one per line.
-target_sources(Quillmere PRIVATE
+target_sources(quillmere_physics PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/GameEntity.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MotionStates.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PhysicsMechanism.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConstructionMotionState.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Construction.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LightShading.cpp

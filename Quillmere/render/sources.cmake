@@ -9,4 +9,4 @@ set(QUILLMERE_RENDER_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GraphicsBridgeMechanisms.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OcclusionCuller.cpp
 )
-target_sources(Quillmere PRIVATE ${QUILLMERE_RENDER_SOURCES})
+target_sources(quillmere_render PRIVATE ${QUILLMERE_RENDER_SOURCES})

@@ -51,11 +51,11 @@ class WorldMechanism : public ResourceWrapper {
   int64_t constructionId = 0;
 };
 
-// Both are defined above the world store, with `Mechanism` and its factory. The world's part of a
-// mechanism (null for null):
+// Both are answered by the installed MechanismKinds. The world's part of a mechanism (null for
+// null):
 WorldMechanism* worldPart(Mechanism* mechanism);
-// The factory's mechanism of that type filled from its record; null for an unknown type or a
-// damaged record. The world reads records with it while WorldLinks::readMechanism is empty.
-Mechanism* unserializeMechanism(int64_t type, Orvel::stream& stream);
+// The mechanism of that type filled from its record; null for an unknown type, a damaged record
+// or no kinds installed. The world reads records with it while WorldLinks::readMechanism is empty.
+Mechanism* readMechanismRecord(int64_t type, Orvel::stream& stream);
 
 }  // namespace Quillmere

@@ -192,7 +192,7 @@ void World::unserializeData(Orvel::stream& stream) {
     int64_t type = 0;
     if (!readRaw<int64_t>(stream, type)) return damaged("truncated mechanism type");
     Mechanism* read = WorldLinks::readMechanism ? WorldLinks::readMechanism(type, stream)
-                                                : unserializeMechanism(type, stream);
+                                                : readMechanismRecord(type, stream);
     WorldMechanism* m = worldPart(read);
     // A mechanism that is refused must not take another one's entry with it when it goes.
     auto refuse = [&](const char* why) {

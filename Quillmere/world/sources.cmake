@@ -9,6 +9,7 @@ set(QUILLMERE_WORLD_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/IslandGenerator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LightCells.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LoadBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MechanismKinds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OccupiedBoxes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OperariusTalpinis.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OperariusTalpinisRecord.cpp
@@ -23,6 +24,6 @@ set(QUILLMERE_WORLD_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/WorldStartPoint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/WorldLinks.cpp
 )
-target_sources(Quillmere PRIVATE ${QUILLMERE_WORLD_SOURCES})
+target_sources(quillmere_world PRIVATE ${QUILLMERE_WORLD_SOURCES})
 # Terrain must come out bit-identical on every machine: no fused multiply-add contraction.
 set_source_files_properties(${QUILLMERE_WORLD_SOURCES} PROPERTIES COMPILE_OPTIONS "-ffp-contract=off")

@@ -1,6 +1,6 @@
 // A developer's screen for geometry shaders: two grids of points drawn through a program whose
 // geometry stage grows every point into a cube, under a keyboard-driven camera. The game never
-// opens it.
+// opens it; `dev_scenes geometry` does.
 #pragma once
 
 #include <memory>

@@ -1,4 +1,4 @@
-#include "shell/BulletTest.h"
+#include "BulletTest.h"
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <GL/glew.h>

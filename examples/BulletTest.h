@@ -1,6 +1,7 @@
 // A developer's scene for trying the rigid-body engine apart from the game: its own physics
 // world with a noise terrain of static cubes, two shuttling elevators and a box player that walks
-// and jumps, drawn as flat boxes under a free-flying camera. The game never opens it.
+// and jumps, drawn as flat boxes under a free-flying camera. The game never opens
+// it; `dev_scenes bullet` does.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>

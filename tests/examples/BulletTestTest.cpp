@@ -2,9 +2,9 @@
 
 #include <vector>
 
+#include "BulletTest.h"
 #include "gui/Entity.h"
 #include "gui/InputEvent.h"
-#include "shell/BulletTest.h"
 #include "shell/SpecificConflux.h"
 
 using Quillmere::BulletTest;

@@ -1,4 +1,4 @@
-#include "shell/GeometryTestWidget.h"
+#include "GeometryTestWidget.h"
 
 #include <GL/glew.h>
 
