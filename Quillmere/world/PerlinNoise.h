@@ -103,6 +103,15 @@ class PerlinNoise {
  private:
   void fill(int64_t seed, bool unit);
   void updateStrides();
+  // Calls term(k, amplitude, multiplier) for octaves 0 .. count - 1.
+  template <typename Term>
+  void forEachOctave(int count, float firstMultiplier, Term term) const;
+  // The octave sums at coordinates already multiplied by the frequencies.
+  float octaveSum2(float x, float y) const;
+  float octaveSum3(float x, float y, float z) const;
+  // Sums sum(scale) over the layers, the scale doubling from 1.
+  template <typename Sum>
+  float layered(int layers, bool ridge, Sum sum) const;
   float layered3(int layers, float x, float y, float z, bool ridge) const;
   float layered2(int layers, float x, float y, bool ridge) const;
 
