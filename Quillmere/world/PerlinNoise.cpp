@@ -115,24 +115,45 @@ void PerlinNoise::setSizeW(uint64_t n) {
   updateStrides();
 }
 
-void PerlinNoise::randomize(int64_t seed) { fill(seed, false); }
-void PerlinNoise::randomizeUnit(int64_t seed) { fill(seed, true); }
+void PerlinNoise::randomize(int64_t seed) {
+  prepareLattice(seed, false);
+  drawTable();
+}
+void PerlinNoise::randomizeUnit(int64_t seed) {
+  prepareLattice(seed, true);
+  drawTable();
+}
+void PerlinNoise::randomizeWhenRead(int64_t seed) { prepareLattice(seed, false); }
 
-void PerlinNoise::fill(int64_t seed, bool unit) {
+void PerlinNoise::prepareLattice(int64_t seed, bool unit) {
+  // The time is taken now, not when the table is drawn.
   if (seed == -1) seed = int64_t(std::time(nullptr));
-  MinimalStandardGenerator generator(seed);
-  uint64_t n = tableSize();
-  table_.reset();
-  table_ = std::shared_ptr<float[]>(new float[n]);
-  float* t = table_.get();
-  for (uint64_t i = 0; i < n; ++i) {
+  // Copies keep the table they share; this object alone moves to the new one.
+  lattice_.reset();
+  lattice_ = std::make_shared<Lattice>();
+  lattice_->seed = seed;
+  lattice_->unit = unit;
+  lattice_->size = tableSize();
+}
+
+float* PerlinNoise::drawTable() const {
+  if (!lattice_) return nullptr;
+  Lattice& l = *lattice_;
+  std::lock_guard<std::mutex> guard(l.drawing);
+  if (float* values = l.values.load(std::memory_order_relaxed)) return values;
+  MinimalStandardGenerator generator(l.seed);
+  l.storage.reset(new float[l.size]);
+  float* t = l.storage.get();
+  for (uint64_t i = 0; i < l.size; ++i) {
     double u = double(generator.next() - 1) / 2147483646.0;
-    t[i] = unit ? float(u) : float(2.0 * u - 1.0);
+    t[i] = l.unit ? float(u) : float(2.0 * u - 1.0);
   }
+  l.values.store(t, std::memory_order_release);
+  return t;
 }
 
 float PerlinNoise::sample3(float x, float y, float z, uint64_t w) const {
-  return trilinear(table_.get() + w * strideW, axis(x, maskX, 1), axis(y, maskY, sizeX),
+  return trilinear(table() + w * strideW, axis(x, maskX, 1), axis(y, maskY, sizeX),
                    axis(z, maskZ, strideZ));
 }
 
@@ -161,7 +182,7 @@ bool PerlinNoise::sample3Bounds(const float lo[3], const float hi[3], uint64_t w
     spans[i] = uint64_t(hi[i]) - first[i];
     if (spans[i] > 16) return false;
   }
-  const float* t = table_.get();
+  const float* t = table();
   if (!t) return false;
   const float* s = t + w * strideW;
   if (spans[0] + 2 <= maxCuts && spans[1] + 2 <= maxCuts && spans[2] + 2 <= maxCuts &&
@@ -273,7 +294,7 @@ bool PerlinNoise::octaveNoise3Bounds(const float lo[3], const float hi[3], float
 }
 
 float PerlinNoise::sample2(float x, float y, uint64_t layer) const {
-  const float* t = table_.get();
+  const float* t = table();
   float ix, iy;
   float fx = std::modf(x, &ix), fy = std::modf(y, &iy);
   uint64_t lx = latticeIndex(x), ly = latticeIndex(y);
@@ -305,7 +326,7 @@ float PerlinNoise::octaveNoise1(float t) const {
     const uint64_t l = latticeIndex(c);
     float ic;
     const float f = std::modf(c, &ic);
-    const float* s = table_.get() + (uint64_t(k) & maskY) * sizeX;
+    const float* s = table() + (uint64_t(k) & maskY) * sizeX;
     total += a * lerp(s[l & maskX], s[(l + 1) & maskX], f);
   });
   return total;

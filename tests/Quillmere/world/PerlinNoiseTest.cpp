@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "world/PerlinNoise.h"
 
@@ -313,4 +315,40 @@ TEST(PerlinNoise, OctaveAndLayeredSumsAreTheirPlainDefinitionsBitForBit) {
       EXPECT_EQ(bitsOf(multipliers[k]), bitsOf(fm)) << k;
     }
   }
+}
+
+// A table left until first read comes out as randomize draws it, once, shared by every copy
+// made before, whichever copy and thread read first; randomizing again moves only that object.
+TEST(PerlinNoise, ATableLeftUntilReadIsDrawnOnceAsRandomizeDrawsIt) {
+  PerlinNoise eager = sized(16, 16, 16, 4), lazy = sized(16, 16, 16, 4);
+  eager.randomize(31337);
+  lazy.randomizeWhenRead(31337);
+  EXPECT_TRUE(eager.drawn());
+  EXPECT_FALSE(lazy.drawn());
+  std::vector<PerlinNoise> copies(6, lazy);
+  EXPECT_FALSE(lazy.drawn()) << "copying draws nothing";
+  std::vector<const float*> seen(copies.size());
+  std::vector<float> sums(copies.size());
+  std::vector<std::thread> readers;
+  for (size_t i = 0; i < copies.size(); ++i)
+    readers.emplace_back([&, i] {
+      sums[i] = copies[i].octaveNoise3(5.5f, 6.25f, 7.0f);
+      seen[i] = copies[i].table();
+    });
+  for (std::thread& t : readers) t.join();
+  ASSERT_TRUE(lazy.drawn());
+  for (size_t i = 0; i < copies.size(); ++i) {
+    EXPECT_EQ(seen[i], lazy.table()) << i;
+    EXPECT_EQ(sums[i], eager.octaveNoise3(5.5f, 6.25f, 7.0f)) << i;
+  }
+  ASSERT_EQ(lazy.tableSize(), eager.tableSize());
+  EXPECT_EQ(std::memcmp(lazy.table(), eager.table(), sizeof(float) * eager.tableSize()), 0);
+
+  PerlinNoise moved = lazy;
+  moved.randomizeWhenRead(7);
+  EXPECT_FALSE(moved.drawn());
+  EXPECT_EQ(copies[0].table(), lazy.table());
+  EXPECT_NE(moved.table()[0], lazy.table()[0]);
+  EXPECT_FALSE(PerlinNoise().drawn());
+  EXPECT_EQ(PerlinNoise().table(), nullptr);
 }
