@@ -185,6 +185,35 @@ bool PerlinNoise::sample3Bounds(const float lo[3], const float hi[3], uint64_t w
   const float* t = table();
   if (!t) return false;
   const float* s = t + w * strideW;
+  if ((spans[0] | spans[1] | spans[2]) == 0) {
+    // The common case of a box inside one lattice cell: its extremes lie on its eight corners,
+    // worked out as below (along x, then y, then z), with no cuts between.
+    const uint64_t x0 = first[0] & maskX, x1 = (first[0] + 1) & maskX;
+    const uint64_t y0 = (first[1] & maskY) * sizeX, y1 = ((first[1] + 1) & maskY) * sizeX;
+    const uint64_t z0 = (first[2] & maskZ) * strideZ, z1 = ((first[2] + 1) & maskZ) * strideZ;
+    const float fx[2] = {lo[0] - float(first[0]), hi[0] - float(first[0])};
+    const float fy[2] = {lo[1] - float(first[1]), hi[1] - float(first[1])};
+    const float fz[2] = {lo[2] - float(first[2]), hi[2] - float(first[2])};
+    const float* rows[2][2] = {{s + y0 + z0, s + y0 + z1}, {s + y1 + z0, s + y1 + z1}};
+    float mn = INFINITY, mx = -INFINITY;
+    for (int a = 0; a < 2; ++a) {
+      float alongX[2][2];  // [lattice y][lattice z]
+      for (int j = 0; j < 2; ++j)
+        for (int l = 0; l < 2; ++l) alongX[j][l] = lerp(rows[j][l][x0], rows[j][l][x1], fx[a]);
+      for (int b = 0; b < 2; ++b) {
+        const float y0z = lerp(alongX[0][0], alongX[1][0], fy[b]);
+        const float y1z = lerp(alongX[0][1], alongX[1][1], fy[b]);
+        for (int c = 0; c < 2; ++c) {
+          const float v = lerp(y0z, y1z, fz[c]);
+          mn = std::min(mn, v);
+          mx = std::max(mx, v);
+        }
+      }
+    }
+    low = mn;
+    high = mx;
+    return true;
+  }
   if (spans[0] + 2 <= maxCuts && spans[1] + 2 <= maxCuts && spans[2] + 2 <= maxCuts &&
       spans[0] + spans[1] + spans[2] <= uint64_t(gridSpans)) {
     // The cuts of each axis: the box's ends and the lattice planes between them, each with the
