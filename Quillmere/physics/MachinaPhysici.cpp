@@ -137,7 +137,6 @@ MachinaPhysici::MachinaPhysici() {
 
   softBodyWorldInfo.m_broadphase = broadphase.get();
   softBodyWorldInfo.m_dispatcher = dispatcher.get();
-  softBodyWorldInfo.m_sparsesdf.Initialize();
   softBodyWorldInfo.air_density = 1.2f;
   softBodyWorldInfo.water_density = 0;
   softBodyWorldInfo.water_offset = 0;
@@ -186,7 +185,7 @@ MachinaPhysici::~MachinaPhysici() {
   mechanisms.clear();
   fixedMechanisms.clear();
   constructions.clear();
-  softBodyWorldInfo.m_sparsesdf.Reset();
+  if (ropeFieldMade) softBodyWorldInfo.m_sparsesdf.Reset();
   world.reset();
   solver.reset();
   broadphase.reset();
@@ -205,6 +204,12 @@ void MachinaPhysici::update(float dt) {
     if (state != ISLAND_SLEEPING && state != DISABLE_SIMULATION) refreshBlocksAround(r.get());
   }
   for (auto& r : constructions) refreshBlocksAround(r.get());
+  // Only a step reads the field, and its cells age by steps counted from its making, so making it
+  // here is as good as making it with the world.
+  if (!ropeFieldMade && world->getSoftBodyArray().size() > 0) {
+    softBodyWorldInfo.m_sparsesdf.Initialize();
+    ropeFieldMade = true;
+  }
 
   world->stepSimulation(dt, maxSubSteps, fixedStep);
 
@@ -227,7 +232,7 @@ void MachinaPhysici::update(float dt) {
       shiftReferencePoint(p);
   }
 
-  softBodyWorldInfo.m_sparsesdf.GarbageCollect();
+  if (ropeFieldMade) softBodyWorldInfo.m_sparsesdf.GarbageCollect();
 }
 
 void MachinaPhysici::internalTick(btDynamicsWorld*, float timeStep) {

@@ -132,6 +132,9 @@ class MachinaPhysici {
   // The one unit box of every block body and block item.
   std::unique_ptr<btBoxShape> blockShape;
   btSoftBodyWorldInfo softBodyWorldInfo;
+  // Whether the ropes' distance field (softBodyWorldInfo.m_sparsesdf) has been made: with the
+  // first step that has a rope, as most physics worlds never hold one.
+  bool ropeFieldMade = false;
   int64_t countdownCursor = 0;
   std::vector<BlockBodyRecord> blockBodies;
   std::set<std::array<int64_t, 3>> blockBodyKeys;

@@ -8,7 +8,8 @@ namespace {
 
 // The noise of the seed last randomised. Loading a world again, or the next one of the same
 // seed, takes its table from here rather than drawing 2^21 numbers afresh; no one writes into a
-// worker's table after it is drawn.
+// worker's table after it is drawn. The table is drawn when the worker first generates or
+// grows trees: a world that is only read (and perhaps refused) never draws it.
 std::mutex lastNoiseLock;
 int64_t lastNoiseSeed = 0;
 std::unique_ptr<PerlinNoise> lastNoise;
@@ -21,7 +22,7 @@ PerlinNoise noiseOfSeed(int64_t seed) {
   n.setSizeY(50);
   n.setSizeZ(50);
   n.setSizeW(8);
-  n.randomize(seed);
+  n.randomizeWhenRead(seed);
   // A seed of -1 stands for the calendar time: its table is not that of the next -1.
   if (seed != -1) {
     lastNoise.reset(new PerlinNoise(n));

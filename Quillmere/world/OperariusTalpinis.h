@@ -32,7 +32,7 @@ class GenerationCrew;
 class OperariusTalpinis {
  public:
   // Sizes and randomises the three noise objects with the seed; the table of the seed last
-  // randomised is shared rather than drawn again.
+  // randomised is shared rather than drawn again, and drawn only once something reads it.
   explicit OperariusTalpinis(int64_t seed);
   // Stops and joins the thread if the owner has not, then frees every chunk and record it holds.
   virtual ~OperariusTalpinis();

@@ -40,6 +40,9 @@ class MinimalStandardGenerator {
 };
 
 const float octaveStep = 2.0135f;
+// The three-dimensional sums start a little above the coordinates, the others at them.
+const float firstMultiplier2 = 1.0f;
+const float firstMultiplier3 = 1.01f;
 // Boxes crossing at most this many lattice planes in all are bounded by their cut corners.
 constexpr int gridSpans = 4;
 
@@ -56,6 +59,34 @@ uint64_t PerlinNoise::latticeIndexFar(float c) {
   }
   if (t < -twoTo63) return uint64_t(1) << 63;
   return uint64_t(int64_t(t));
+}
+
+// Every octave sum walks the octaves the same way: the amplitude falls by the persistence and the
+// coordinate multiplier rises by the octave step from one octave to the next.
+template <typename Term>
+void PerlinNoise::forEachOctave(int count, float firstMultiplier, Term term) const {
+  float a = persistence * amplitude, m = firstMultiplier;
+  for (int32_t k = 0; k < count; ++k) {
+    term(k, a, m);
+    a *= persistence;
+    m *= octaveStep;
+  }
+}
+
+// Each layer doubles the scale of the coordinates and divides its sum by it (a ridge folds the
+// sum around a half first).
+template <typename Sum>
+float PerlinNoise::layered(int layers, bool ridge, Sum sum) const {
+  float result = 0.0f, scale = 1.0f;
+  for (int i = 0; i < layers; ++i) {
+    const float s = sum(scale);
+    if (ridge)
+      result += float(std::fabs((double(s) - 0.5) * 2.0 / double(scale)));
+    else
+      result += s / scale;
+    scale *= 2.0f;
+  }
+  return result;
 }
 
 void PerlinNoise::updateStrides() {
@@ -84,35 +115,53 @@ void PerlinNoise::setSizeW(uint64_t n) {
   updateStrides();
 }
 
-void PerlinNoise::randomize(int64_t seed) { fill(seed, false); }
-void PerlinNoise::randomizeUnit(int64_t seed) { fill(seed, true); }
+void PerlinNoise::randomize(int64_t seed) {
+  prepareLattice(seed, false);
+  drawTable();
+}
+void PerlinNoise::randomizeUnit(int64_t seed) {
+  prepareLattice(seed, true);
+  drawTable();
+}
+void PerlinNoise::randomizeWhenRead(int64_t seed) { prepareLattice(seed, false); }
 
-void PerlinNoise::fill(int64_t seed, bool unit) {
+void PerlinNoise::prepareLattice(int64_t seed, bool unit) {
+  // The time is taken now, not when the table is drawn.
   if (seed == -1) seed = int64_t(std::time(nullptr));
-  MinimalStandardGenerator generator(seed);
-  uint64_t n = tableSize();
-  table_.reset();
-  table_ = std::shared_ptr<float[]>(new float[n]);
-  float* t = table_.get();
-  for (uint64_t i = 0; i < n; ++i) {
+  // Copies keep the table they share; this object alone moves to the new one.
+  lattice_.reset();
+  lattice_ = std::make_shared<Lattice>();
+  lattice_->seed = seed;
+  lattice_->unit = unit;
+  lattice_->size = tableSize();
+}
+
+float* PerlinNoise::drawTable() const {
+  if (!lattice_) return nullptr;
+  Lattice& l = *lattice_;
+  std::lock_guard<std::mutex> guard(l.drawing);
+  if (float* values = l.values.load(std::memory_order_relaxed)) return values;
+  MinimalStandardGenerator generator(l.seed);
+  l.storage.reset(new float[l.size]);
+  float* t = l.storage.get();
+  for (uint64_t i = 0; i < l.size; ++i) {
     double u = double(generator.next() - 1) / 2147483646.0;
-    t[i] = unit ? float(u) : float(2.0 * u - 1.0);
+    t[i] = l.unit ? float(u) : float(2.0 * u - 1.0);
   }
+  l.values.store(t, std::memory_order_release);
+  return t;
 }
 
 float PerlinNoise::sample3(float x, float y, float z, uint64_t w) const {
-  return trilinear(table_.get() + w * strideW, axis(x, maskX, 1), axis(y, maskY, sizeX),
+  return trilinear(table() + w * strideW, axis(x, maskX, 1), axis(y, maskY, sizeX),
                    axis(z, maskZ, strideZ));
 }
 
 void PerlinNoise::octaveFactors3(float* amplitudes, float* multipliers, int count) const {
-  float a = persistence * amplitude, m = 1.01f;
-  for (int k = 0; k < count; ++k) {
+  forEachOctave(count, firstMultiplier3, [&](int32_t k, float a, float m) {
     amplitudes[k] = a;
     multipliers[k] = m;
-    a *= persistence;
-    m *= octaveStep;
-  }
+  });
 }
 
 // Within one lattice cell a sample is multilinear in its coordinates, so over a box its extremes
@@ -133,9 +182,38 @@ bool PerlinNoise::sample3Bounds(const float lo[3], const float hi[3], uint64_t w
     spans[i] = uint64_t(hi[i]) - first[i];
     if (spans[i] > 16) return false;
   }
-  const float* t = table_.get();
+  const float* t = table();
   if (!t) return false;
   const float* s = t + w * strideW;
+  if ((spans[0] | spans[1] | spans[2]) == 0) {
+    // The common case of a box inside one lattice cell: its extremes lie on its eight corners,
+    // worked out as below (along x, then y, then z), with no cuts between.
+    const uint64_t x0 = first[0] & maskX, x1 = (first[0] + 1) & maskX;
+    const uint64_t y0 = (first[1] & maskY) * sizeX, y1 = ((first[1] + 1) & maskY) * sizeX;
+    const uint64_t z0 = (first[2] & maskZ) * strideZ, z1 = ((first[2] + 1) & maskZ) * strideZ;
+    const float fx[2] = {lo[0] - float(first[0]), hi[0] - float(first[0])};
+    const float fy[2] = {lo[1] - float(first[1]), hi[1] - float(first[1])};
+    const float fz[2] = {lo[2] - float(first[2]), hi[2] - float(first[2])};
+    const float* rows[2][2] = {{s + y0 + z0, s + y0 + z1}, {s + y1 + z0, s + y1 + z1}};
+    float mn = INFINITY, mx = -INFINITY;
+    for (int a = 0; a < 2; ++a) {
+      float alongX[2][2];  // [lattice y][lattice z]
+      for (int j = 0; j < 2; ++j)
+        for (int l = 0; l < 2; ++l) alongX[j][l] = lerp(rows[j][l][x0], rows[j][l][x1], fx[a]);
+      for (int b = 0; b < 2; ++b) {
+        const float y0z = lerp(alongX[0][0], alongX[1][0], fy[b]);
+        const float y1z = lerp(alongX[0][1], alongX[1][1], fy[b]);
+        for (int c = 0; c < 2; ++c) {
+          const float v = lerp(y0z, y1z, fz[c]);
+          mn = std::min(mn, v);
+          mx = std::max(mx, v);
+        }
+      }
+    }
+    low = mn;
+    high = mx;
+    return true;
+  }
   if (spans[0] + 2 <= maxCuts && spans[1] + 2 <= maxCuts && spans[2] + 2 <= maxCuts &&
       spans[0] + spans[1] + spans[2] <= uint64_t(gridSpans)) {
     // The cuts of each axis: the box's ends and the lattice planes between them, each with the
@@ -206,8 +284,10 @@ bool PerlinNoise::sample3Bounds(const float lo[3], const float hi[3], uint64_t w
 bool PerlinNoise::octaveTermBounds3(const float lo[3], const float hi[3], double* low, double* high) const {
   if (octaves > maxOctaves) return false;
   const float frequencies[3] = {frequencyX, frequencyY, frequencyZ};
-  float a = persistence * amplitude, m = 1.01f;
+  float amplitudes[maxOctaves], multipliers[maxOctaves];
+  octaveFactors3(amplitudes, multipliers, octaves);
   for (int32_t k = 0; k < octaves; ++k) {
+    const float a = amplitudes[k], m = multipliers[k];
     // Scaling is monotonic in float, so the box's scaled ends hold every scaled point.
     float l[3], h[3];
     for (int i = 0; i < 3; ++i) {
@@ -225,8 +305,6 @@ bool PerlinNoise::octaveTermBounds3(const float lo[3], const float hi[3], double
     low[k] = (a >= 0.0f ? double(a) * sl : double(a) * sh) - slack;
     high[k] = (a >= 0.0f ? double(a) * sh : double(a) * sl) + slack;
     if (!(std::isfinite(low[k]) && std::isfinite(high[k]))) return false;
-    a *= persistence;
-    m *= octaveStep;
   }
   return true;
 }
@@ -245,7 +323,7 @@ bool PerlinNoise::octaveNoise3Bounds(const float lo[3], const float hi[3], float
 }
 
 float PerlinNoise::sample2(float x, float y, uint64_t layer) const {
-  const float* t = table_.get();
+  const float* t = table();
   float ix, iy;
   float fx = std::modf(x, &ix), fy = std::modf(y, &iy);
   uint64_t lx = latticeIndex(x), ly = latticeIndex(y);
@@ -255,48 +333,43 @@ float PerlinNoise::sample2(float x, float y, uint64_t layer) const {
   return lerp(lerp(s[x0 + y0], s[x1 + y0], fx), lerp(s[x0 + y1], s[x1 + y1], fx), fy);
 }
 
-float PerlinNoise::octaveNoise1(float t) const {
-  float total = 0.0f, a = persistence * amplitude, m = 1.0f;
-  for (int32_t k = 0; k < octaves; ++k) {
-    float c = (t * frequencyX) * m;
-    float ic;
-    float f = std::modf(c, &ic);
-    uint64_t l = latticeIndex(c);
-    uint64_t row = (uint64_t(k) & maskY) * sizeX;
-    const float* s = table_.get() + row;
-    total += a * lerp(s[l & maskX], s[(l + 1) & maskX], f);
-    a *= persistence;
-    m *= octaveStep;
-  }
+float PerlinNoise::octaveSum2(float x, float y) const {
+  float total = 0.0f;
+  forEachOctave(octaves, firstMultiplier2,
+                [&](int32_t k, float a, float m) { total += a * sample2(x * m, y * m, uint64_t(k)); });
   return total;
 }
 
-float PerlinNoise::octaveNoise2(float x, float y) const {
-  float total = 0.0f, a = persistence * amplitude, m = 1.0f;
-  for (int32_t k = 0; k < octaves; ++k) {
-    total += a * sample2(x * frequencyX * m, y * frequencyY * m, uint64_t(k));
-    a *= persistence;
-    m *= octaveStep;
-  }
+float PerlinNoise::octaveSum3(float x, float y, float z) const {
+  float total = 0.0f;
+  forEachOctave(octaves, firstMultiplier3,
+                [&](int32_t k, float a, float m) { total += a * sample3(x * m, y * m, z * m, uint64_t(k)); });
   return total;
 }
+
+float PerlinNoise::octaveNoise1(float t) const {
+  const float scaled = t * frequencyX;
+  float total = 0.0f;
+  forEachOctave(octaves, firstMultiplier2, [&](int32_t k, float a, float m) {
+    const float c = scaled * m;
+    const uint64_t l = latticeIndex(c);
+    float ic;
+    const float f = std::modf(c, &ic);
+    const float* s = table() + (uint64_t(k) & maskY) * sizeX;
+    total += a * lerp(s[l & maskX], s[(l + 1) & maskX], f);
+  });
+  return total;
+}
+
+float PerlinNoise::octaveNoise2(float x, float y) const { return octaveSum2(x * frequencyX, y * frequencyY); }
 
 float PerlinNoise::octaveNoise3(float x, float y, float z) const {
-  float total = 0.0f, a = persistence * amplitude, m = 1.01f;
-  for (int32_t k = 0; k < octaves; ++k) {
-    total += a * sample3((x * frequencyX) * m, (y * frequencyY) * m, (z * frequencyZ) * m, uint64_t(k));
-    a *= persistence;
-    m *= octaveStep;
-  }
-  return total;
+  return octaveSum3(x * frequencyX, y * frequencyY, z * frequencyZ);
 }
 
 float PerlinNoise::maxAmplitude() const {
-  float total = 0.0f, a = amplitude * persistence;
-  for (int32_t k = 0; k < octaves; ++k) {
-    total += a;
-    a *= persistence;
-  }
+  float total = 0.0f;
+  forEachOctave(octaves, firstMultiplier2, [&](int32_t, float a, float) { total += a; });
   return total;
 }
 
@@ -309,41 +382,16 @@ float PerlinNoise::layeredMaxAmplitude(int layers) {
 }
 
 float PerlinNoise::layered3(int layers, float x, float y, float z, bool ridge) const {
-  float result = 0.0f, scale = 1.0f;
-  for (int i = 0; i < layers; ++i) {
-    float s = 0.0f, a = persistence * amplitude, m = 1.01f;
-    for (int32_t k = 0; k < octaves; ++k) {
-      s += a * sample3(x * frequencyX * frequencyX * scale * m, y * frequencyY * frequencyY * scale * m,
-                       z * frequencyZ * frequencyZ * scale * m, uint64_t(k));
-      a *= persistence;
-      m *= octaveStep;
-    }
-    if (ridge)
-      result += float(std::fabs((double(s) - 0.5) * 2.0 / double(scale)));
-    else
-      result += s / scale;
-    scale *= 2.0f;
-  }
-  return result;
+  return layered(layers, ridge, [&](float scale) {
+    return octaveSum3(x * frequencyX * frequencyX * scale, y * frequencyY * frequencyY * scale,
+                      z * frequencyZ * frequencyZ * scale);
+  });
 }
 
 float PerlinNoise::layered2(int layers, float x, float y, bool ridge) const {
-  float result = 0.0f, scale = 1.0f;
-  for (int i = 0; i < layers; ++i) {
-    float s = 0.0f, a = persistence * amplitude, m = 1.0f;
-    for (int32_t k = 0; k < octaves; ++k) {
-      s += a * sample2(x * frequencyX * frequencyX * scale * m, y * frequencyY * frequencyY * scale * m,
-                       uint64_t(k));
-      a *= persistence;
-      m *= octaveStep;
-    }
-    if (ridge)
-      result += float(std::fabs((double(s) - 0.5) * 2.0 / double(scale)));
-    else
-      result += s / scale;
-    scale *= 2.0f;
-  }
-  return result;
+  return layered(layers, ridge, [&](float scale) {
+    return octaveSum2(x * frequencyX * frequencyX * scale, y * frequencyY * frequencyY * scale);
+  });
 }
 
 float PerlinNoise::layeredNoise3(int layers, float x, float y, float z) const {

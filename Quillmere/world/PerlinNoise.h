@@ -3,9 +3,11 @@
 // bit-for-bit reproducible: the same seed must give the same world on every machine.
 #pragma once
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace Quillmere {
 
@@ -21,6 +23,12 @@ class PerlinNoise {
   // A seed of -1 means the current calendar time. Values lie in [-1, 1) and [0, 1).
   void randomize(int64_t seed);
   void randomizeUnit(int64_t seed);
+  // As randomize, but the table is drawn only when first read, once for this object and every
+  // copy made of it since, on whichever thread reads it first. Drawing the 2^21 values of a
+  // world's table takes a while, and a world that is only loaded never needs them.
+  void randomizeWhenRead(int64_t seed);
+  // Whether the table has been drawn (false before any randomize).
+  bool drawn() const { return lattice_ && lattice_->values.load(std::memory_order_acquire) != nullptr; }
 
   float octaveNoise1(float t) const;
   float octaveNoise2(float x, float y) const;
@@ -34,8 +42,12 @@ class PerlinNoise {
   float layeredRidgeNoise2(int layers, float x, float y) const;
   float layeredMaxAmplitude(int layers);
 
-  // Raw lattice values; copies of this object share them.
-  float* table() const { return table_.get(); }
+  // Raw lattice values, drawn now if they were left until first read; copies of this object
+  // share them. Null before any randomize.
+  float* table() const {
+    float* values = lattice_ ? lattice_->values.load(std::memory_order_acquire) : nullptr;
+    return values ? values : drawTable();
+  }
   uint64_t tableSize() const { return sizeX * sizeY * sizeZ * sizeW; }
 
   // The integer lattice coordinate of c: truncated toward zero and wrapped to 64 bits as unsigned.
@@ -101,12 +113,31 @@ class PerlinNoise {
   bool sample3Bounds(const float lo[3], const float hi[3], uint64_t w, float& low, float& high) const;
 
  private:
-  void fill(int64_t seed, bool unit);
+  // The values of one randomize, shared by the copies; values is set once they are drawn.
+  struct Lattice {
+    std::atomic<float*> values{nullptr};
+    std::mutex drawing;
+    std::unique_ptr<float[]> storage;
+    int64_t seed = 0;
+    bool unit = false;
+    uint64_t size = 0;
+  };
+  void prepareLattice(int64_t seed, bool unit);
+  float* drawTable() const;
   void updateStrides();
+  // Calls term(k, amplitude, multiplier) for octaves 0 .. count - 1.
+  template <typename Term>
+  void forEachOctave(int count, float firstMultiplier, Term term) const;
+  // The octave sums at coordinates already multiplied by the frequencies.
+  float octaveSum2(float x, float y) const;
+  float octaveSum3(float x, float y, float z) const;
+  // Sums sum(scale) over the layers, the scale doubling from 1.
+  template <typename Sum>
+  float layered(int layers, bool ridge, Sum sum) const;
   float layered3(int layers, float x, float y, float z, bool ridge) const;
   float layered2(int layers, float x, float y, bool ridge) const;
 
-  std::shared_ptr<float[]> table_;
+  std::shared_ptr<Lattice> lattice_;
 };
 
 }  // namespace Quillmere

@@ -166,3 +166,19 @@ TEST_F(RopeTest, RopesStillInTheWorldAtTeardownLetItGo) {
   frames(5);
   EXPECT_LT((fresh.rope->m_nodes[0].m_x - btVector3(10, 10, 25)).length(), 1e-3f);
 }
+
+// Most physics worlds never hold a rope, and the ropes' distance field is costly to make and to
+// clear: it is made with the first step that has a rope, however many steps came before.
+TEST_F(RopeTest, TheRopesDistanceFieldIsMadeWithTheFirstStepThatHasARope) {
+  const auto& field = physics->softBodyWorldInfo.m_sparsesdf;
+  EXPECT_EQ(field.cells.size(), 0);
+  frames(300);
+  EXPECT_EQ(field.cells.size(), 0);
+  btRigidBody* a = ball(btVector3(10, 10, 20));
+  btSoftGrappleConstraint rope(*a, Vertex<3, float>(0, 0, 0), Vertex<3, float>(10, 10, 25), 10, 5);
+  EXPECT_EQ(field.cells.size(), 0) << "adding the rope makes nothing yet";
+  frames(1);
+  EXPECT_GT(field.cells.size(), 0);
+  frames(30);
+  EXPECT_LT((rope.rope->m_nodes[0].m_x - btVector3(10, 10, 25)).length(), 1e-3f);
+}

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <thread>
+#include <vector>
 
 #include "world/PerlinNoise.h"
 
@@ -189,4 +192,163 @@ TEST(PerlinNoise, OctaveSumBoundsHoldEveryPointOfTheBox) {
     const float below[3] = {-3.0f, 10.0f, 10.0f}, above[3] = {5.0f, 12.0f, 12.0f};
     EXPECT_FALSE(n.octaveNoise3Bounds(below, above, low, high));
   }
+}
+
+namespace {
+
+// The octave and layered sums written out plainly, one loop each, as the terrain and trees
+// depend on them bit for bit.
+float plainOctaves1(const PerlinNoise& n, float t) {
+  float total = 0.0f, a = n.persistence * n.amplitude, m = 1.0f;
+  for (int k = 0; k < n.octaves; ++k) {
+    const float c = (t * n.frequencyX) * m;
+    float whole;
+    const float f = std::modf(c, &whole);
+    const uint64_t l = PerlinNoise::latticeIndex(c);
+    const float* row = n.table() + (uint64_t(k) & n.maskY) * n.sizeX;
+    total += a * PerlinNoise::lerp(row[l & n.maskX], row[(l + 1) & n.maskX], f);
+    a *= n.persistence;
+    m *= 2.0135f;
+  }
+  return total;
+}
+
+float plainOctaves2(const PerlinNoise& n, float x, float y) {
+  float total = 0.0f, a = n.persistence * n.amplitude, m = 1.0f;
+  for (int k = 0; k < n.octaves; ++k) {
+    total += a * n.sample2(x * m, y * m, uint64_t(k));
+    a *= n.persistence;
+    m *= 2.0135f;
+  }
+  return total;
+}
+
+float plainOctaves3(const PerlinNoise& n, float x, float y, float z) {
+  float total = 0.0f, a = n.persistence * n.amplitude, m = 1.01f;
+  for (int k = 0; k < n.octaves; ++k) {
+    total += a * n.sample3(x * m, y * m, z * m, uint64_t(k));
+    a *= n.persistence;
+    m *= 2.0135f;
+  }
+  return total;
+}
+
+float plainLayered(int layers, bool ridge, float (*sum)(const PerlinNoise&, const float*, float),
+                   const PerlinNoise& n, const float* p) {
+  float result = 0.0f, scale = 1.0f;
+  for (int i = 0; i < layers; ++i) {
+    const float s = sum(n, p, scale);
+    result += ridge ? float(std::fabs((double(s) - 0.5) * 2.0 / double(scale))) : s / scale;
+    scale *= 2.0f;
+  }
+  return result;
+}
+
+float plainLayer2(const PerlinNoise& n, const float* p, float scale) {
+  return plainOctaves2(n, p[0] * n.frequencyX * n.frequencyX * scale,
+                       p[1] * n.frequencyY * n.frequencyY * scale);
+}
+
+float plainLayer3(const PerlinNoise& n, const float* p, float scale) {
+  return plainOctaves3(n, p[0] * n.frequencyX * n.frequencyX * scale,
+                       p[1] * n.frequencyY * n.frequencyY * scale,
+                       p[2] * n.frequencyZ * n.frequencyZ * scale);
+}
+
+uint32_t bitsOf(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof(u));
+  return u;
+}
+
+}  // namespace
+
+// Every sum, over settings that differ in each factor the octaves and layers use, and over
+// points near zero, below it and as far out as the world's coordinates go.
+TEST(PerlinNoise, OctaveAndLayeredSumsAreTheirPlainDefinitionsBitForBit) {
+  struct Setting {
+    int octaves;
+    float persistence, amplitude, fx, fy, fz;
+  } settings[] = {{5, 0.65f, 1.0f, 0.006f, 0.006f, 0.006f},
+                  {3, 0.5f, 1.0f, 0.007f, 0.007f, 0.01f},
+                  {4, -0.7f, 2.5f, 0.37f, 0.21f, 0.53f},
+                  {1, 0.3f, 1.0f, 1.0f, 1.0f, 1.0f}};
+  std::mt19937 random(29);
+  std::uniform_real_distribution<float> near(-300.0f, 300.0f), far(-6.0e6f, 6.0e6f);
+  for (const Setting& s : settings) {
+    PerlinNoise n = sized(16, 32, 16, 8);
+    n.randomize(4242);
+    n.octaves = s.octaves;
+    n.persistence = s.persistence;
+    n.amplitude = s.amplitude;
+    n.frequencyX = s.fx;
+    n.frequencyY = s.fy;
+    n.frequencyZ = s.fz;
+    float plainMax = 0.0f, a = s.amplitude * s.persistence;
+    for (int k = 0; k < s.octaves; ++k, a *= s.persistence) plainMax += a;
+    EXPECT_EQ(bitsOf(n.maxAmplitude()), bitsOf(plainMax));
+    for (int trial = 0; trial < 200; ++trial) {
+      std::uniform_real_distribution<float>& d = trial % 2 ? near : far;
+      const float p[3] = {d(random), d(random), d(random)};
+      ASSERT_EQ(bitsOf(n.octaveNoise1(p[0])), bitsOf(plainOctaves1(n, p[0]))) << p[0];
+      ASSERT_EQ(bitsOf(n.octaveNoise2(p[0], p[1])),
+                bitsOf(plainOctaves2(n, p[0] * n.frequencyX, p[1] * n.frequencyY)));
+      ASSERT_EQ(bitsOf(n.octaveNoise3(p[0], p[1], p[2])),
+                bitsOf(plainOctaves3(n, p[0] * n.frequencyX, p[1] * n.frequencyY, p[2] * n.frequencyZ)));
+      for (int layers : {1, 3}) {
+        ASSERT_EQ(bitsOf(n.layeredNoise2(layers, p[0], p[1])),
+                  bitsOf(plainLayered(layers, false, plainLayer2, n, p)));
+        ASSERT_EQ(bitsOf(n.layeredRidgeNoise2(layers, p[0], p[1])),
+                  bitsOf(plainLayered(layers, true, plainLayer2, n, p)));
+        ASSERT_EQ(bitsOf(n.layeredNoise3(layers, p[0], p[1], p[2])),
+                  bitsOf(plainLayered(layers, false, plainLayer3, n, p)));
+        ASSERT_EQ(bitsOf(n.layeredRidgeNoise3(layers, p[0], p[1], p[2])),
+                  bitsOf(plainLayered(layers, true, plainLayer3, n, p)));
+      }
+    }
+    // The factors the terrain's fill works with are those of the three-dimensional sum.
+    float amplitudes[PerlinNoise::maxOctaves], multipliers[PerlinNoise::maxOctaves];
+    n.octaveFactors3(amplitudes, multipliers, s.octaves);
+    float fa = s.persistence * s.amplitude, fm = 1.01f;
+    for (int k = 0; k < s.octaves; ++k, fa *= s.persistence, fm *= 2.0135f) {
+      EXPECT_EQ(bitsOf(amplitudes[k]), bitsOf(fa)) << k;
+      EXPECT_EQ(bitsOf(multipliers[k]), bitsOf(fm)) << k;
+    }
+  }
+}
+
+// A table left until first read comes out as randomize draws it, once, shared by every copy
+// made before, whichever copy and thread read first; randomizing again moves only that object.
+TEST(PerlinNoise, ATableLeftUntilReadIsDrawnOnceAsRandomizeDrawsIt) {
+  PerlinNoise eager = sized(16, 16, 16, 4), lazy = sized(16, 16, 16, 4);
+  eager.randomize(31337);
+  lazy.randomizeWhenRead(31337);
+  EXPECT_TRUE(eager.drawn());
+  EXPECT_FALSE(lazy.drawn());
+  std::vector<PerlinNoise> copies(6, lazy);
+  EXPECT_FALSE(lazy.drawn()) << "copying draws nothing";
+  std::vector<const float*> seen(copies.size());
+  std::vector<float> sums(copies.size());
+  std::vector<std::thread> readers;
+  for (size_t i = 0; i < copies.size(); ++i)
+    readers.emplace_back([&, i] {
+      sums[i] = copies[i].octaveNoise3(5.5f, 6.25f, 7.0f);
+      seen[i] = copies[i].table();
+    });
+  for (std::thread& t : readers) t.join();
+  ASSERT_TRUE(lazy.drawn());
+  for (size_t i = 0; i < copies.size(); ++i) {
+    EXPECT_EQ(seen[i], lazy.table()) << i;
+    EXPECT_EQ(sums[i], eager.octaveNoise3(5.5f, 6.25f, 7.0f)) << i;
+  }
+  ASSERT_EQ(lazy.tableSize(), eager.tableSize());
+  EXPECT_EQ(std::memcmp(lazy.table(), eager.table(), sizeof(float) * eager.tableSize()), 0);
+
+  PerlinNoise moved = lazy;
+  moved.randomizeWhenRead(7);
+  EXPECT_FALSE(moved.drawn());
+  EXPECT_EQ(copies[0].table(), lazy.table());
+  EXPECT_NE(moved.table()[0], lazy.table()[0]);
+  EXPECT_FALSE(PerlinNoise().drawn());
+  EXPECT_EQ(PerlinNoise().table(), nullptr);
 }

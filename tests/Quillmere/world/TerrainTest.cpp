@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "WorldFixtures.h"
+#include "world/OperariusTalpinis.h"
 
 using namespace Quillmere;
 using WorldFixtures::Terrain;
@@ -187,6 +188,23 @@ TEST(Terrain, SameSeedGivesTheSameChunksInAnyOrderAndOnAnyThread) {
   Terrain c(424243);
   auto different = c.make(coords[4].x, coords[4].y, coords[4].z);
   EXPECT_FALSE(WorldFixtures::sameChunk(*first[4], *different));
+}
+
+// A world that is only read never needs terrain: the worker draws its seed's table when it
+// first generates, and its generator and tree noise share that one table.
+TEST(Terrain, AWorkerDrawsItsNoiseTableOnlyWhenItFirstGenerates) {
+  OperariusTalpinis worker(8675309);
+  EXPECT_FALSE(worker.noise[0].drawn());
+  EXPECT_FALSE(worker.noise[2].drawn());
+  Terrain plain(8675309);
+  auto expected = plain.make(WorldFixtures::startCx, WorldFixtures::startCy, WorldFixtures::startCz);
+  EXPECT_FALSE(worker.noise[0].drawn()) << "another worker of the seed drew its own table";
+  Chunk chunk(WorldFixtures::startCx, WorldFixtures::startCy, WorldFixtures::startCz);
+  worker.generator->generate(&chunk);
+  EXPECT_TRUE(worker.noise[0].drawn());
+  EXPECT_EQ(worker.noise[1].table(), worker.noise[0].table());
+  EXPECT_EQ(worker.noise[2].table(), worker.noise[0].table());
+  EXPECT_TRUE(WorldFixtures::sameChunk(chunk, *expected));
 }
 
 TEST(Terrain, ChunksOutsideTheIslandRangeStayEmptyAir) {
