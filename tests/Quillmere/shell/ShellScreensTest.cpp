@@ -11,7 +11,10 @@
 #include "graphics/OrvelTypeface.h"
 #include "graphics/TextFormat.h"
 #include "graphics/Texture.h"
+#include "gui/GuiResources.h"
 #include "gui/WindowingSystem_t.h"
+#include "mechanisms/Mechanism.h"
+#include "mechanisms/MechanismFactory.h"
 #include "physics/Character.h"
 #include "shell/HelpScreen.h"
 #include "shell/NoticeWindow.h"
@@ -20,6 +23,7 @@
 #include "shell/PauseWindow.h"
 #include "Quillmere/shell/ShellTestSupport.h"
 #include "widgets/OrvelWindow.h"
+#include "widgets/RichTextDisplay.h"
 #include "world/Chunk.h"
 #include "world/OperariusTalpinis.h"
 
@@ -197,6 +201,41 @@ TEST_F(Screens, EscapePausesAndTheWindowsLeadBackToTheGame) {
   ASSERT_TRUE(theGame->paused);
   typeKey(theGame, EscapeKey);
   EXPECT_FALSE(theGame->paused);
+}
+
+// The help's pages of text are one kind of panel: the window look over the whole page area,
+// with their own paragraphs; the mechanisms page carries every description a mechanism gives.
+TEST_F(Screens, HelpTextPagesShareTheWindowLookAndCarryTheirParagraphs) {
+  startGame();
+  Quillmere::HelpScreen* help = theGame->pauseWindow->helpScreen;
+  ASSERT_EQ(help->pages.size(), 3u);
+  auto paragraphs = [](Widget* page) {
+    std::vector<std::string> texts;
+    for (TextDisplay* t : static_cast<RichTextDisplay*>(page)->paragraphDisplays) texts.push_back(t->getText());
+    return texts;
+  };
+  for (size_t i : {1u, 2u}) {
+    SCOPED_TRACE(i);
+    Widget* page = help->pages[i];
+    EXPECT_EQ(page->getTexture(), findWidgetTexture("window background"));
+    EXPECT_EQ(page->proportionalFlags, 0x38);
+    EXPECT_TRUE(page->drawingFlags & DoubleSegmented);
+    EXPECT_EQ(page->personalColor, (Vertex<4, float>(0.5f, 0.5f, 0.5f, 1.0f)));
+  }
+  const std::vector<std::string> mechanisms = paragraphs(help->pages[1]);
+  ASSERT_FALSE(mechanisms.empty());
+  EXPECT_EQ(mechanisms.front(), "General Information:");
+  int described = 0;
+  for (Quillmere::Mechanism* prototype : Quillmere::mechanismPrototypes) {
+    if (prototype == nullptr || prototype->getDescription().empty()) continue;
+    ++described;
+    EXPECT_NE(std::find(mechanisms.begin(), mechanisms.end(), prototype->getDescription()), mechanisms.end())
+        << prototype->getDescription();
+  }
+  EXPECT_GT(described, 0);
+  const std::vector<std::string> technical = paragraphs(help->pages[2]);
+  ASSERT_FALSE(technical.empty());
+  EXPECT_EQ(technical.front(), "Technical Details");
 }
 
 TEST_F(Screens, ReturningToTheLoadScreenLeavesTheWorldAndReadsTheSettingsAgain) {
