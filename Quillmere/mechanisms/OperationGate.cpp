@@ -2,8 +2,8 @@
 
 namespace Quillmere {
 
-OperationGate::OperationGate(int64_t typeCode, const Operations& operations, int64_t bx, int64_t by, int64_t bz,
-                             int64_t placedFace)
+OperationGate::OperationGate(int64_t typeCode, const Operations& operations, int64_t bx, int64_t by,
+                             int64_t bz, int64_t placedFace)
     : Mechanism(typeCode, bx, by, bz, placedFace), operations(operations) {
   setSize(0.33f, 0.33f, 0.33f);
   flags |= NotSolid;

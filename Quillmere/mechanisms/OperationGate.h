@@ -31,7 +31,8 @@ class OperationGate : public Mechanism {
   int32_t operation = 0;
 
  protected:
-  OperationGate(int64_t typeCode, const Operations& operations, int64_t bx, int64_t by, int64_t bz, int64_t face);
+  OperationGate(int64_t typeCode, const Operations& operations, int64_t bx, int64_t by, int64_t bz,
+                int64_t face);
   OperationGate(int64_t typeCode, const Operations& operations);
 
  private:

@@ -69,7 +69,8 @@ std::vector<std::string> technicalParagraphs() {
 
 }  // namespace
 
-TechnicalDetailsHelpPanel::TechnicalDetailsHelpPanel(Widget* parent) : HelpPanel(parent, technicalParagraphs()) {}
+TechnicalDetailsHelpPanel::TechnicalDetailsHelpPanel(Widget* parent)
+    : HelpPanel(parent, technicalParagraphs()) {}
 
 TechnicalDetailsHelpPanel::~TechnicalDetailsHelpPanel() = default;
 

@@ -280,7 +280,8 @@ void ChunkNeighbourhood::darkenAround(int64_t x, int64_t y, int64_t z, int level
   for (int d = 0; d < 6; ++d) {
     const int next = SkyLightStep::levelBeyond(level, d);
     if (d != back && next > 0)
-      darkenSky(x + faceDirections[d][0], y + faceDirections[d][1], z + faceDirections[d][2], next, d, entries);
+      darkenSky(x + faceDirections[d][0], y + faceDirections[d][1], z + faceDirections[d][2], next, d,
+                entries);
   }
 }
 

@@ -346,8 +346,8 @@ void markForRecompute(World& world, const RecomputeRules& rules, int64_t x, int6
   for (int d = 0; d < 6; ++d) {
     const int next = rules.sunlight ? SkyLightStep::levelBeyond(level, d) : level - 1;
     if (d != back && next > 0)
-      markForRecompute(world, rules, x + faceDirections[d][0], y + faceDirections[d][1], z + faceDirections[d][2],
-                       next, d);
+      markForRecompute(world, rules, x + faceDirections[d][0], y + faceDirections[d][1],
+                       z + faceDirections[d][2], next, d);
   }
 }
 
@@ -360,8 +360,8 @@ int8_t recompute(World& world, const RecomputeRules& rules, int64_t x, int64_t y
     const int back = direction < 0 ? -1 : oppositeFace(direction);
     for (int d = 0; d < 6; ++d) {
       if (d == back) continue;
-      const int8_t got =
-          recompute(world, rules, x + faceDirections[d][0], y + faceDirections[d][1], z + faceDirections[d][2], d);
+      const int8_t got = recompute(world, rules, x + faceDirections[d][0], y + faceDirections[d][1],
+                                   z + faceDirections[d][2], d);
       // An opaque cell stays opaque whatever its neighbours bring.
       if (*cell >= 0 && got > *cell) *cell = got;
       if (!rules.retakesNeighbours) continue;

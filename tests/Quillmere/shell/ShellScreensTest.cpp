@@ -211,7 +211,8 @@ TEST_F(Screens, HelpTextPagesShareTheWindowLookAndCarryTheirParagraphs) {
   ASSERT_EQ(help->pages.size(), 3u);
   auto paragraphs = [](Widget* page) {
     std::vector<std::string> texts;
-    for (TextDisplay* t : static_cast<RichTextDisplay*>(page)->paragraphDisplays) texts.push_back(t->getText());
+    for (TextDisplay* t : static_cast<RichTextDisplay*>(page)->paragraphDisplays)
+      texts.push_back(t->getText());
     return texts;
   };
   for (size_t i : {1u, 2u}) {
@@ -300,6 +301,44 @@ TEST_F(Screens, OptionCaptionsPressesAndTheFile) {
   EXPECT_FLOAT_EQ(theGame->fieldOfView, 40.0f);
   EXPECT_EQ(caption(option(8)), "Increase View Angle (40)");
   EXPECT_EQ(settingsLine(8), "ViewAngle 40");
+}
+
+// The rows stand one under another, the return button at the foot; each caption names the
+// setting as it is, and a press changes the row's setting and the caption of its partner row.
+// (The game here has no renderer: its two rows have nothing to change.)
+TEST_F(Screens, EveryOptionRowShowsItsSettingAndAPressChangesIt) {
+  startGame();
+  Quillmere::OptionsScreen* options = theGame->optionsScreen;
+  for (int i = 0; i < Quillmere::OptionsScreen::optionCount; ++i)
+    EXPECT_FLOAT_EQ(option(i)->getY(), option(i)->getHeight() * 0.5f + 3.0f * float(i) + 1.0f) << i;
+  EXPECT_FLOAT_EQ(options->returnButton->getY(), options->returnButton->getHeight() * 0.5f + 1.0f);
+  struct Case {
+    int press;
+    std::string before, after;
+    int partner;
+    std::string partnerAfter;
+  } cases[] = {
+      {0, "Enable Smooth Lighting", "Enable Smooth Lighting", -1, ""},
+      {1, "Increase Max Velocity (20)", "Increase Max Velocity (21)", 2, "Decrease Max Velocity (21)"},
+      {2, "Decrease Max Velocity (21)", "Decrease Max Velocity (20)", 1, "Increase Max Velocity (20)"},
+      {3, "Increase Draw Distance (6)", "Increase Draw Distance (7)", 4, "Decrease Draw Distance (7)"},
+      {4, "Decrease Draw Distance (7)", "Decrease Draw Distance (6)", 3, "Increase Draw Distance (6)"},
+      {5, "Enable Held Torches", "Disable Held Torches", -1, ""},
+      {6, "Prioritize Terrain Generation Speed", "Prioritize Terrain Generation Speed", -1, ""},
+      {7, "Disable Glider Gimble Lock", "Enable Glider Gimble Lock", -1, ""},
+      {8, "Increase View Angle (45)", "Increase View Angle (50)", 9, "Decrease View Angle (50)"},
+      {9, "Decrease View Angle (50)", "Decrease View Angle (45)", 8, "Increase View Angle (45)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.press);
+    EXPECT_EQ(caption(option(c.press)), c.before);
+    click(option(c.press));
+    EXPECT_EQ(caption(option(c.press)), c.after);
+    if (c.partner >= 0) {
+      EXPECT_EQ(caption(option(c.partner)), c.partnerAfter);
+    }
+  }
+  EXPECT_EQ(theGame->loadRadius, 14);
 }
 
 TEST_F(Screens, TheDrawDistanceWarningComesOnTheWayFromFifteenToSixteenOnly) {

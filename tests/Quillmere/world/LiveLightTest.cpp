@@ -367,12 +367,13 @@ TEST_F(LiveLight, RecomputeRebuildsFromTheCellItStartsAtByEachKindsRules) {
     std::array<int64_t, 3> start;
     bool rebuilt;
   };
+  const int64_t f = floorTop;
   const Case cases[] = {
       {"a sunlit column, from its marked top", true, {168, 168, 340}, 15, {168, 168, 340}, true},
       {"a sunlit column, from an unmarked cell beside it", true, {168, 168, 340}, 15, {169, 168, 340}, true},
-      {"a sunlit cell, from the opaque floor under it", true, {168, 168, floorTop + 1}, 15, {168, 168, floorTop}, true},
-      {"torch light, from its marked cell", false, {170, 168, floorTop + 1}, 12, {170, 168, floorTop + 1}, true},
-      {"torch light, from an unmarked cell beside it", false, {170, 168, floorTop + 1}, 12, {169, 168, floorTop + 1}, false},
+      {"a sunlit cell, from the opaque floor under it", true, {168, 168, f + 1}, 15, {168, 168, f}, true},
+      {"torch light, from its marked cell", false, {170, 168, f + 1}, 12, {170, 168, f + 1}, true},
+      {"torch light, from an unmarked neighbour", false, {170, 168, f + 1}, 12, {169, 168, f + 1}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
