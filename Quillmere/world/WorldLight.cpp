@@ -102,22 +102,22 @@ uint16_t World::lightSourceLevel(int64_t x, int64_t y, int64_t z) const {
   return level;
 }
 
-void World::spreadSourceLight(int64_t x, int64_t y, int64_t z, int level, int direction) {
-  std::lock_guard<std::recursive_mutex> guard(lock);
+namespace {
+
+// A breadth-first source-light operation from one cell. `visit` handles a step, notes the chunk
+// it changed among the touched ones, and answers whether the light goes on from the step's cell;
+// from such a cell every neighbour's chunk counts as touched and every neighbour but the one the
+// step came from gets a step one level lower. Gives the touched chunk keys.
+template <typename Visit>
+std::unordered_set<int64_t> walkSourceLight(int64_t x, int64_t y, int64_t z, int level, int direction,
+                                            const Visit& visit) {
   std::deque<LightStep> queue;
   std::unordered_set<int64_t> touched;
   queue.push_back({x, y, z, clampLevel(level), int8_t(direction)});
   while (!queue.empty()) {
     const LightStep s = queue.front();
     queue.pop_front();
-    Chunk* c = chunkOfBlock(s.x, s.y, s.z);
-    if (!c) continue;
-    const int i = blockIndex(s.x, s.y, s.z);
-    const int8_t current = c->sourceLight ? c->sourceLight[i] : sourceLightWithoutArray(*c, i);
-    if (current < 0 || current >= s.level) continue;
-    (c->sourceLight ? c->sourceLight.get() : makeSourceLight(*c))[i] = s.level;
-    touched.insert(c->key);
-    if (s.level <= 1) continue;
+    if (!visit(s, touched)) continue;
     const int back = s.direction < 0 ? -1 : oppositeFace(s.direction);
     for (int d : sourceOrder) {
       const int64_t nx = s.x + faceDirections[d][0], ny = s.y + faceDirections[d][1],
@@ -126,42 +126,44 @@ void World::spreadSourceLight(int64_t x, int64_t y, int64_t z, int level, int di
       if (d != back) queue.push_back({nx, ny, nz, int8_t(s.level - 1), int8_t(d)});
     }
   }
-  flagTouched(touched);
+  return touched;
+}
+
+}  // namespace
+
+void World::spreadSourceLight(int64_t x, int64_t y, int64_t z, int level, int direction) {
+  std::lock_guard<std::recursive_mutex> guard(lock);
+  auto raise = [this](const LightStep& s, std::unordered_set<int64_t>& touched) {
+    Chunk* c = chunkOfBlock(s.x, s.y, s.z);
+    if (!c) return false;
+    const int i = blockIndex(s.x, s.y, s.z);
+    const int8_t current = c->sourceLight ? c->sourceLight[i] : sourceLightWithoutArray(*c, i);
+    if (current < 0 || current >= s.level) return false;
+    (c->sourceLight ? c->sourceLight.get() : makeSourceLight(*c))[i] = s.level;
+    touched.insert(c->key);
+    return s.level > 1;
+  };
+  flagTouched(walkSourceLight(x, y, z, level, direction, raise));
 }
 
 void World::darkenSourceLight(int64_t x, int64_t y, int64_t z, int level, int direction,
                               std::vector<RelaxEntry>& entries) {
-  std::deque<LightStep> queue;
-  std::unordered_set<int64_t> touched;
-  queue.push_back({x, y, z, clampLevel(level), int8_t(direction)});
-  while (!queue.empty()) {
-    const LightStep s = queue.front();
-    queue.pop_front();
+  auto darken = [this, &entries](const LightStep& s, std::unordered_set<int64_t>& touched) {
     Chunk* c = chunkOfBlock(s.x, s.y, s.z);
-    if (!c || !c->sourceLight) continue;
+    if (!c || !c->sourceLight) return false;
     int8_t& cell = c->sourceLight[blockIndex(s.x, s.y, s.z)];
-    if (cell != s.level) continue;
+    if (cell != s.level) return false;
     cell = 0;
     touched.insert(c->key);
     RelaxEntry entry;
     entry.cell = &cell;
-    const int back = s.direction < 0 ? -1 : oppositeFace(s.direction);
-    for (int d = 0; d < 6; ++d) {
-      const int64_t nx = s.x + faceDirections[d][0], ny = s.y + faceDirections[d][1],
-                    nz = s.z + faceDirections[d][2];
-      entry.neighbours[d] = getSourceLight(nx, ny, nz);
-    }
-    if (s.level > 1) {
-      for (int d : sourceOrder) {
-        const int64_t nx = s.x + faceDirections[d][0], ny = s.y + faceDirections[d][1],
-                      nz = s.z + faceDirections[d][2];
-        touched.insert(chunkKeyOfBlock(nx, ny, nz));
-        if (d != back) queue.push_back({nx, ny, nz, int8_t(s.level - 1), int8_t(d)});
-      }
-    }
+    for (int d = 0; d < 6; ++d)
+      entry.neighbours[d] =
+          getSourceLight(s.x + faceDirections[d][0], s.y + faceDirections[d][1], s.z + faceDirections[d][2]);
     entries.push_back(entry);
-  }
-  flagTouched(touched);
+    return s.level > 1;
+  };
+  flagTouched(walkSourceLight(x, y, z, level, direction, darken));
 }
 
 void World::removeLight(int64_t x, int64_t y, int64_t z, int level) {
