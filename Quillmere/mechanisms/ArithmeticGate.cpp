@@ -8,8 +8,8 @@ namespace Quillmere {
 
 namespace {
 
-const char* const operationTextures[5] = {"Addition_Gate", "Multiplication_Gate", "Subtraction_Gate",
-                                          "Division_Gate", "Modulus_Gate"};
+const char* const arithmeticTextures[5] = {"Addition_Gate", "Multiplication_Gate", "Subtraction_Gate",
+                                           "Division_Gate", "Modulus_Gate"};
 
 // Truncation toward zero that stays defined for values no 32-bit integer holds: those saturate,
 // and a value that is not a number counts as 0.
@@ -20,21 +20,16 @@ int32_t truncateToInt(float v) {
   return int32_t(v);
 }
 
+const OperationGate::Operations arithmeticOperations{arithmeticTextures, 5, &ArithmeticGate::compute};
+
 }  // namespace
 
 ArithmeticGate::ArithmeticGate(int64_t bx, int64_t by, int64_t bz, int64_t placedFace)
-    : Mechanism(ArithmeticGateType, bx, by, bz, placedFace) {
-  setSize(0.33f, 0.33f, 0.33f);
-  flags |= NotSolid;
-}
+    : OperationGate(ArithmeticGateType, arithmeticOperations, bx, by, bz, placedFace) {}
 
-ArithmeticGate::ArithmeticGate() : Mechanism(ArithmeticGateType) {
-  size = Vertex<3, float>(0.33f, 0.33f, 0.33f);
-}
+ArithmeticGate::ArithmeticGate() : OperationGate(ArithmeticGateType, arithmeticOperations) {}
 
 int ArithmeticGate::getNumInputs() { return 2; }
-int ArithmeticGate::getNumOutputs() { return 1; }
-MechanismValue ArithmeticGate::getOutput(int64_t) { return MechanismValue(result); }
 
 float ArithmeticGate::compute(int32_t operation, float a, float b) {
   switch (operation) {
@@ -55,29 +50,6 @@ float ArithmeticGate::compute(int32_t operation, float a, float b) {
     default:
       return 0.0f;
   }
-}
-
-void ArithmeticGate::update() { result = compute(operation, to_f(getInput(0)), to_f(getInput(1))); }
-
-void ArithmeticGate::activate() { operation = (operation + 1) % 5; }
-
-MeshRange ArithmeticGate::draw(LLVertexArray& array) {
-  const int32_t op = operation >= 0 && operation < 5 ? operation : 0;
-  return drawTexturedBox(array, operationTextures[op], false);
-}
-
-uint64_t ArithmeticGate::getExtraDataSize() { return 8; }
-
-void ArithmeticGate::serializeExtraData(Orvel::stream& stream) {
-  Orvel::writeF32(stream, result);
-  Orvel::writeI32(stream, operation);
-}
-
-void ArithmeticGate::unserializeExtraData(Orvel::stream& stream) {
-  result = Orvel::readF32(stream);
-  operation = Orvel::readI32(stream);
-  // A damaged operation would index the texture table; it falls back to addition.
-  if (operation < 0 || operation > 4) operation = Add;
 }
 
 }  // namespace Quillmere

@@ -2,11 +2,11 @@
 // integer remainder; activation steps through the five operations.
 #pragma once
 
-#include "mechanisms/Mechanism.h"
+#include "mechanisms/OperationGate.h"
 
 namespace Quillmere {
 
-class ArithmeticGate : public Mechanism {
+class ArithmeticGate : public OperationGate {
  public:
   enum ArithmeticOperation : int32_t { Add = 0, Multiply = 1, Subtract = 2, Divide = 3, Modulus = 4 };
 
@@ -14,20 +14,9 @@ class ArithmeticGate : public Mechanism {
   ArithmeticGate();
 
   int getNumInputs() override;
-  int getNumOutputs() override;
-  MechanismValue getOutput(int64_t index) override;
-  void update() override;
-  void activate() override;
-  MeshRange draw(LLVertexArray& array) override;
-  uint64_t getExtraDataSize() override;
-  void serializeExtraData(Orvel::stream& stream) override;
-  void unserializeExtraData(Orvel::stream& stream) override;
 
   // The result of a and b under the operation, as update computes it.
   static float compute(int32_t operation, float a, float b);
-
-  float result = 0;
-  int32_t operation = Add;
 };
 
 }  // namespace Quillmere

@@ -8,6 +8,7 @@ target_sources(quillmere_mechanisms PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/Lever.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Door.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ConstantGate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/OperationGate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ArithmeticGate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LogicGate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TimerMechanism.cpp

@@ -3,18 +3,14 @@
 #include <string>
 #include <vector>
 
-#include "gui/GuiResources.h"
 #include "mechanisms/Mechanism.h"
 #include "mechanisms/MechanismFactory.h"
 
 namespace Quillmere {
 
-MechanismsHelpPanel::MechanismsHelpPanel(Widget* parent) : RichTextDisplay(parent) {
-  setDimensions(1.0f, 1.0f, 1.0f);
-  setTexture(findWidgetTexture("window background"));
-  addDrawingFlag(DoubleSegmented);
-  makeProportional(ProportionalSize);
-  setPersonalColor(0.5f, 0.5f, 0.5f, 1.0f);
+namespace {
+
+std::vector<std::string> mechanismParagraphs() {
   std::vector<std::string> paragraphs = {
       "<b>General Information:",
       "Mechanisms in Quillmere include such items as doors, variable torches, logic gates, timers, moving "
@@ -37,8 +33,12 @@ MechanismsHelpPanel::MechanismsHelpPanel(Widget* parent) : RichTextDisplay(paren
     paragraphs.push_back(description);
     paragraphs.emplace_back();
   }
-  setParagraphs(paragraphs);
+  return paragraphs;
 }
+
+}  // namespace
+
+MechanismsHelpPanel::MechanismsHelpPanel(Widget* parent) : HelpPanel(parent, mechanismParagraphs()) {}
 
 MechanismsHelpPanel::~MechanismsHelpPanel() = default;
 

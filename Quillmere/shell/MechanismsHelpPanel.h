@@ -2,11 +2,11 @@
 // has one, as scrolling rich text.
 #pragma once
 
-#include "widgets/RichTextDisplay.h"
+#include "shell/HelpPanel.h"
 
 namespace Quillmere {
 
-class MechanismsHelpPanel : public RichTextDisplay {
+class MechanismsHelpPanel : public HelpPanel {
  public:
   explicit MechanismsHelpPanel(Widget* parent);
   ~MechanismsHelpPanel() override;

@@ -46,6 +46,99 @@ void OptionsScreen::applySettings(const GameSettings& s) {
   theGame->fieldOfView = s.viewAngle;
 }
 
+namespace {
+
+std::string switchCaption(bool on, const char* setting) {
+  return std::string(on ? "Disable " : "Enable ") + setting;
+}
+
+std::string stepCaption(bool up, const char* setting, const std::string& value) {
+  return std::string(up ? "Increase " : "Decrease ") + setting + " (" + value + ")";
+}
+
+// A step up stops at the top, a step down at the bottom.
+template <typename T>
+T stepped(T value, bool up, T step, T bottom, T top) {
+  return up ? std::min(value + step, top) : std::max(value - step, bottom);
+}
+
+void stepMaxVelocity(ArsTalpinis& game, bool up) {
+  game.maxVelocity =
+      stepped(game.maxVelocity, up, 1.0f, GameSettings::minMaxVelocity, GameSettings::maxMaxVelocity);
+}
+
+void stepDrawDistance(ArsTalpinis& game, bool up) {
+  game.chunkDrawRadius = stepped(game.chunkDrawRadius, up, 1, GameSettings::minChunkDrawRadius,
+                                 GameSettings::maxChunkDrawRadius);
+  game.loadRadius = game.chunkDrawRadius + 8;
+  if (game.worker != nullptr) game.worker->setStreamingRadius(game.loadRadius);
+  if (game.graphicsBridge != nullptr) game.graphicsBridge->resizeBuffers();
+}
+
+void stepViewAngle(ArsTalpinis& game, bool up) {
+  game.fieldOfView =
+      stepped(game.fieldOfView, up, 5.0f, GameSettings::minViewAngle, GameSettings::maxViewAngle);
+}
+
+// A row of the window: its caption in the window's font, centred, `y` below the top.
+Button* addRowButton(Widget* window, const std::string& caption, float y) {
+  auto* button = new Button(window, caption);
+  button->getTextDisplay()->setFontSize(2.0f);
+  button->keepCenteredHorizontally();
+  button->setY(button->getHeight() * 0.5f + y);
+  return button;
+}
+
+}  // namespace
+
+// The caption a row shows for the settings as they are, the change a press makes, and the row
+// that steps the same number the other way (its caption shows the number too), or -1.
+struct OptionsScreen::Row {
+  std::string (*caption)(const GameSettings& s);
+  void (*press)(OptionsScreen& screen, ArsTalpinis& game);
+  int partner;
+};
+
+const OptionsScreen::Row OptionsScreen::rows[optionCount] = {
+    {[](const GameSettings& s) { return switchCaption(s.smoothLighting, "Smooth Lighting"); },
+     [](OptionsScreen&, ArsTalpinis& game) {
+       if (game.graphicsBridge != nullptr) game.graphicsBridge->toggleSmoothLighting();
+     },
+     -1},
+    {[](const GameSettings& s) { return stepCaption(true, "Max Velocity", settingNumber(s.maxVelocity)); },
+     [](OptionsScreen&, ArsTalpinis& game) { stepMaxVelocity(game, true); }, 2},
+    {[](const GameSettings& s) { return stepCaption(false, "Max Velocity", settingNumber(s.maxVelocity)); },
+     [](OptionsScreen&, ArsTalpinis& game) { stepMaxVelocity(game, false); }, 1},
+    {[](const GameSettings& s) {
+       return stepCaption(true, "Draw Distance", std::to_string(s.chunkDrawRadius));
+     },
+     [](OptionsScreen& screen, ArsTalpinis& game) {
+       if (game.chunkDrawRadius == 15) screen.showDrawDistanceWarning();
+       stepDrawDistance(game, true);
+     },
+     4},
+    {[](const GameSettings& s) {
+       return stepCaption(false, "Draw Distance", std::to_string(s.chunkDrawRadius));
+     },
+     [](OptionsScreen&, ArsTalpinis& game) { stepDrawDistance(game, false); }, 3},
+    {[](const GameSettings& s) { return switchCaption(s.heldTorches, "Held Torches"); },
+     [](OptionsScreen&, ArsTalpinis& game) { game.heldTorches = !game.heldTorches; }, -1},
+    {[](const GameSettings& s) -> std::string {
+       return s.prioritizeFramerate ? "Prioritize Terrain Generation Speed" : "Prioritize Framerate";
+     },
+     [](OptionsScreen&, ArsTalpinis& game) {
+       if (game.graphicsBridge != nullptr)
+         game.graphicsBridge->prioritizeFramerate = !game.graphicsBridge->prioritizeFramerate;
+     },
+     -1},
+    {[](const GameSettings& s) { return switchCaption(s.gimbleLock, "Glider Gimble Lock"); },
+     [](OptionsScreen&, ArsTalpinis& game) { game.gimbleLock = !game.gimbleLock; }, -1},
+    {[](const GameSettings& s) { return stepCaption(true, "View Angle", settingNumber(s.viewAngle)); },
+     [](OptionsScreen&, ArsTalpinis& game) { stepViewAngle(game, true); }, 9},
+    {[](const GameSettings& s) { return stepCaption(false, "View Angle", settingNumber(s.viewAngle)); },
+     [](OptionsScreen&, ArsTalpinis& game) { stepViewAngle(game, false); }, 8},
+};
+
 OptionsScreen::OptionsScreen(Widget* parent) : OrvelWindow(parent) {
   loadSettings();
   setDimensions(-4.0f, -4.0f, 1.0f);
@@ -54,17 +147,10 @@ OptionsScreen::OptionsScreen(Widget* parent) : OrvelWindow(parent) {
   setDrawPriority(100);
   setFocusBehavior(2);
   for (int i = 0; i < optionCount; ++i) {
-    auto* button = new Button(this, optionLabel(i));
-    optionButtons[i] = button;
-    getSignalRegistry()->connect(button, "mouse pressed", this, &OptionsScreen::optionPressed, i);
-    button->getTextDisplay()->setFontSize(2.0f);
-    button->keepCenteredHorizontally();
-    button->setY(button->getHeight() * 0.5f + 3.0f * float(i) + 1.0f);
+    optionButtons[i] = addRowButton(this, optionLabel(i), 3.0f * float(i) + 1.0f);
+    getSignalRegistry()->connect(optionButtons[i], "mouse pressed", this, &OptionsScreen::optionPressed, i);
   }
-  returnButton = new Button(this, "Return to Menu");
-  returnButton->getTextDisplay()->setFontSize(2.0f);
-  returnButton->keepCenteredHorizontally();
-  returnButton->setY(returnButton->getHeight() * 0.5f + 1.0f);
+  returnButton = addRowButton(this, "Return to Menu", 1.0f);
   returnButton->orientFromParent(BottomLeft);
 }
 
@@ -80,31 +166,8 @@ void OptionsScreen::loadSettings() {
 void OptionsScreen::saveSettings() { currentSettings().write(settingsPath()); }
 
 std::string OptionsScreen::optionLabel(int option) const {
-  const GameSettings s = currentSettings();
-  switch (option) {
-    case 0:
-      return s.smoothLighting ? "Disable Smooth Lighting" : "Enable Smooth Lighting";
-    case 1:
-      return "Increase Max Velocity (" + settingNumber(s.maxVelocity) + ")";
-    case 2:
-      return "Decrease Max Velocity (" + settingNumber(s.maxVelocity) + ")";
-    case 3:
-      return "Increase Draw Distance (" + std::to_string(s.chunkDrawRadius) + ")";
-    case 4:
-      return "Decrease Draw Distance (" + std::to_string(s.chunkDrawRadius) + ")";
-    case 5:
-      return s.heldTorches ? "Disable Held Torches" : "Enable Held Torches";
-    case 6:
-      return s.prioritizeFramerate ? "Prioritize Terrain Generation Speed" : "Prioritize Framerate";
-    case 7:
-      return s.gimbleLock ? "Disable Glider Gimble Lock" : "Enable Glider Gimble Lock";
-    case 8:
-      return "Increase View Angle (" + settingNumber(s.viewAngle) + ")";
-    case 9:
-      return "Decrease View Angle (" + settingNumber(s.viewAngle) + ")";
-    default:
-      return "";
-  }
+  if (option < 0 || option >= optionCount) return "";
+  return rows[option].caption(currentSettings());
 }
 
 void OptionsScreen::refreshCaption(int option) {
@@ -113,59 +176,10 @@ void OptionsScreen::refreshCaption(int option) {
 }
 
 void OptionsScreen::optionPressed(int option) {
-  if (theGame == nullptr) return;
-  ArsTalpinis& game = *theGame;
-  GraphicsBridge* bridge = game.graphicsBridge;
-  int others = -1;
-  switch (option) {
-    case 0:
-      if (bridge != nullptr) bridge->toggleSmoothLighting();
-      break;
-    case 1:
-      game.maxVelocity = std::min(game.maxVelocity + 1.0f, GameSettings::maxMaxVelocity);
-      others = 2;
-      break;
-    case 2:
-      game.maxVelocity = std::max(game.maxVelocity - 1.0f, GameSettings::minMaxVelocity);
-      others = 1;
-      break;
-    case 3:
-      if (game.chunkDrawRadius == 15) showDrawDistanceWarning();
-      game.chunkDrawRadius = std::min(game.chunkDrawRadius + 1, GameSettings::maxChunkDrawRadius);
-      game.loadRadius = game.chunkDrawRadius + 8;
-      if (game.worker != nullptr) game.worker->setStreamingRadius(game.loadRadius);
-      if (bridge != nullptr) bridge->resizeBuffers();
-      others = 4;
-      break;
-    case 4:
-      game.chunkDrawRadius = std::max(game.chunkDrawRadius - 1, GameSettings::minChunkDrawRadius);
-      game.loadRadius = game.chunkDrawRadius + 8;
-      if (game.worker != nullptr) game.worker->setStreamingRadius(game.loadRadius);
-      if (bridge != nullptr) bridge->resizeBuffers();
-      others = 3;
-      break;
-    case 5:
-      game.heldTorches = !game.heldTorches;
-      break;
-    case 6:
-      if (bridge != nullptr) bridge->prioritizeFramerate = !bridge->prioritizeFramerate;
-      break;
-    case 7:
-      game.gimbleLock = !game.gimbleLock;
-      break;
-    case 8:
-      game.fieldOfView = std::min(game.fieldOfView + 5.0f, GameSettings::maxViewAngle);
-      others = 9;
-      break;
-    case 9:
-      game.fieldOfView = std::max(game.fieldOfView - 5.0f, GameSettings::minViewAngle);
-      others = 8;
-      break;
-    default:
-      return;
-  }
+  if (theGame == nullptr || option < 0 || option >= optionCount) return;
+  rows[option].press(*this, *theGame);
   saveSettings();
-  if (others >= 0) refreshCaption(others);
+  if (rows[option].partner >= 0) refreshCaption(rows[option].partner);
   refreshCaption(option);
 }
 

@@ -36,6 +36,10 @@ class OptionsScreen : public OrvelWindow {
   static void applySettings(const GameSettings& settings);
 
  private:
+  // What one row shows and does; the table of rows is in the source file.
+  struct Row;
+  static const Row rows[optionCount];
+
   void refreshCaption(int option);
   void showDrawDistanceWarning();
 };

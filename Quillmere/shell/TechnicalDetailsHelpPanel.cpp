@@ -3,16 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "gui/GuiResources.h"
-
 namespace Quillmere {
 
-TechnicalDetailsHelpPanel::TechnicalDetailsHelpPanel(Widget* parent) : RichTextDisplay(parent) {
-  setDimensions(1.0f, 1.0f, 1.0f);
-  setTexture(findWidgetTexture("window background"));
-  addDrawingFlag(DoubleSegmented);
-  makeProportional(ProportionalSize);
-  setPersonalColor(0.5f, 0.5f, 0.5f, 1.0f);
+namespace {
+
+std::vector<std::string> technicalParagraphs() {
   std::vector<std::string> paragraphs = {
       "<b><c>Technical Details",
       "This section provides information for the programming-minded concerning the way in which this was "
@@ -69,8 +64,13 @@ TechnicalDetailsHelpPanel::TechnicalDetailsHelpPanel(Widget* parent) : RichTextD
       "strong sources; the skybox shader is a simpler version that colours the sky sphere to match the fog.",
       "",
   };
-  setParagraphs(paragraphs);
+  return paragraphs;
 }
+
+}  // namespace
+
+TechnicalDetailsHelpPanel::TechnicalDetailsHelpPanel(Widget* parent)
+    : HelpPanel(parent, technicalParagraphs()) {}
 
 TechnicalDetailsHelpPanel::~TechnicalDetailsHelpPanel() = default;
 

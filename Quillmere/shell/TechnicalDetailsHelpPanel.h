@@ -1,11 +1,11 @@
 // Page 2 of the help: how the game works inside, for readers who program, as scrolling rich text.
 #pragma once
 
-#include "widgets/RichTextDisplay.h"
+#include "shell/HelpPanel.h"
 
 namespace Quillmere {
 
-class TechnicalDetailsHelpPanel : public RichTextDisplay {
+class TechnicalDetailsHelpPanel : public HelpPanel {
  public:
   explicit TechnicalDetailsHelpPanel(Widget* parent);
   ~TechnicalDetailsHelpPanel() override;

@@ -20,6 +20,7 @@ target_sources(quillmere_shell PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/InventoryWidget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ItemDisplayWidget.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ItemStackWidget.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/HelpPanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MechanismsHelpPanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TechnicalDetailsHelpPanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OptionsScreen.cpp

@@ -7,6 +7,7 @@
 #include "core/Printer_t.h"
 #include "world/BlockTypes.h"
 #include "world/PerlinNoise.h"
+#include "world/SkyLightStep.h"
 #include "world/World.h"
 
 namespace Quillmere {
@@ -278,14 +279,11 @@ void ChunkNeighbourhood::darkenAround(int64_t x, int64_t y, int64_t z, int level
                                       std::vector<RelaxEntry>& entries) {
   if (level <= 1) return;
   const int back = direction < 0 ? -1 : oppositeFace(direction);
-  for (int d = 0; d < 4; ++d)
-    if (d != back) darkenSky(x + faceDirections[d][0], y + faceDirections[d][1], z, level - 1, d, entries);
-  constexpr int up = 5, down = 4;
-  if (level == LightLevel::OpenSky) {
-    if (direction != up) darkenSky(x, y, z - 1, LightLevel::OpenSky, down, entries);
-  } else {
-    if (direction != up) darkenSky(x, y, z - 1, level - 1, down, entries);
-    if (direction != down) darkenSky(x, y, z + 1, level - 1, up, entries);
+  for (int d = 0; d < 6; ++d) {
+    const int next = SkyLightStep::levelBeyond(level, d);
+    if (d != back && next > 0)
+      darkenSky(x + faceDirections[d][0], y + faceDirections[d][1], z + faceDirections[d][2], next, d,
+                entries);
   }
 }
 

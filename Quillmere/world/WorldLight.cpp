@@ -7,6 +7,7 @@
 #include "core/Printer_t.h"
 #include "world/WorldMechanism.h"
 #include "world/BlockTypes.h"
+#include "world/SkyLightStep.h"
 #include "world/World.h"
 #include "world/WorldLinks.h"
 
@@ -18,7 +19,6 @@ namespace {
 constexpr int sourceOrder[6] = {0, 1, 2, 3, 5, 4};
 // Order of the recursive sky-light operations: -x, -y, +x, +y, up, then down.
 constexpr int skyOrder[6] = {0, 1, 2, 3, 5, 4};
-constexpr int up = 5, down = 4;
 
 inline bool letsLightThrough(uint8_t type) {
   return type < blockTypeCount && (blockTypes[type].flags & BlockFlags::LetsLightThrough);
@@ -104,22 +104,22 @@ uint16_t World::lightSourceLevel(int64_t x, int64_t y, int64_t z) const {
   return level;
 }
 
-void World::spreadSourceLight(int64_t x, int64_t y, int64_t z, int level, int direction) {
-  std::lock_guard<std::recursive_mutex> guard(lock);
+namespace {
+
+// A breadth-first source-light operation from one cell. `visit` handles a step, notes the chunk
+// it changed among the touched ones, and answers whether the light goes on from the step's cell;
+// from such a cell every neighbour's chunk counts as touched and every neighbour but the one the
+// step came from gets a step one level lower. Gives the touched chunk keys.
+template <typename Visit>
+std::unordered_set<int64_t> walkSourceLight(int64_t x, int64_t y, int64_t z, int level, int direction,
+                                            const Visit& visit) {
   std::deque<LightStep> queue;
   std::unordered_set<int64_t> touched;
   queue.push_back({x, y, z, clampLevel(level), int8_t(direction)});
   while (!queue.empty()) {
     const LightStep s = queue.front();
     queue.pop_front();
-    Chunk* c = chunkOfBlock(s.x, s.y, s.z);
-    if (!c) continue;
-    const int i = blockIndex(s.x, s.y, s.z);
-    const int8_t current = c->sourceLight ? c->sourceLight[i] : sourceLightWithoutArray(*c, i);
-    if (current < 0 || current >= s.level) continue;
-    (c->sourceLight ? c->sourceLight.get() : makeSourceLight(*c))[i] = s.level;
-    touched.insert(c->key);
-    if (s.level <= 1) continue;
+    if (!visit(s, touched)) continue;
     const int back = s.direction < 0 ? -1 : oppositeFace(s.direction);
     for (int d : sourceOrder) {
       const int64_t nx = s.x + faceDirections[d][0], ny = s.y + faceDirections[d][1],
@@ -128,42 +128,44 @@ void World::spreadSourceLight(int64_t x, int64_t y, int64_t z, int level, int di
       if (d != back) queue.push_back({nx, ny, nz, int8_t(s.level - 1), int8_t(d)});
     }
   }
-  flagTouched(touched);
+  return touched;
+}
+
+}  // namespace
+
+void World::spreadSourceLight(int64_t x, int64_t y, int64_t z, int level, int direction) {
+  std::lock_guard<std::recursive_mutex> guard(lock);
+  auto raise = [this](const LightStep& s, std::unordered_set<int64_t>& touched) {
+    Chunk* c = chunkOfBlock(s.x, s.y, s.z);
+    if (!c) return false;
+    const int i = blockIndex(s.x, s.y, s.z);
+    const int8_t current = c->sourceLight ? c->sourceLight[i] : sourceLightWithoutArray(*c, i);
+    if (current < 0 || current >= s.level) return false;
+    (c->sourceLight ? c->sourceLight.get() : makeSourceLight(*c))[i] = s.level;
+    touched.insert(c->key);
+    return s.level > 1;
+  };
+  flagTouched(walkSourceLight(x, y, z, level, direction, raise));
 }
 
 void World::darkenSourceLight(int64_t x, int64_t y, int64_t z, int level, int direction,
                               std::vector<RelaxEntry>& entries) {
-  std::deque<LightStep> queue;
-  std::unordered_set<int64_t> touched;
-  queue.push_back({x, y, z, clampLevel(level), int8_t(direction)});
-  while (!queue.empty()) {
-    const LightStep s = queue.front();
-    queue.pop_front();
+  auto darken = [this, &entries](const LightStep& s, std::unordered_set<int64_t>& touched) {
     Chunk* c = chunkOfBlock(s.x, s.y, s.z);
-    if (!c || !c->sourceLight) continue;
+    if (!c || !c->sourceLight) return false;
     int8_t& cell = c->sourceLight[blockIndex(s.x, s.y, s.z)];
-    if (cell != s.level) continue;
+    if (cell != s.level) return false;
     cell = 0;
     touched.insert(c->key);
     RelaxEntry entry;
     entry.cell = &cell;
-    const int back = s.direction < 0 ? -1 : oppositeFace(s.direction);
-    for (int d = 0; d < 6; ++d) {
-      const int64_t nx = s.x + faceDirections[d][0], ny = s.y + faceDirections[d][1],
-                    nz = s.z + faceDirections[d][2];
-      entry.neighbours[d] = getSourceLight(nx, ny, nz);
-    }
-    if (s.level > 1) {
-      for (int d : sourceOrder) {
-        const int64_t nx = s.x + faceDirections[d][0], ny = s.y + faceDirections[d][1],
-                      nz = s.z + faceDirections[d][2];
-        touched.insert(chunkKeyOfBlock(nx, ny, nz));
-        if (d != back) queue.push_back({nx, ny, nz, int8_t(s.level - 1), int8_t(d)});
-      }
-    }
+    for (int d = 0; d < 6; ++d)
+      entry.neighbours[d] =
+          getSourceLight(s.x + faceDirections[d][0], s.y + faceDirections[d][1], s.z + faceDirections[d][2]);
     entries.push_back(entry);
-  }
-  flagTouched(touched);
+    return s.level > 1;
+  };
+  flagTouched(walkSourceLight(x, y, z, level, direction, darken));
 }
 
 void World::removeLight(int64_t x, int64_t y, int64_t z, int level) {
@@ -194,7 +196,7 @@ void World::spreadSkyLight(int64_t x, int64_t y, int64_t z, int level, int direc
   const int back = direction < 0 ? -1 : oppositeFace(direction);
   for (int d : skyOrder) {
     if (d == back) continue;
-    const int next = d == down && level == LightLevel::OpenSky ? LightLevel::OpenSky : level - 1;
+    const int next = d == SkyLightStep::down && level == LightLevel::OpenSky ? LightLevel::OpenSky : level - 1;
     spreadSkyLight(x + faceDirections[d][0], y + faceDirections[d][1], z + faceDirections[d][2], next, d);
   }
 }
@@ -212,15 +214,11 @@ void World::darkenSkyLight(int64_t x, int64_t y, int64_t z, int level, int direc
   markDirtyAndQueue(x, y, z);
   if (level > 1) {
     const int back = direction < 0 ? -1 : oppositeFace(direction);
-    for (int d = 0; d < 4; ++d)
-      if (d != back)
-        darkenSkyLight(x + faceDirections[d][0], y + faceDirections[d][1], z, level - 1, d, entries);
-    // A step that travelled up came from below; one that travelled down came from above.
-    if (level == LightLevel::OpenSky) {
-      if (direction != up) darkenSkyLight(x, y, z - 1, LightLevel::OpenSky, down, entries);
-    } else {
-      if (direction != up) darkenSkyLight(x, y, z - 1, level - 1, down, entries);
-      if (direction != down) darkenSkyLight(x, y, z + 1, level - 1, up, entries);
+    for (int d = 0; d < 6; ++d) {
+      const int next = SkyLightStep::levelBeyond(level, d);
+      if (d != back && next > 0)
+        darkenSkyLight(x + faceDirections[d][0], y + faceDirections[d][1], z + faceDirections[d][2], next, d,
+                       entries);
     }
   }
   RelaxEntry entry;
@@ -323,70 +321,77 @@ void World::relax(std::vector<RelaxEntry>& entries) {
 
 // --- The recompute family ----------------------------------------------------------------------
 
-void World::markSkyLightForRecompute(int64_t x, int64_t y, int64_t z, int level, int direction) {
-  int8_t* cell = getLight(x, y, z);
+namespace {
+
+// Where sky and source light part ways in the mark-and-rebuild walk.
+struct RecomputeRules {
+  int8_t* (World::*cell)(int64_t, int64_t, int64_t) const;
+  int8_t (World::*fromNeighbours)(int64_t, int64_t, int64_t) const;
+  // The mark spreads as sky light darkens (a 15 straight down), not one less every way.
+  bool sunlight;
+  // The rebuild looks past its first cell even when that cell was not marked.
+  bool startsAnywhere;
+  // After each neighbour's rebuild the cell takes its neighbours' light again.
+  bool retakesNeighbours;
+};
+
+const RecomputeRules skyRecompute{&World::getLight, &World::skyLightFromNeighbours, true, true, false};
+const RecomputeRules sourceRecompute{&World::getSourceLight, &World::sourceLightFromNeighbours, false, false,
+                                     true};
+
+void markForRecompute(World& world, const RecomputeRules& rules, int64_t x, int64_t y, int64_t z, int level,
+                      int direction) {
+  int8_t* cell = (world.*rules.cell)(x, y, z);
   if (!cell || *cell != level) return;
   *cell = LightLevel::AwaitingRecompute;
-  markDirtyColoring(x, y, z);
+  world.markDirtyColoring(x, y, z);
   if (level < 2) return;
   const int back = direction < 0 ? -1 : oppositeFace(direction);
-  for (int d = 0; d < 4; ++d)
-    if (d != back)
-      markSkyLightForRecompute(x + faceDirections[d][0], y + faceDirections[d][1], z, level - 1, d);
-  if (level == LightLevel::OpenSky) {
-    if (direction != up) markSkyLightForRecompute(x, y, z - 1, LightLevel::OpenSky, down);
-  } else {
-    if (direction != up) markSkyLightForRecompute(x, y, z - 1, level - 1, down);
-    if (direction != down) markSkyLightForRecompute(x, y, z + 1, level - 1, up);
+  for (int d = 0; d < 6; ++d) {
+    const int next = rules.sunlight ? SkyLightStep::levelBeyond(level, d) : level - 1;
+    if (d != back && next > 0)
+      markForRecompute(world, rules, x + faceDirections[d][0], y + faceDirections[d][1],
+                       z + faceDirections[d][2], next, d);
   }
 }
 
-int8_t World::recomputeSkyLight(int64_t x, int64_t y, int64_t z, int direction) {
-  int8_t* cell = getLight(x, y, z);
+int8_t recompute(World& world, const RecomputeRules& rules, int64_t x, int64_t y, int64_t z, int direction) {
+  int8_t* cell = (world.*rules.cell)(x, y, z);
   if (!cell) return 0;
   const bool marked = *cell == LightLevel::AwaitingRecompute;
-  if (marked) *cell = skyLightFromNeighbours(x, y, z);
-  if (marked || direction < 0) {
+  if (marked) *cell = (world.*rules.fromNeighbours)(x, y, z);
+  if (marked || (direction < 0 && rules.startsAnywhere)) {
     const int back = direction < 0 ? -1 : oppositeFace(direction);
     for (int d = 0; d < 6; ++d) {
       if (d == back) continue;
-      const int8_t got =
-          recomputeSkyLight(x + faceDirections[d][0], y + faceDirections[d][1], z + faceDirections[d][2], d);
+      const int8_t got = recompute(world, rules, x + faceDirections[d][0], y + faceDirections[d][1],
+                                   z + faceDirections[d][2], d);
       // An opaque cell stays opaque whatever its neighbours bring.
       if (*cell >= 0 && got > *cell) *cell = got;
+      if (!rules.retakesNeighbours) continue;
+      const int8_t around = (world.*rules.fromNeighbours)(x, y, z);
+      if (around > *cell) *cell = around;
     }
   }
   return int8_t(*cell - 1);
 }
 
+}  // namespace
+
+void World::markSkyLightForRecompute(int64_t x, int64_t y, int64_t z, int level, int direction) {
+  markForRecompute(*this, skyRecompute, x, y, z, level, direction);
+}
+
+int8_t World::recomputeSkyLight(int64_t x, int64_t y, int64_t z, int direction) {
+  return recompute(*this, skyRecompute, x, y, z, direction);
+}
+
 void World::markSourceLightForRecompute(int64_t x, int64_t y, int64_t z, int level, int direction) {
-  int8_t* cell = getSourceLight(x, y, z);
-  if (!cell || *cell != level) return;
-  *cell = LightLevel::AwaitingRecompute;
-  markDirtyColoring(x, y, z);
-  if (level < 2) return;
-  const int back = direction < 0 ? -1 : oppositeFace(direction);
-  for (int d = 0; d < 6; ++d)
-    if (d != back)
-      markSourceLightForRecompute(x + faceDirections[d][0], y + faceDirections[d][1],
-                                  z + faceDirections[d][2], level - 1, d);
+  markForRecompute(*this, sourceRecompute, x, y, z, level, direction);
 }
 
 int8_t World::recomputeSourceLight(int64_t x, int64_t y, int64_t z, int direction) {
-  int8_t* cell = getSourceLight(x, y, z);
-  if (!cell) return 0;
-  if (*cell != LightLevel::AwaitingRecompute) return int8_t(*cell - 1);
-  *cell = sourceLightFromNeighbours(x, y, z);
-  const int back = direction < 0 ? -1 : oppositeFace(direction);
-  for (int d = 0; d < 6; ++d) {
-    if (d == back) continue;
-    const int8_t got =
-        recomputeSourceLight(x + faceDirections[d][0], y + faceDirections[d][1], z + faceDirections[d][2], d);
-    if (got > *cell) *cell = got;
-    const int8_t around = sourceLightFromNeighbours(x, y, z);
-    if (around > *cell) *cell = around;
-  }
-  return int8_t(*cell - 1);
+  return recompute(*this, sourceRecompute, x, y, z, direction);
 }
 
 }  // namespace Quillmere

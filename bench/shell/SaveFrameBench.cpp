@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "../../tests/support/SkyLitLand.h"
 #include "../support/HiddenGLContext.h"
 #include "core/OrvelStreams.h"
 #include "graphics/Library_t.h"
@@ -51,38 +52,14 @@ int landHeight(int64_t x, int64_t y) {
 // Hills of grass, dirt and stone, lit by the sky, out to reach chunks around chunk (0, 0), four
 // chunk layers deep, made into the current World with a player above the middle.
 void makeLand(int64_t reach) {
-  auto* world = new World(0, 0, 0);
-  world->seed = 2;
-  world->chunkDimensions = {chunkSizeX, chunkSizeY, chunkSizeZ};
-  for (int64_t cx = -reach; cx <= reach; ++cx)
-    for (int64_t cy = -reach; cy <= reach; ++cy)
-      for (int64_t cz = -1; cz <= 2; ++cz) {
-        Chunk* c = new Chunk(cx, cy, cz);
-        uint8_t* blocks = c->ensureBlocks();
-        for (int x = 0; x < 16; ++x)
-          for (int y = 0; y < 16; ++y) {
-            const int h = landHeight(cx * 16 + x, cy * 16 + y);
-            for (int z = 0; z < 32; ++z) {
-              const int64_t wz = cz * 32 + z;
-              uint8_t type = BlockId::Air;
-              if (wz < h - 3)
-                type = BlockId::Stone;
-              else if (wz < h)
-                type = BlockId::Dirt;
-              else if (wz == h)
-                type = BlockId::Grass;
-              const int i = localIndex(x, y, z);
-              blocks[i] = type;
-              c->skyLight.set(i, int8_t(type == BlockId::Air ? 15 : -1));
-            }
-          }
-        c->pendingWork = 0;
-        c->flags = ChunkFlags::Rebuild | ChunkFlags::Modified;
-        world->addChunk(c);
-      }
-  auto* player = new Character();
-  player->position = Vertex<3, float>(8.5f, 8.5f, float(landHeight(8, 8) + 2));
-  world->addCharacter(player);
+  skylitland::LandShape shape;
+  shape.reach = reach;
+  shape.bottomLayer = -1;
+  shape.topLayer = 2;
+  shape.groundHeight = landHeight;
+  shape.dirtDepth = 3;
+  shape.seed = 2;
+  skylitland::makeSkyLitLand(shape);
 }
 
 struct Frames {

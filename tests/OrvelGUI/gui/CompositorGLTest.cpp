@@ -10,12 +10,10 @@
 #include "graphics/OrvelShaderProgram.h"
 #include "graphics/Texture.h"
 #include "graphics/TextureBlock.h"
-#include "support/GLTestContext.h"
+#include "support/WidgetSceneGL.h"
 #include "widgets/OpenGLWidget.h"
 
 namespace {
-
-constexpr int kSide = 64;
 
 // A texture of one colour.
 Texture* solidTexture(unsigned char r, unsigned char g, unsigned char b) {
@@ -53,60 +51,28 @@ class PaintingWidget : public OpenGLWidget {
   int draws = 0;
 };
 
-class CompositorGL : public GLTest {
+// The GUI shader of the source tree and an atlas of one red texture as the widget atlas.
+class CompositorGL : public WidgetSceneGL {
  protected:
+  CompositorGL() : WidgetSceneGL(Resources::ShaderOnly) {}
+
   void SetUp() override {
-    GLTest::SetUp();
+    WidgetSceneGL::SetUp();
     if (HasFatalFailure()) return;
-    app = new Conflux_t();
-    app->initGL();
-    app->reshape(kSide, kSide);
-    ws = new WindowingSystem_t();
     red = solidTexture(255, 0, 0);
     atlas = new TextureBlock({red});
     atlas->build(true);
     compositor->widgetTextureBlock = atlas;
-    const std::string shaders = std::string(ORVEL_TEST_SOURCE_DIR) + "/Resources/Resources/Shaders/";
-    shader = new OrvelShaderProgram(shaders + "windowingSystem.vertex", shaders + "windowingSystem.fragment");
-    ASSERT_TRUE(shader->isValid()) << shader->failureLog;
-    compositor->guiShader = shader;
   }
-
   void TearDown() override {
-    if (ws != nullptr) {
-      ws->destroyAllWidgets();
-      delete compositor;
-      delete ws->camera;
-      delete ws;
-    }
-    delete shader;
+    destroyWidgets();
     delete atlas;
     delete red;
-    delete app;
-    GLTest::TearDown();
+    WidgetSceneGL::TearDown();
   }
 
-  // Clears to black, composites and draws the GUI; answers the pixel under a GUI point.
-  void render() {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    compositor->composite();
-    ws->draw();
-    glFinish();
-  }
-  uint32_t pixelAt(float guiX, float guiY) {
-    const int x = static_cast<int>(guiX / ws->guiWidth * kSide);
-    const int y = static_cast<int>((1.0 - guiY / ws->guiHeight) * kSide);
-    unsigned char rgba[4] = {0, 0, 0, 0};
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return (static_cast<uint32_t>(rgba[0]) << 16) | (rgba[1] << 8) | rgba[2];
-  }
-
-  Conflux_t* app = nullptr;
-  WindowingSystem_t* ws = nullptr;
   Texture* red = nullptr;
   TextureBlock* atlas = nullptr;
-  OrvelShaderProgram* shader = nullptr;
 };
 
 uint32_t channel(uint32_t rgb, int shift) { return (rgb >> shift) & 0xff; }

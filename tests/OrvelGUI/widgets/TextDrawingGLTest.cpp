@@ -9,7 +9,7 @@
 #include "graphics/OrvelShaderProgram.h"
 #include "graphics/OrvelTypeface.h"
 #include "graphics/TextureBlock.h"
-#include "support/GLTestContext.h"
+#include "support/WidgetSceneGL.h"
 #include "widgets/ColorPickerDisplay.h"
 #include "widgets/GrayscaleSlider.h"
 #include "widgets/ModelDisplayWidget.h"
@@ -17,9 +17,6 @@
 #include "widgets/TextDisplay.h"
 
 namespace {
-
-// The test context's window is 64 pixels square.
-constexpr int kSide = 64;
 
 // Fills its projection's whole square [-w/2, w/2] x [-h/2, h/2] with green, and remembers the
 // viewport and the matrix depths it saw.
@@ -60,49 +57,10 @@ class FillingWidget : public OpenGLWidget {
   GLint depthBefore = -1, depthAfter = -2;
 };
 
-class TextDrawingGL : public GLTest {
+// The GUI shader of the source tree; each test brings what else it draws with.
+class TextDrawingGL : public WidgetSceneGL {
  protected:
-  void SetUp() override {
-    GLTest::SetUp();
-    if (HasFatalFailure()) return;
-    app = new Conflux_t();
-    app->initGL();
-    app->reshape(kSide, kSide);
-    ws = new WindowingSystem_t();
-    const std::string shaders = std::string(ORVEL_TEST_SOURCE_DIR) + "/Resources/Resources/Shaders/";
-    shader = new OrvelShaderProgram(shaders + "windowingSystem.vertex", shaders + "windowingSystem.fragment");
-    ASSERT_TRUE(shader->isValid()) << shader->failureLog;
-    compositor->guiShader = shader;
-  }
-  void TearDown() override {
-    if (ws != nullptr) {
-      ws->destroyAllWidgets();
-      delete compositor;
-      delete ws->camera;
-      delete ws;
-    }
-    delete shader;
-    delete app;
-    GLTest::TearDown();
-  }
-  void render() {
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    compositor->composite();
-    ws->draw();
-    glFinish();
-  }
-  int pixelX(float guiX) { return static_cast<int>(guiX / ws->guiWidth * kSide); }
-  int pixelY(float guiY) { return static_cast<int>((1.0 - guiY / ws->guiHeight) * kSide); }
-  uint32_t pixelAt(float guiX, float guiY) {
-    unsigned char rgba[4] = {0, 0, 0, 0};
-    glReadPixels(pixelX(guiX), pixelY(guiY), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    return (static_cast<uint32_t>(rgba[0]) << 16) | (rgba[1] << 8) | rgba[2];
-  }
-
-  Conflux_t* app = nullptr;
-  WindowingSystem_t* ws = nullptr;
-  OrvelShaderProgram* shader = nullptr;
+  TextDrawingGL() : WidgetSceneGL(Resources::ShaderOnly) {}
 };
 
 TEST_F(TextDrawingGL, TheViewportCoversTheWidgetAndIsRestoredAfterwards) {

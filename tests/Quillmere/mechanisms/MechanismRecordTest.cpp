@@ -244,6 +244,37 @@ TEST_F(MechanismTest, ClassDataSurvivesTheRecord) {
 
 // The constant is the gate's own data; records written before it was kept end after the wiring
 // and still load, at the new gate's 1.
+// Each gate steps round its own operations, and a record naming one it does not have (a damaged
+// or foreign save) comes back at its first: the operation picks the gate's texture.
+TEST_F(MechanismTest, GatesWrapRoundTheirOwnOperationsAndReadAnUnknownOneAsTheFirst) {
+  struct Case {
+    int64_t type;
+    int32_t count;
+  } cases[] = {{LogicGateType, 4}, {ArithmeticGateType, 5}};
+  auto operationOf = [](Mechanism* m) -> int32_t& {
+    return m->type == LogicGateType ? static_cast<LogicGate*>(m)->operation
+                                    : static_cast<ArithmeticGate*>(m)->operation;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    Mechanism* gate = place(c.type);
+    for (int32_t k = 1; k <= c.count; ++k) {
+      gate->activate();
+      EXPECT_EQ(operationOf(gate), k % c.count);
+    }
+    for (int32_t written : {int32_t(-1), c.count, int32_t(1000), c.count - 1}) {
+      operationOf(gate) = written;
+      RecordBuffer record(*gate);
+      std::unique_ptr<Mechanism> copy = readBack(c.type, record.bytes);
+      ASSERT_NE(copy, nullptr);
+      copy->id = 0;
+      EXPECT_EQ(operationOf(copy.get()), written == c.count - 1 ? written : 0) << written;
+    }
+    operationOf(gate) = 0;
+    removeMechanism(gate);
+  }
+}
+
 TEST_F(MechanismTest, ConstantGateKeepsItsValueAndOlderRecordsLoadAtOne) {
   Lever* lever = static_cast<Lever*>(place(LeverType, 166, 165, 330));
   Door* door = static_cast<Door*>(place(DoorType, 167, 165, 330));

@@ -18,6 +18,7 @@
 #include "shell/WorldFiles.h"
 #include "shell/WorldSaveFile.h"
 #include "support/GLTestContext.h"
+#include "support/SkyLitLand.h"
 #include "world/BlockTypes.h"
 #include "world/Chunk.h"
 #include "world/OperariusTalpinis.h"
@@ -32,30 +33,13 @@ constexpr uint64_t drawSlot = 7;
 // Grass on stone at height 20 over five by five chunk columns around chunk (0, 0), lit by the
 // sky, the player standing in the middle looking across it; written as the slot's file.
 void writeFlatLand() {
-  auto* world = new World(0, 0, 0);
-  world->seed = 3;
-  world->chunkDimensions = {chunkSizeX, chunkSizeY, chunkSizeZ};
-  for (int64_t cx = -2; cx <= 2; ++cx)
-    for (int64_t cy = -2; cy <= 2; ++cy)
-      for (int64_t cz = 0; cz <= 1; ++cz) {
-        Chunk* c = new Chunk(cx, cy, cz);
-        uint8_t* blocks = c->ensureBlocks();
-        for (int x = 0; x < 16; ++x)
-          for (int y = 0; y < 16; ++y)
-            for (int z = 0; z < 32; ++z) {
-              const int64_t wz = cz * 32 + z;
-              const uint8_t type = wz < 20 ? BlockId::Stone : wz == 20 ? BlockId::Grass : BlockId::Air;
-              const int i = localIndex(x, y, z);
-              blocks[i] = type;
-              c->skyLight.set(i, int8_t(type == BlockId::Air ? 15 : -1));
-            }
-        c->pendingWork = 0;
-        c->flags = ChunkFlags::Rebuild | ChunkFlags::Modified;
-        world->addChunk(c);
-      }
-  auto* player = new Character();
-  player->position = Vertex<3, float>(8.5f, 8.5f, 22.0f);
-  world->addCharacter(player);
+  skylitland::LandShape shape;
+  shape.reach = 2;
+  shape.bottomLayer = 0;
+  shape.topLayer = 1;
+  shape.groundHeight = [](int64_t, int64_t) { return 20; };
+  shape.seed = 3;
+  World* world = skylitland::makeSkyLitLand(shape);
   OperariusTalpinis worker(world->seed);
   worker.world = world;
   Orvel::fstream out(saveFolder() + worldFileName(drawSlot), std::ios::out | std::ios::binary | std::ios::trunc);

@@ -11,7 +11,10 @@
 #include "graphics/OrvelTypeface.h"
 #include "graphics/TextFormat.h"
 #include "graphics/Texture.h"
+#include "gui/GuiResources.h"
 #include "gui/WindowingSystem_t.h"
+#include "mechanisms/Mechanism.h"
+#include "mechanisms/MechanismFactory.h"
 #include "physics/Character.h"
 #include "shell/HelpScreen.h"
 #include "shell/NoticeWindow.h"
@@ -20,6 +23,7 @@
 #include "shell/PauseWindow.h"
 #include "Quillmere/shell/ShellTestSupport.h"
 #include "widgets/OrvelWindow.h"
+#include "widgets/RichTextDisplay.h"
 #include "world/Chunk.h"
 #include "world/OperariusTalpinis.h"
 
@@ -199,6 +203,42 @@ TEST_F(Screens, EscapePausesAndTheWindowsLeadBackToTheGame) {
   EXPECT_FALSE(theGame->paused);
 }
 
+// The help's pages of text are one kind of panel: the window look over the whole page area,
+// with their own paragraphs; the mechanisms page carries every description a mechanism gives.
+TEST_F(Screens, HelpTextPagesShareTheWindowLookAndCarryTheirParagraphs) {
+  startGame();
+  Quillmere::HelpScreen* help = theGame->pauseWindow->helpScreen;
+  ASSERT_EQ(help->pages.size(), 3u);
+  auto paragraphs = [](Widget* page) {
+    std::vector<std::string> texts;
+    for (TextDisplay* t : static_cast<RichTextDisplay*>(page)->paragraphDisplays)
+      texts.push_back(t->getText());
+    return texts;
+  };
+  for (size_t i : {1u, 2u}) {
+    SCOPED_TRACE(i);
+    Widget* page = help->pages[i];
+    EXPECT_EQ(page->getTexture(), findWidgetTexture("window background"));
+    EXPECT_EQ(page->proportionalFlags, 0x38);
+    EXPECT_TRUE(page->drawingFlags & DoubleSegmented);
+    EXPECT_EQ(page->personalColor, (Vertex<4, float>(0.5f, 0.5f, 0.5f, 1.0f)));
+  }
+  const std::vector<std::string> mechanisms = paragraphs(help->pages[1]);
+  ASSERT_FALSE(mechanisms.empty());
+  EXPECT_EQ(mechanisms.front(), "General Information:");
+  int described = 0;
+  for (Quillmere::Mechanism* prototype : Quillmere::mechanismPrototypes) {
+    if (prototype == nullptr || prototype->getDescription().empty()) continue;
+    ++described;
+    EXPECT_NE(std::find(mechanisms.begin(), mechanisms.end(), prototype->getDescription()), mechanisms.end())
+        << prototype->getDescription();
+  }
+  EXPECT_GT(described, 0);
+  const std::vector<std::string> technical = paragraphs(help->pages[2]);
+  ASSERT_FALSE(technical.empty());
+  EXPECT_EQ(technical.front(), "Technical Details");
+}
+
 TEST_F(Screens, ReturningToTheLoadScreenLeavesTheWorldAndReadsTheSettingsAgain) {
   startGame();
   enterWorld();
@@ -261,6 +301,44 @@ TEST_F(Screens, OptionCaptionsPressesAndTheFile) {
   EXPECT_FLOAT_EQ(theGame->fieldOfView, 40.0f);
   EXPECT_EQ(caption(option(8)), "Increase View Angle (40)");
   EXPECT_EQ(settingsLine(8), "ViewAngle 40");
+}
+
+// The rows stand one under another, the return button at the foot; each caption names the
+// setting as it is, and a press changes the row's setting and the caption of its partner row.
+// (The game here has no renderer: its two rows have nothing to change.)
+TEST_F(Screens, EveryOptionRowShowsItsSettingAndAPressChangesIt) {
+  startGame();
+  Quillmere::OptionsScreen* options = theGame->optionsScreen;
+  for (int i = 0; i < Quillmere::OptionsScreen::optionCount; ++i)
+    EXPECT_FLOAT_EQ(option(i)->getY(), option(i)->getHeight() * 0.5f + 3.0f * float(i) + 1.0f) << i;
+  EXPECT_FLOAT_EQ(options->returnButton->getY(), options->returnButton->getHeight() * 0.5f + 1.0f);
+  struct Case {
+    int press;
+    std::string before, after;
+    int partner;
+    std::string partnerAfter;
+  } cases[] = {
+      {0, "Enable Smooth Lighting", "Enable Smooth Lighting", -1, ""},
+      {1, "Increase Max Velocity (20)", "Increase Max Velocity (21)", 2, "Decrease Max Velocity (21)"},
+      {2, "Decrease Max Velocity (21)", "Decrease Max Velocity (20)", 1, "Increase Max Velocity (20)"},
+      {3, "Increase Draw Distance (6)", "Increase Draw Distance (7)", 4, "Decrease Draw Distance (7)"},
+      {4, "Decrease Draw Distance (7)", "Decrease Draw Distance (6)", 3, "Increase Draw Distance (6)"},
+      {5, "Enable Held Torches", "Disable Held Torches", -1, ""},
+      {6, "Prioritize Terrain Generation Speed", "Prioritize Terrain Generation Speed", -1, ""},
+      {7, "Disable Glider Gimble Lock", "Enable Glider Gimble Lock", -1, ""},
+      {8, "Increase View Angle (45)", "Increase View Angle (50)", 9, "Decrease View Angle (50)"},
+      {9, "Decrease View Angle (50)", "Decrease View Angle (45)", 8, "Increase View Angle (45)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.press);
+    EXPECT_EQ(caption(option(c.press)), c.before);
+    click(option(c.press));
+    EXPECT_EQ(caption(option(c.press)), c.after);
+    if (c.partner >= 0) {
+      EXPECT_EQ(caption(option(c.partner)), c.partnerAfter);
+    }
+  }
+  EXPECT_EQ(theGame->loadRadius, 14);
 }
 
 TEST_F(Screens, TheDrawDistanceWarningComesOnTheWayFromFifteenToSixteenOnly) {

@@ -356,4 +356,49 @@ TEST_F(LiveLight, RecomputeRebuildsEveryCellTheMarkCleared) {
   EXPECT_EQ(source(176, 168, floorTop + 1), 14);
 }
 
+// Sky and source light share the mark-and-rebuild walk; they differ where the rules do: sky light
+// keeps a 15 falling straight down and starts from any cell, source light only from a marked one.
+TEST_F(LiveLight, RecomputeRebuildsFromTheCellItStartsAtByEachKindsRules) {
+  struct Case {
+    const char* what;
+    bool sky;
+    std::array<int64_t, 3> mark;
+    int level;
+    std::array<int64_t, 3> start;
+    bool rebuilt;
+  };
+  const int64_t f = floorTop;
+  const Case cases[] = {
+      {"a sunlit column, from its marked top", true, {168, 168, 340}, 15, {168, 168, 340}, true},
+      {"a sunlit column, from an unmarked cell beside it", true, {168, 168, 340}, 15, {169, 168, 340}, true},
+      {"a sunlit cell, from the opaque floor under it", true, {168, 168, f + 1}, 15, {168, 168, f}, true},
+      {"torch light, from its marked cell", false, {170, 168, f + 1}, 12, {170, 168, f + 1}, true},
+      {"torch light, from an unmarked neighbour", false, {170, 168, f + 1}, 12, {169, 168, f + 1}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    fillSky(15);
+    world->applyCoveringToBlock(BlockId::Torch, 168, 168, floorTop, 5);
+    const std::vector<int8_t> before = snapshot();
+    auto cell = [&](const std::array<int64_t, 3>& p) {
+      return c.sky ? sky(p[0], p[1], p[2]) : source(p[0], p[1], p[2]);
+    };
+    if (c.sky)
+      world->markSkyLightForRecompute(c.mark[0], c.mark[1], c.mark[2], c.level, -1);
+    else
+      world->markSourceLightForRecompute(c.mark[0], c.mark[1], c.mark[2], c.level, -1);
+    ASSERT_EQ(cell(c.mark), -2);
+    if (c.sky)
+      world->recomputeSkyLight(c.start[0], c.start[1], c.start[2], -1);
+    else
+      world->recomputeSourceLight(c.start[0], c.start[1], c.start[2], -1);
+    if (c.rebuilt)
+      EXPECT_EQ(snapshot(), before);
+    else
+      EXPECT_EQ(cell(c.mark), -2);
+  }
+}
+
 }  // namespace
