@@ -358,11 +358,11 @@ void ArsTalpinis::openMechanismSettings(int64_t id) {
 void ArsTalpinis::placeInWorld(const PickResult& hit) {
   Character* player = getPlayer();
   if (player == nullptr) return;
-  const InventoryIdentifier selected(-3, firstGridSelection);
+  const InventoryIdentifier selected(InventoryIdentifier::FirstRow, firstGridSelection);
   const ItemStack item = player->inventory.getItemStack(selected);
   const int64_t x = hit.block[0], y = hit.block[1], z = hit.block[2];
   const uint8_t* cell = currentWorld->getBlock(x, y, z);
-  if (item.category == 0 && item.itemId > 8) {
+  if (item.category == ItemCategory::Blocks && item.itemId >= blockTypeCount) {
     if (cell != nullptr && hit.face >= 0 && hit.face < 6 &&
         currentWorld->getCoveringType(x, y, z, int(hit.face)) == 0 && item.count > 0) {
       currentWorld->applyCoveringToBlock(int(item.itemId), x, y, z, int(hit.face));
@@ -371,7 +371,7 @@ void ArsTalpinis::placeInWorld(const PickResult& hit) {
     return;
   }
   int64_t face = hit.face;
-  if (item.category == 0 && !placeOnFace) {
+  if (item.category == ItemCategory::Blocks && !placeOnFace) {
     const Vertex<3, float> f = player->getFacing();
     const float options[4] = {-f[0], -f[1], f[0], f[1]};
     face = 0;
@@ -384,13 +384,13 @@ void ArsTalpinis::placeInWorld(const PickResult& hit) {
   if (target == nullptr || !isBlockFree(tx, ty, tz) || *target >= blockTypeCount ||
       !(blockTypes[*target].flags & BlockFlags::NotSolid) || item.count <= 0)
     return;
-  if (item.category == 0) {
+  if (item.category == ItemCategory::Blocks) {
     if (cell != nullptr && hit.face >= 0 && hit.face < 6 &&
         currentWorld->getCoveringType(x, y, z, int(hit.face)) != 0)
       currentWorld->removeCovering(x, y, z, int(hit.face));
     currentWorld->setBlock(tx, ty, tz, uint8_t(item.itemId));
     player->inventory.decrementItemStack(selected);
-  } else if (item.category == 2) {
+  } else if (item.category == ItemCategory::Mechanisms) {
     Mechanism* m = createMechanismOfType(item.itemId, x, y, z, hit.face);
     if (m == nullptr) return;
     if (machinaPhysici != nullptr) machinaPhysici->addMechanism(m, true);
@@ -450,15 +450,15 @@ bool ArsTalpinis::boxTouchesConstruction(Construction* construction, const Verte
 void ArsTalpinis::placeOnConstruction(const PickResult& hit) {
   Character* player = getPlayer();
   if (player == nullptr) return;
-  const InventoryIdentifier selected(-3, firstGridSelection);
+  const InventoryIdentifier selected(InventoryIdentifier::FirstRow, firstGridSelection);
   const ItemStack item = player->inventory.getItemStack(selected);
   Construction* c = currentWorld->getConstruction(hit.constructionId);
   if (c == nullptr || hit.itemIndex < 0 || size_t(hit.itemIndex) >= c->items.size() || hit.face < 0 ||
       hit.face > 5)
     return;
   if (item.count <= 0) return;
-  if (item.category == 0) {
-    if (item.itemId > 8) return;
+  if (item.category == ItemCategory::Blocks) {
+    if (item.itemId >= blockTypeCount) return;
     Vertex<3, float> local = c->getItemPosition(size_t(hit.itemIndex));
     for (int i = 0; i < 3; ++i) local[i] += float(faceOffset[hit.face][i]);
     btTransform at = c->transform;
@@ -468,7 +468,7 @@ void ArsTalpinis::placeOnConstruction(const PickResult& hit) {
     if (boxTouchesConstruction(c, Vertex<3, float>(0.45f, 0.45f, 0.45f), matrix)) return;
     c->addBlock(uint8_t(item.itemId), local[0], local[1], local[2]);
     player->inventory.decrementItemStack(selected);
-  } else if (item.category == 2) {
+  } else if (item.category == ItemCategory::Mechanisms) {
     placeMechanismOnConstruction(c, hit, item.itemId);
   }
 }
@@ -508,12 +508,12 @@ void ArsTalpinis::placeMechanismOnConstruction(Construction* c, const PickResult
 void ArsTalpinis::throwSelectedItem() {
   Character* player = getPlayer();
   if (player == nullptr || machinaPhysici == nullptr) return;
-  const InventoryIdentifier selected(-3, firstGridSelection);
+  const InventoryIdentifier selected(InventoryIdentifier::FirstRow, firstGridSelection);
   const ItemStack item = player->inventory.getItemStack(selected);
   if (item.count < 1) return;
   int64_t type = -1;
-  if (item.category == 0 && item.itemId == 9) type = 4;
-  if (item.category == 2) type = item.itemId;
+  if (item.category == ItemCategory::Blocks && item.itemId == BlockId::Torch) type = ThrowableTorchType;
+  if (item.category == ItemCategory::Mechanisms) type = item.itemId;
   if (type < 0 || type >= 16 || mechanismPrototypes[type] == nullptr ||
       !mechanismPrototypes[type]->isFreeBody())
     return;

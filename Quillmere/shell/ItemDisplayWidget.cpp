@@ -110,7 +110,7 @@ void ItemDisplayWidget::update(float dt) {
 void ItemDisplayWidget::customDraw() {
   if (inventory == nullptr || currentWorld == nullptr || blockAtlas == nullptr) return;
   const ItemStack stack = inventory->getItemStack(identifier);
-  if (stack.category == -1 || stack.count == 0) return;
+  if (stack.category == ItemCategory::Empty || stack.count == 0) return;
   beginGLDrawing(false);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   OrvelShaderProgram::unbind();
@@ -122,7 +122,7 @@ void ItemDisplayWidget::customDraw() {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
   glEnable(GL_TEXTURE_2D);
-  if (stack.category == 0) {
+  if (stack.category == ItemCategory::Blocks) {
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -0.06f);
     if (stack.itemId >= 0 && stack.itemId < blockTypeCount) {
@@ -151,7 +151,7 @@ void ItemDisplayWidget::customDraw() {
         }
       glEnd();
     }
-  } else if (stack.category == 1) {
+  } else if (stack.category == ItemCategory::Tools) {
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -2.0f);
     Texture* t = stack.itemId >= 0 && stack.itemId < toolCount ? toolTextures[stack.itemId].texture : nullptr;
@@ -165,7 +165,7 @@ void ItemDisplayWidget::customDraw() {
         glVertex3f(quad[k][0], quad[k][1], 0.0f);
       }
     glEnd();
-  } else if (stack.category == 2 && stack.itemId >= 0 && stack.itemId < 16) {
+  } else if (stack.category == ItemCategory::Mechanisms && stack.itemId >= 0 && stack.itemId < 16) {
     displayModels.build(true);
     if (LLVertexArray* model = displayModels.models[stack.itemId]) {
       const float m = displayModels.sizes[stack.itemId];

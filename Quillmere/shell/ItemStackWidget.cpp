@@ -52,13 +52,13 @@ void drawFlatIcon(float kx, float ky, const float (*uv)[2]) {
 
 std::string itemTooltipText(int32_t category, int64_t itemId) {
   std::string text = "I don't suppose you know why there isn't a tooltip here, do you?";
-  if (category == 0) {
+  if (category == ItemCategory::Blocks) {
     if (itemId >= 0 && itemId < blockTypeCount) text = blockTypes[itemId].name;
-    if (itemId == 9 || itemId == 10) text = coveringTypes[itemId].name;
-  } else if (category == 1) {
+    if (itemId == BlockId::Torch || itemId == BlockId::Rail) text = coveringTypes[itemId].name;
+  } else if (category == ItemCategory::Tools) {
     const char* tools[4] = {"Wire", "Pick", "Grappling Hook", "Gravity Gun"};
     if (itemId >= 0 && itemId < 4) text = tools[itemId];
-  } else if (category == 2) {
+  } else if (category == ItemCategory::Mechanisms) {
     if (itemId >= 0 && itemId < 16 && mechanismPrototypes[itemId] != nullptr)
       text = mechanismPrototypes[itemId]->getTooltip();
   }
@@ -84,7 +84,7 @@ void ItemStackWidget::update(float dt) {
     countText->setText(stack.count != 0 ? std::to_string(stack.count) : std::string());
     shownCount = stack.count;
   }
-  if (stack.category == -1) {
+  if (stack.category == ItemCategory::Empty) {
     if (tooltip != nullptr) {
       tooltip->die();
       tooltip = nullptr;
@@ -104,17 +104,17 @@ void ItemStackWidget::update(float dt) {
 void ItemStackWidget::drawIcon() {
   if (inventory == nullptr || blockAtlas == nullptr) return;
   const ItemStack stack = inventory->getItemStack(identifier);
-  if (stack.category == -1 || stack.count == 0) return;
+  if (stack.category == ItemCategory::Empty || stack.count == 0) return;
   const float W = getWidth();
-  if (stack.category == 0) {
+  if (stack.category == ItemCategory::Blocks) {
     const float k = W * 0.6333333333333333f;
     if (stack.itemId >= 0 && stack.itemId < blockTypeCount) {
       drawFlatIcon(k, k, blockTypes[stack.itemId].faceCorners[0]);
-    } else if (stack.itemId == 9 || stack.itemId == 10) {
+    } else if (stack.itemId == BlockId::Torch || stack.itemId == BlockId::Rail) {
       const CoveringType& covering = coveringTypes[stack.itemId];
       drawFlatIcon(k * covering.width, k * covering.height, covering.corners);
     }
-  } else if (stack.category == 1) {
+  } else if (stack.category == ItemCategory::Tools) {
     const float k = W * 0.6666666666666666f;
     Texture* t = stack.itemId >= 0 && stack.itemId < toolCount ? toolTextures[stack.itemId].texture : nullptr;
     glScalef(k, k, k);
@@ -126,7 +126,7 @@ void ItemStackWidget::drawIcon() {
     }
     glEnd();
     glScalef(1.0f / k, 1.0f / k, 1.0f / k);
-  } else if (stack.category == 2 && stack.itemId >= 0 && stack.itemId < 16) {
+  } else if (stack.category == ItemCategory::Mechanisms && stack.itemId >= 0 && stack.itemId < 16) {
     iconModels.build(false);
     LLVertexArray* model = iconModels.models[stack.itemId];
     if (model == nullptr) return;
