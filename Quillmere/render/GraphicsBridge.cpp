@@ -262,7 +262,7 @@ void GraphicsBridge::updateChunkMeshes() {
 
 // A worker pass holds the World lock for a quarter of a millisecond or so; a save holds it for
 // as long as it writes. The wait covers the first and gives up on the second early.
-bool GraphicsBridge::lockWorldUntil(std::unique_lock<std::recursive_mutex>& guard, double deadline) {
+bool GraphicsBridge::lockWorldUntil(std::unique_lock<Orvel::RecursiveMutex>& guard, double deadline) {
   if (guard.try_lock()) return true;
   constexpr double longestWait = 0.002;
   deadline = std::min(deadline, clock() + longestWait);
@@ -281,7 +281,7 @@ GraphicsBridge::MeshBuild GraphicsBridge::rebuildChunk(int64_t chunkIndex, doubl
   if (!world) return MeshBuild::Failed;
   Chunk* chunk = chunkAtIndex(*world, chunkIndex);
   if (!chunk) return MeshBuild::Failed;
-  std::unique_lock<std::recursive_mutex> guard(world->lock, std::defer_lock);
+  std::unique_lock<Orvel::RecursiveMutex> guard(world->lock, std::defer_lock);
   if (!lockWorldUntil(guard, lockDeadline)) return MeshBuild::LockBusy;
   const uint16_t taken = chunk->flags & meshBits;
   chunk->flags &= uint16_t(~meshBits);
@@ -301,7 +301,7 @@ bool GraphicsBridge::updateChunkGraphics(int64_t chunkIndex) {
   int groupVertices[6];
   MeshBuild result;
   {
-    std::lock_guard<std::recursive_mutex> guard(world->lock);
+    std::lock_guard<Orvel::RecursiveMutex> guard(world->lock);
     result = buildIntoScratch(*world, *chunk, groupVertices);
   }
   if (result == MeshBuild::Built) storeMesh(chunkIndex, *chunk, groupVertices);

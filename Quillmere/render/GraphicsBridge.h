@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/OrvelMutex.h"
 #include "geometry/MeshRange.h"
 #include "geometry/Vertex.h"
 #include "render/ChunkMesh.h"
@@ -187,7 +188,7 @@ class GraphicsBridge {
   // if that comes free soon enough (LockBusy, changing nothing, if not).
   MeshBuild rebuildChunk(int64_t chunkIndex, double lockDeadline);
   // Tries for the lock for two milliseconds at most, and not past the deadline.
-  bool lockWorldUntil(std::unique_lock<std::recursive_mutex>& guard, double deadline);
+  bool lockWorldUntil(std::unique_lock<Orvel::RecursiveMutex>& guard, double deadline);
   // With the World lock held: the chunk's vertices into meshScratch (Empty for a chunk generated
   // empty, which keeps whatever mesh it has).
   MeshBuild buildIntoScratch(const World& world, const Chunk& chunk, int (&groupVertices)[6]);

@@ -233,7 +233,7 @@ void ArsTalpinis::update(float dt) {
   if (frames % 3 == 0) pullChunksFromWorker();
   // While a save runs, the renderer (which marks and meshes chunks) touches the World only when
   // the save is not holding it: the save reads those chunks and mechanisms.
-  std::unique_lock<std::recursive_mutex> worldLock(currentWorld->lock, std::defer_lock);
+  std::unique_lock<Orvel::RecursiveMutex> worldLock(currentWorld->lock, std::defer_lock);
   const bool worldFree = saveThread == nullptr || worldLock.try_lock();
   if (graphicsBridge != nullptr && worldFree) {
     graphicsBridge->update(dtSeconds);
@@ -455,7 +455,7 @@ void ArsTalpinis::customDraw() {
   if (currentWorld == nullptr || graphicsBridge == nullptr) return;
   // While a save copies the World under its lock, the game stands still and the save only reads:
   // the frame shows the meshes already on the GPU and marks no chunk as drawn.
-  std::unique_lock<std::recursive_mutex> worldLock(currentWorld->lock, std::defer_lock);
+  std::unique_lock<Orvel::RecursiveMutex> worldLock(currentWorld->lock, std::defer_lock);
   const bool worldHeldBySave = saveThread != nullptr && !worldLock.try_lock();
   beginGLDrawing(false);
   OrvelShaderProgram::unbind();

@@ -53,11 +53,11 @@ void ArsTalpinis::checkNewWorldReady() {
   if (worker == nullptr || currentWorld == nullptr) return;
   bool ready = true;
   {
-    std::unique_lock<std::recursive_mutex> worldLock(currentWorld->lock, std::try_to_lock);
-    if (!worldLock.owns_lock()) return;
-    std::unique_lock<std::recursive_mutex> firstLock(worker->chunkMapLock, std::try_to_lock);
-    if (!firstLock.owns_lock()) return;
-    std::lock_guard<std::recursive_mutex> secondLock(worker->storeLock);
+    Orvel::ScopedLock worldLock(currentWorld->lock, std::defer_lock);
+    if (!worldLock.try_lock()) return;
+    Orvel::ScopedLock firstLock(worker->chunkMapLock, std::defer_lock);
+    if (!firstLock.try_lock()) return;
+    Orvel::ScopedLock secondLock(worker->storeLock);
     const Vertex<3, double> p = getPlayerPosition();
     const int32_t cx = int32_t(float(p[0])) >> chunkShiftX, cy = int32_t(float(p[1])) >> chunkShiftY,
                   cz = int32_t(float(p[2])) >> chunkShiftZ;

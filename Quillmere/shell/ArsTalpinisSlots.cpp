@@ -176,10 +176,10 @@ void ArsTalpinis::loadWorld(uint64_t slot) {
 
   worker->world = currentWorld;
   worker->streamingRadius = loadRadius;
-  worker->spilledRecords.setDirectory(folder);
+  worker->setSpillDirectory(folder);
   tellWorkerAboutPlayer(getPlayerPosition());
   for (Chunk* chunk : currentWorld->chunks)
-    if (chunk != nullptr) worker->loadedChunkSet.insert(chunk->key);
+    if (chunk != nullptr) worker->markLoaded(chunk->key);
   worker->startThread();
 
   show(false);

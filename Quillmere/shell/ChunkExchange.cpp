@@ -38,9 +38,9 @@ Coord3 ChunkExchange::playerChunk(const double p[3]) {
 
 int64_t ChunkExchange::pull(World& world, OperariusTalpinis& worker, const Coord3& c, int64_t R,
                             double (*now)()) {
-  std::lock_guard<std::recursive_mutex> worldLock(world.lock);
-  std::lock_guard<std::recursive_mutex> firstLock(worker.chunkMapLock);
-  std::lock_guard<std::recursive_mutex> secondLock(worker.storeLock);
+  std::lock_guard<Orvel::RecursiveMutex> worldLock(world.lock);
+  Orvel::ScopedLock firstLock(worker.chunkMapLock);
+  Orvel::ScopedLock secondLock(worker.storeLock);
   // The budget counts from here: a wait for the worker's locks (it holds them while it lights a
   // chunk, long on a loaded machine) would otherwise leave no time for even the player's column.
   const double t0 = now();
@@ -71,11 +71,11 @@ int64_t ChunkExchange::pull(World& world, OperariusTalpinis& worker, const Coord
 }
 
 void ChunkExchange::push(World& world, OperariusTalpinis& worker, const Coord3& c, int64_t R) {
-  std::unique_lock<std::recursive_mutex> worldLock(world.lock, std::try_to_lock);
-  if (!worldLock.owns_lock()) return;
-  std::unique_lock<std::recursive_mutex> firstLock(worker.chunkMapLock, std::try_to_lock);
-  if (!firstLock.owns_lock()) return;
-  std::lock_guard<std::recursive_mutex> secondLock(worker.storeLock);
+  Orvel::ScopedLock worldLock(world.lock, std::defer_lock);
+  if (!worldLock.try_lock()) return;
+  Orvel::ScopedLock firstLock(worker.chunkMapLock, std::defer_lock);
+  if (!firstLock.try_lock()) return;
+  Orvel::ScopedLock secondLock(worker.storeLock);
   Chunk* const* working = worker.lightingChunks();
   auto isWorking = [&](const Chunk* chunk) {
     for (int i = 0; i < 27; ++i)

@@ -32,28 +32,6 @@ bool peek(const unsigned char* data, size_t size, size_t offset, T& value) {
   return true;
 }
 
-// Unpacks a stored record the way the worker would and gives up those that do not unpack, so
-// that they are generated afresh and the next save writes sound ones in their place.
-int64_t dropDamagedRecords(OperariusTalpinis& worker) {
-  int64_t dropped = 0;
-  std::lock_guard<std::recursive_mutex> mapGuard(worker.chunkMapLock);
-  std::lock_guard<std::recursive_mutex> storeGuard(worker.storeLock);
-  for (auto it = worker.compressedChunkBuffer.begin(); it != worker.compressedChunkBuffer.end();) {
-    CompressedChunk* record = it->second.get();
-    std::unique_ptr<Chunk> chunk(record ? decompressChunk(record) : nullptr);
-    if (chunk && chunk->key == it->first) {
-      // The trial took the record's covering map; it goes back.
-      record->coverings = chunk->coverings.release();
-      record->ownsCoverings = record->coverings != nullptr;
-      ++it;
-      continue;
-    }
-    ++dropped;
-    it = worker.compressedChunkBuffer.erase(it);
-  }
-  return dropped;
-}
-
 double worldPosition(const Vertex<3, int64_t>& block, const Vertex<3, double>& decimal, int axis,
                      double local) {
   return double(block[axis]) + decimal[axis] + local;
@@ -133,11 +111,11 @@ bool WorldSaveFile::read(const unsigned char* data, size_t size) {
     refused = !worker->unserializeData(stream) || stream.failed();
     if (!refused) {
       // Records missing from the store were there twice; loose chunks missing did not unpack.
-      const int64_t storedRecords = int64_t(worker->compressedChunkBuffer.size());
-      const int64_t heldChunks = int64_t(worker->chunkMap.size());
+      const int64_t storedRecords = int64_t(worker->storedRecords().size());
+      const int64_t heldChunks = int64_t(worker->heldChunks().size());
       if (announcedRecords > 0) lostChunks += std::max<int64_t>(0, announcedRecords - storedRecords);
       if (announcedHeld > 0) lostChunks += std::max<int64_t>(0, announcedHeld - heldChunks);
-      lostChunks += dropDamagedRecords(*worker);
+      lostChunks += worker->dropDamagedRecords();
     }
   }
   bytesRead = stream.bytesRead();
@@ -167,7 +145,7 @@ void WorldSaveFile::write(Orvel::stream& stream, const Vertex<3, int64_t>& refer
   if (worker) {
     worker->saveWorldRecords(*world, stream);
   } else {
-    std::lock_guard<std::recursive_mutex> lock(world->lock);
+    std::lock_guard<Orvel::RecursiveMutex> lock(world->lock);
     world->serializeData(stream);
   }
   standardPrinter.newLine() << "World save complete, closing file";

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/Printer_t.h"
+#include "core/ScopedLock.h"
 #include "world/BlockTypes.h"
 #include "world/PerlinNoise.h"
 #include "world/SkyLightStep.h"
@@ -53,8 +54,8 @@ void ChunkNeighbourhood::set(Chunk* centre, const std::unordered_map<int64_t, Ch
   }
   lightingOrigin = {centre->x, centre->y, centre->z};
   neighbourhoodOrigin = {centre->x - 16, centre->y - 16, centre->z - 32};
-  std::unique_lock<std::recursive_mutex> guard;
-  if (world) guard = std::unique_lock<std::recursive_mutex>(world->lock);
+  std::unique_lock<Orvel::RecursiveMutex> guard;
+  if (world) guard = std::unique_lock<Orvel::RecursiveMutex>(world->lock);
   const int64_t cx = centre->x >> chunkShiftX, cy = centre->y >> chunkShiftY, cz = centre->z >> chunkShiftZ;
   for (int dx = -1; dx <= 1; ++dx)
     for (int dy = -1; dy <= 1; ++dy)
@@ -225,7 +226,7 @@ void ChunkNeighbourhood::seedFromShell() {
       }
 }
 
-void ChunkNeighbourhood::lightChunk(Chunk* c, std::recursive_mutex& pendingWorkLock) {
+void ChunkNeighbourhood::lightChunk(Chunk* c, Orvel::Mutex& pendingWorkLock) {
   int8_t highest;
   fillSkyLightColumns(c, highest);
   for (int i = 0; i < 27; ++i) {
@@ -245,7 +246,7 @@ void ChunkNeighbourhood::lightChunk(Chunk* c, std::recursive_mutex& pendingWorkL
   c->skyLight.compact();
 
   {
-    std::lock_guard<std::recursive_mutex> guard(pendingWorkLock);
+    Orvel::ScopedLock guard(pendingWorkLock);
     c->pendingWork &= uint16_t(~PendingWork::Lighting);
   }
   for (Chunk* n : lightingChunks)
@@ -359,7 +360,7 @@ void ChunkNeighbourhood::placeTreeBlock(Chunk* c, int64_t x, int64_t y, int64_t 
   if (lz > c->columnTop[column]) c->columnTop[column] = lz;
 }
 
-void ChunkNeighbourhood::growTrees(Chunk* c, std::recursive_mutex& pendingWorkLock) {
+void ChunkNeighbourhood::growTrees(Chunk* c, Orvel::Mutex& pendingWorkLock) {
   const PerlinNoise& noise = *treeNoise;
   const float* table = noise.table();
   occupiedCells.clear();
@@ -388,7 +389,7 @@ void ChunkNeighbourhood::growTrees(Chunk* c, std::recursive_mutex& pendingWorkLo
   }
   shadeLitChunks();
   {
-    std::lock_guard<std::recursive_mutex> guard(pendingWorkLock);
+    Orvel::ScopedLock guard(pendingWorkLock);
     c->pendingWork &= uint16_t(~PendingWork::Trees);
   }
 }

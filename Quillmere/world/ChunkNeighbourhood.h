@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/OrvelMutex.h"
 #include "world/Chunk.h"
 #include "world/OccupiedBoxes.h"
 
@@ -30,14 +31,14 @@ class ChunkNeighbourhood {
   void clear();
 
   // The lighting pass. Clears the chunk's pending-lighting bit under pendingWorkLock.
-  void lightChunk(Chunk* centre, std::recursive_mutex& pendingWorkLock);
+  void lightChunk(Chunk* centre, Orvel::Mutex& pendingWorkLock);
   // Sky light straight down the chunk's open columns; yields the largest column top above 0.
   void fillSkyLightColumns(Chunk* centre, int8_t& highest);
   // Recursive flood from one cell; the pass itself uses a queue instead.
   void floodLight(int64_t x, int64_t y, int64_t z, int level, int direction);
 
   // The tree pass over the chunk's columns. Trunk places and growth read treeNoise's table.
-  void growTrees(Chunk* centre, std::recursive_mutex& pendingWorkLock);
+  void growTrees(Chunk* centre, Orvel::Mutex& pendingWorkLock);
   void growBranch(int64_t x, int64_t y, int64_t z, int64_t depth, float p, int direction);
   void placeLeaf(int64_t x, int64_t y, int64_t z, int64_t depth, float q);
   void growTree(int64_t x, int64_t y, int64_t z) { growBranch(x, y, z, 0, 1.4f, 5); }

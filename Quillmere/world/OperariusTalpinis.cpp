@@ -60,11 +60,15 @@ World* OperariusTalpinis::targetWorld() const { return world ? world : currentWo
 // The World lock first, then chunkMapLock: a pass writes into chunks of the World, which the game
 // edits under the World lock, and into finished chunks of chunkMap, which the game takes under
 // both. Neither can change under a pass, nor can a chunk move between the two while it runs.
-OperariusTalpinis::PassLocks OperariusTalpinis::lockForPass() {
-  PassLocks locks;
-  if (World* w = targetWorld()) locks.world = std::unique_lock<std::recursive_mutex>(w->lock);
-  locks.map = std::unique_lock<std::recursive_mutex>(chunkMapLock);
-  return locks;
+OperariusTalpinis::PassLocks::PassLocks(OperariusTalpinis& worker)
+    : world(worker.targetWorld()), map(&worker.chunkMapLock) {
+  if (world) world->lock.lock();
+  map->lock();
+}
+
+OperariusTalpinis::PassLocks::~PassLocks() {
+  map->unlock();
+  if (world) world->lock.unlock();
 }
 
 Chunk* OperariusTalpinis::generateChunk(int64_t cx, int64_t cy, int64_t cz) {
@@ -75,8 +79,8 @@ Chunk* OperariusTalpinis::generateChunk(int64_t cx, int64_t cy, int64_t cz) {
 }
 
 void OperariusTalpinis::storeChunk(Chunk* c) {
-  std::lock_guard<std::recursive_mutex> mapGuard(chunkMapLock);
-  std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
+  Orvel::ScopedLock mapGuard(chunkMapLock);
+  Orvel::ScopedLock storeGuard(storeLock);
   Chunk*& slot = chunkMap[c->key];
   delete slot;
   slot = c;
@@ -86,8 +90,8 @@ void OperariusTalpinis::storeChunk(Chunk* c) {
 
 bool OperariusTalpinis::storeGenerated(Chunk* c) {
   const Coord3 at = {c->x >> chunkShiftX, c->y >> chunkShiftY, c->z >> chunkShiftZ};
-  std::lock_guard<std::recursive_mutex> mapGuard(chunkMapLock);
-  std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
+  Orvel::ScopedLock mapGuard(chunkMapLock);
+  Orvel::ScopedLock storeGuard(storeLock);
   if (hasRecord(c->key) || loadedChunkSet.count(c->key) || chunkMap.count(c->key)) {
     box.set(at, hasRecord(c->key) ? LoadBox::Compressed : LoadBox::Loaded);
     delete c;
@@ -105,14 +109,21 @@ void OperariusTalpinis::setLightingChunks(Chunk* chunk) {
     neighbourhood.set(chunk, &chunkMap, w);
     return;
   }
+  if (!w) {
+    neighbourhood.clear();
+    return;
+  }
   // The game reads the neighbourhood under the World lock to know which chunks not to hand back.
-  std::unique_lock<std::recursive_mutex> guard;
-  if (w) guard = std::unique_lock<std::recursive_mutex>(w->lock);
+  Orvel::ScopedLock guard(w->lock);
   neighbourhood.clear();
 }
 
 void OperariusTalpinis::lightChunk(Chunk* chunk) {
-  const PassLocks locks = lockForPass();
+  const PassLocks locks(*this);
+  lightHeldChunk(chunk);
+}
+
+void OperariusTalpinis::lightHeldChunk(Chunk* chunk) {
   setLightingChunks(chunk);
   neighbourhood.lightChunk(chunk, pendingWorkLock);
   setLightingChunks(nullptr);
@@ -127,7 +138,11 @@ void OperariusTalpinis::floodLight(int64_t x, int64_t y, int64_t z, int level, i
 }
 
 void OperariusTalpinis::growTrees(Chunk* chunk) {
-  const PassLocks locks = lockForPass();
+  const PassLocks locks(*this);
+  growHeldTrees(chunk);
+}
+
+void OperariusTalpinis::growHeldTrees(Chunk* chunk) {
   setLightingChunks(chunk);
   neighbourhood.growTrees(chunk, pendingWorkLock);
   setLightingChunks(nullptr);

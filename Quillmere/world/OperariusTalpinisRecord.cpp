@@ -40,8 +40,8 @@ size_t OperariusTalpinis::getSerializedSize() {
 }
 
 void OperariusTalpinis::serializeData(Orvel::stream& stream) {
-  std::lock_guard<std::recursive_mutex> mapGuard(chunkMapLock);
-  std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
+  Orvel::ScopedLock mapGuard(chunkMapLock);
+  Orvel::ScopedLock storeGuard(storeLock);
   writeRecord(stream);
 }
 
@@ -50,15 +50,21 @@ bool OperariusTalpinis::saveWorldRecords(World& world, Orvel::stream& stream) {
   std::vector<SpilledPiece> spilled;
   {
     ++savesWaiting;
-    std::unique_lock<std::recursive_mutex> worldGuard(world.lock);
-    std::unique_lock<std::recursive_mutex> mapGuard(chunkMapLock);
-    std::unique_lock<std::recursive_mutex> storeGuard(storeLock);
+    Orvel::ScopedLock worldGuard(world.lock);
+    Orvel::ScopedLock mapGuard(chunkMapLock);
+    Orvel::ScopedLock storeGuard(storeLock);
     --savesWaiting;
+    wake();
     world.serializeData(copy);
     if (!copy.failed()) writeRecord(copy, &spilled);
     // The mapping covers the file as it is now, which holds every record listed.
     if (!spilled.empty()) spilledRecords.beginReading();
   }
+  return writeSavedCopy(copy, spilled, stream);
+}
+
+bool OperariusTalpinis::writeSavedCopy(const RecordBuffer& copy, const std::vector<SpilledPiece>& spilled,
+                                       Orvel::stream& stream) {
   if (copy.failed()) {
     spilledRecords.endReading();
     stream.markFailed();
@@ -82,7 +88,7 @@ bool OperariusTalpinis::saveWorldRecords(World& world, Orvel::stream& stream) {
 void OperariusTalpinis::writeRecord(Orvel::stream& stream, std::vector<SpilledPiece>* later) {
   // Spilled records are listed without a record: their saved bytes are copied from the file.
   std::vector<std::pair<int64_t, const CompressedChunk*>> records;
-  records.reserve(recordCount());
+  records.reserve(compressedChunkBuffer.size() + spilledRecords.size());
   for (const auto& entry : compressedChunkBuffer) records.emplace_back(entry.first, entry.second.get());
   for (int64_t key : spilledRecords.keys()) records.emplace_back(key, nullptr);
   // Key order makes the same store give the same bytes.
@@ -133,8 +139,8 @@ void OperariusTalpinis::writeRecord(Orvel::stream& stream, std::vector<SpilledPi
 }
 
 bool OperariusTalpinis::unserializeData(Orvel::stream& stream) {
-  std::lock_guard<std::recursive_mutex> mapGuard(chunkMapLock);
-  std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
+  Orvel::ScopedLock mapGuard(chunkMapLock);
+  Orvel::ScopedLock storeGuard(storeLock);
   auto damaged = [&](const char* why) {
     errorPrinter.newLine() << "Damaged worker record: " << why;
     stream.markFailed();
@@ -177,6 +183,79 @@ bool OperariusTalpinis::unserializeData(Orvel::stream& stream) {
   }
   if (!intact) return damaged("unreadable chunk record");
   return true;
+}
+
+}  // namespace Quillmere
+
+namespace Quillmere {
+
+void OperariusTalpinis::holdChunk(Chunk* chunk) {
+  Orvel::ScopedLock mapGuard(chunkMapLock);
+  Orvel::ScopedLock storeGuard(storeLock);
+  chunkMap[chunk->key] = chunk;
+  loadedChunkSet.insert(chunk->key);
+}
+
+std::unordered_map<int64_t, Chunk*> OperariusTalpinis::takeHeldChunks() {
+  Orvel::ScopedLock mapGuard(chunkMapLock);
+  Orvel::ScopedLock storeGuard(storeLock);
+  std::unordered_map<int64_t, Chunk*> taken;
+  taken.swap(chunkMap);
+  return taken;
+}
+
+void OperariusTalpinis::discardHeld() {
+  Orvel::ScopedLock mapGuard(chunkMapLock);
+  Orvel::ScopedLock storeGuard(storeLock);
+  for (auto& entry : chunkMap) delete entry.second;
+  chunkMap.clear();
+  compressedChunkBuffer.clear();
+  loadedChunkSet.clear();
+}
+
+void OperariusTalpinis::holdRecord(CompressedChunk* record) {
+  Orvel::ScopedLock guard(storeLock);
+  compressedChunkBuffer[record->key].reset(record);
+}
+
+void OperariusTalpinis::markLoaded(int64_t key) {
+  Orvel::ScopedLock guard(storeLock);
+  loadedChunkSet.insert(key);
+}
+
+bool OperariusTalpinis::spillRecord(int64_t key, int copies) {
+  Orvel::ScopedLock guard(storeLock);
+  auto it = compressedChunkBuffer.find(key);
+  if (it == compressedChunkBuffer.end() || !it->second) return false;
+  for (int i = 0; i < copies; ++i)
+    if (!spilledRecords.put(*it->second)) return false;
+  compressedChunkBuffer.erase(it);
+  return true;
+}
+
+void OperariusTalpinis::setSpillDirectory(const std::string& folder) {
+  Orvel::ScopedLock guard(storeLock);
+  spilledRecords.setDirectory(folder);
+}
+
+int64_t OperariusTalpinis::dropDamagedRecords() {
+  int64_t dropped = 0;
+  Orvel::ScopedLock mapGuard(chunkMapLock);
+  Orvel::ScopedLock storeGuard(storeLock);
+  for (auto it = compressedChunkBuffer.begin(); it != compressedChunkBuffer.end();) {
+    CompressedChunk* record = it->second.get();
+    std::unique_ptr<Chunk> chunk(record ? decompressChunk(record) : nullptr);
+    if (chunk && chunk->key == it->first) {
+      // The trial took the record's covering map; it goes back.
+      record->coverings = chunk->coverings.release();
+      record->ownsCoverings = record->coverings != nullptr;
+      ++it;
+      continue;
+    }
+    ++dropped;
+    it = compressedChunkBuffer.erase(it);
+  }
+  return dropped;
 }
 
 }  // namespace Quillmere

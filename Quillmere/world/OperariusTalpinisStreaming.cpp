@@ -47,6 +47,10 @@ bool outOfReach(const Coord3& a, const Coord3& b, int64_t reach, int64_t layers)
   return gx * gx + gy * gy > r * r;
 }
 
+// The longest an idle thread waits before it looks again. The player's fields and the radius wake
+// it at once; what else may give it work (a save's end, another thread's chunk) waits for this.
+constexpr std::chrono::milliseconds idleWait(20);
+
 double steadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -58,6 +62,23 @@ void OperariusTalpinis::setPlayer(const float position[3], const float velocity[
     playerPosition[i].store(position[i], std::memory_order_relaxed);
     playerVelocity[i].store(velocity[i], std::memory_order_relaxed);
   }
+  // Within one chunk, nothing changes for the passes; only a new chunk is worth a wake-up.
+  const Coord3 now = predictedChunk();
+  {
+    Orvel::ScopedLock guard(wakeLock);
+    if (now == wokenFor) return;
+    wokenFor = now;
+    workArrived = true;
+  }
+  woken.notify_all();
+}
+
+void OperariusTalpinis::wake() {
+  {
+    Orvel::ScopedLock guard(wakeLock);
+    workArrived = true;
+  }
+  woken.notify_all();
 }
 
 void OperariusTalpinis::setPlayerFacing(const float facing[3]) {
@@ -84,10 +105,14 @@ void OperariusTalpinis::startThread() {
 
 void OperariusTalpinis::stopThread() {
   stopRequested = true;
+  wake();
   if (thread.joinable()) thread.join();
 }
 
-void OperariusTalpinis::setStreamingRadius(int32_t radius) { streamingRadius.store(radius); }
+void OperariusTalpinis::setStreamingRadius(int32_t radius) {
+  streamingRadius.store(radius);
+  wake();
+}
 
 int64_t OperariusTalpinis::boundedLoadRadius() const {
   const int64_t wanted = int64_t(streamingRadius.load()) + 2;
@@ -95,10 +120,17 @@ int64_t OperariusTalpinis::boundedLoadRadius() const {
 }
 
 // A save waiting for the locks goes first; the worker would otherwise take them again at once.
-// Called only where the worker holds none of them.
 void OperariusTalpinis::yieldToSave() {
-  while (savesWaiting.load() > 0 && !stopRequested.load())
-    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  if (savesWaiting.load() == 0) return;
+  Orvel::ScopedLock guard(wakeLock);
+  woken.wait(guard, [this] { return savesWaiting.load() == 0 || stopRequested.load(); });
+}
+
+void OperariusTalpinis::waitForWork() {
+  Orvel::ScopedLock guard(wakeLock);
+  woken.wait_for(guard, idleWait,
+                 [this]() REQUIRES(wakeLock) { return workArrived || stopRequested.load(); });
+  workArrived = false;
 }
 
 int OperariusTalpinis::usableCores() {
@@ -140,7 +172,7 @@ void OperariusTalpinis::run() {
       idle = !loadPass();
     else
       unloadPass();
-    if (idle && !stopRequested.load()) std::this_thread::sleep_for(std::chrono::microseconds(20000));
+    if (idle && !stopRequested.load()) waitForWork();
     freeRetired();
   }
   crew = nullptr;
@@ -171,6 +203,11 @@ bool OperariusTalpinis::hasRecord(int64_t key) const {
   return compressedChunkBuffer.count(key) != 0 || spilledRecords.contains(key);
 }
 
+size_t OperariusTalpinis::recordCount() {
+  Orvel::ScopedLock guard(storeLock);
+  return compressedChunkBuffer.size() + spilledRecords.size();
+}
+
 void OperariusTalpinis::spillFarRecords(const Coord3& p, int64_t r) {
   if (compressedChunkBuffer.size() <= recordsKeptInMemory) return;
   const int64_t reach = r + spillMargin, layers = half(r) + spillMargin;
@@ -196,12 +233,12 @@ void OperariusTalpinis::findCandidates() {
                    2.0f * playerVelocity[1].load(std::memory_order_relaxed);
   // storeLock is held a row of the box at a time, so the game's steps are never kept waiting long.
   box.fillUnknown(
-      [&](const Coord3& c) {
+      [&](const Coord3& c) REQUIRES(storeLock) {
         const int64_t key = chunkKey(c.x, c.y, c.z);
         if (hasRecord(key)) return LoadBox::Compressed;
         return loadedChunkSet.count(key) ? LoadBox::Loaded : LoadBox::Absent;
       },
-      [&] { storeLock.lock(); }, [&] { storeLock.unlock(); });
+      [&]() ACQUIRE(storeLock) { storeLock.lock(); }, [&]() RELEASE(storeLock) { storeLock.unlock(); });
 
   toGenerate.clear();
   toRestore.clear();
@@ -275,8 +312,8 @@ bool OperariusTalpinis::restoreChunk(int64_t cx, int64_t cy, int64_t cz) {
   const int64_t key = chunkKey(cx, cy, cz);
   bool restored = false, present = false;
   {
-    std::lock_guard<std::recursive_mutex> mapGuard(chunkMapLock);
-    std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
+    Orvel::ScopedLock mapGuard(chunkMapLock);
+    Orvel::ScopedLock storeGuard(storeLock);
     std::unique_ptr<CompressedChunk> record;
     auto it = compressedChunkBuffer.find(key);
     if (it != compressedChunkBuffer.end()) {
@@ -320,7 +357,7 @@ void OperariusTalpinis::finishNeighbourhood(int64_t cx, int64_t cy, int64_t cz) 
   // each of c's 27 neighbours all lie in it. Only this thread removes keys, so it stays true.
   bool present[5][5][5];
   {
-    std::lock_guard<std::recursive_mutex> guard(storeLock);
+    Orvel::ScopedLock guard(storeLock);
     for (int i = 0; i < 5; ++i)
       for (int j = 0; j < 5; ++j)
         for (int k = 0; k < 5; ++k)
@@ -339,13 +376,13 @@ void OperariusTalpinis::finishNeighbourhood(int64_t cx, int64_t cy, int64_t cz) 
         yieldToSave();
         // Both passes on the chunk run under one hold of the pass locks: between them the game
         // could not take it, but it could edit a World chunk its trees have just grown into.
-        const PassLocks locks = lockForPass();
+        const PassLocks locks(*this);
         auto it = chunkMap.find(chunkKey(cx + i - 2, cy + j - 2, cz + k - 2));
         if (it == chunkMap.end()) continue;
         Chunk* n = it->second;
         const uint16_t pending = n->pendingWork;
-        if (pending & PendingWork::Trees) growTrees(n);
-        if (pending & PendingWork::Lighting) lightChunk(n);
+        if (pending & PendingWork::Trees) growHeldTrees(n);
+        if (pending & PendingWork::Lighting) lightHeldChunk(n);
       }
 }
 
@@ -356,11 +393,14 @@ void OperariusTalpinis::unloadPass() {
   // Nothing can have left the range while the player's chunk stayed and nothing was handed back.
   if (!moved && chunksGiven.load() == chunksGivenSeen) return;
   yieldToSave();
+  // Only this thread adds to or takes from the leaving chunks, so it reads its own copy of them
+  // without the lock.
+  std::vector<Chunk*> leaving;
   {
     // chunkMapLock and storeLock suffice: the game changes chunkMap only with both held, and a
     // save holds both, so it sees each chunk either in chunkMap or among the leaving ones.
-    std::lock_guard<std::recursive_mutex> mapGuard(chunkMapLock);
-    std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
+    Orvel::ScopedLock mapGuard(chunkMapLock);
+    Orvel::ScopedLock storeGuard(storeLock);
     moved = moved || tooManyGiven;
     auto leaves = [&](const Chunk* c) {
       return outOfReach(p, {c->x >> chunkShiftX, c->y >> chunkShiftY, c->z >> chunkShiftZ}, r + 1, half(r));
@@ -368,7 +408,7 @@ void OperariusTalpinis::unloadPass() {
     if (moved) {
       for (auto it = chunkMap.begin(); it != chunkMap.end();) {
         if (leaves(it->second)) {
-          leavingChunks.push_back(it->second);
+          leaving.push_back(it->second);
           loadedChunkSet.erase(it->first);
           it = chunkMap.erase(it);
         } else {
@@ -380,7 +420,7 @@ void OperariusTalpinis::unloadPass() {
       for (int64_t key : givenKeys) {
         auto it = chunkMap.find(key);
         if (it == chunkMap.end() || !leaves(it->second)) continue;
-        leavingChunks.push_back(it->second);
+        leaving.push_back(it->second);
         loadedChunkSet.erase(it->first);
         chunkMap.erase(it);
       }
@@ -391,18 +431,19 @@ void OperariusTalpinis::unloadPass() {
     unloadExamined = true;
     unloadCentre = p;
     unloadRadius = r;
+    leavingChunks = leaving;
   }
   // A leaving chunk stays listed until its record is stored, so that a save in between still
   // finds it. Nothing else writes it meanwhile; the compression here and a save only read it,
   // and the covering map changes hands under storeLock.
-  for (size_t i = 0; i < leavingChunks.size(); ++i) {
-    Chunk* c = leavingChunks[i];
+  for (size_t i = 0; i < leaving.size(); ++i) {
+    Chunk* c = leaving[i];
     const Coord3 at = {c->x >> chunkShiftX, c->y >> chunkShiftY, c->z >> chunkShiftZ};
     const bool stopping = stopRequested.load();
     c->flags |= ChunkFlags::Rebuild;
     std::unique_ptr<CompressedChunk> record(stopping ? nullptr : compressChunk(c, false));
-    std::lock_guard<std::recursive_mutex> mapGuard(chunkMapLock);
-    std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
+    Orvel::ScopedLock mapGuard(chunkMapLock);
+    Orvel::ScopedLock storeGuard(storeLock);
     leavingChunks[i] = nullptr;
     if (!record) {
       // Quitting does not wait for a long list to compress, and a chunk that failed to compress
@@ -425,7 +466,7 @@ void OperariusTalpinis::unloadPass() {
       candidatesStale = true;
     }
   }
-  std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
+  Orvel::ScopedLock storeGuard(storeLock);
   leavingChunks.clear();
   spillFarRecords(p, r);
 }
@@ -436,27 +477,30 @@ Chunk* OperariusTalpinis::findReadyChunk(int64_t cx, int64_t cy, int64_t cz) {
 }
 
 void OperariusTalpinis::takeReadyChunk(int64_t cx, int64_t cy, int64_t cz) {
-  std::lock_guard<std::recursive_mutex> mapGuard(chunkMapLock);
-  std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
+  Orvel::ScopedLock mapGuard(chunkMapLock);
+  Orvel::ScopedLock storeGuard(storeLock);
   chunkMap.erase(chunkKey(cx, cy, cz));
 }
 
 void OperariusTalpinis::giveChunk(Chunk* chunk) {
   if (!chunk) return;
-  std::lock_guard<std::recursive_mutex> mapGuard(chunkMapLock);
-  std::lock_guard<std::recursive_mutex> storeGuard(storeLock);
-  // Another chunk under the same key can only come from a damaged save; it is not freed here,
-  // since the worker's current pass may still be using it.
-  chunkMap[chunk->key] = chunk;
-  if (givenKeys.size() < maxGivenKeys)
-    givenKeys.push_back(chunk->key);
-  else
-    tooManyGiven = true;
-  ++chunksGiven;
+  {
+    Orvel::ScopedLock mapGuard(chunkMapLock);
+    Orvel::ScopedLock storeGuard(storeLock);
+    // Another chunk under the same key can only come from a damaged save; it is not freed here,
+    // since the worker's current pass may still be using it.
+    chunkMap[chunk->key] = chunk;
+    if (givenKeys.size() < maxGivenKeys)
+      givenKeys.push_back(chunk->key);
+    else
+      tooManyGiven = true;
+    ++chunksGiven;
+  }
+  wake();
 }
 
 bool OperariusTalpinis::isChunkLoaded(int64_t cx, int64_t cy, int64_t cz) {
-  std::lock_guard<std::recursive_mutex> guard(storeLock);
+  Orvel::ScopedLock guard(storeLock);
   return loadedChunkSet.count(chunkKey(cx, cy, cz)) != 0;
 }
 

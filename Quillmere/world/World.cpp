@@ -108,7 +108,7 @@ void World::markDirtyAndQueue(int64_t x, int64_t y, int64_t z) {
 }
 
 void World::setBlock(int64_t x, int64_t y, int64_t z, uint8_t type) {
-  std::lock_guard<std::recursive_mutex> guard(lock);
+  Orvel::ScopedLock guard(lock);
   Chunk* c = chunkOfBlock(x, y, z);
   if (!c) return;
   c->flags &= uint16_t(~ChunkFlags::GeneratedEmpty);
@@ -134,7 +134,7 @@ void World::setBlock(int64_t x, int64_t y, int64_t z, uint8_t type) {
 }
 
 void World::removeCovering(int64_t x, int64_t y, int64_t z, int face) {
-  std::lock_guard<std::recursive_mutex> guard(lock);
+  Orvel::ScopedLock guard(lock);
   Chunk* c = chunkOfBlock(x, y, z);
   if (!c) return;
   c->flags |= ChunkFlags::Modified;
@@ -149,7 +149,7 @@ void World::removeCovering(int64_t x, int64_t y, int64_t z, int face) {
 }
 
 void World::applyCoveringToBlock(int coveringType, int64_t x, int64_t y, int64_t z, int face) {
-  std::lock_guard<std::recursive_mutex> guard(lock);
+  Orvel::ScopedLock guard(lock);
   Chunk* c = chunkOfBlock(x, y, z);
   if (!c) return;
   markDirtyAndQueue(x, y, z);

@@ -4,11 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <unordered_map>
 #include <vector>
 
+#include "core/OrvelMutex.h"
 #include "core/ResourceWrapper.h"
+#include "core/ScopedLock.h"
 #include "world/Chunk.h"
 
 namespace Quillmere {
@@ -134,8 +135,8 @@ class World : public ResourceWrapper {
   // Guards the chunk list, the index and the contents of the chunks in it between the game
   // thread, the worker and the save thread. Where more locks are held it comes first, before the
   // worker's chunkMapLock and storeLock; only a save or a worker pass takes the worker's pass
-  // lock, and that before this one.
-  std::recursive_mutex lock;
+  // lock, and that before this one. Re-entrant: an edit holding it calls the others.
+  Orvel::RecursiveMutex lock;
   std::vector<Chunk*> chunks;
   std::unordered_map<int64_t, uint64_t> chunkIndex;
   // Raised whenever a chunk comes into the list (added or loaded): a neighbourhood found

@@ -68,13 +68,13 @@ void World::markDirtyColoring(int64_t x, int64_t y, int64_t z) {
 }
 
 void World::addLight(int64_t x, int64_t y, int64_t z, int level) {
-  std::lock_guard<std::recursive_mutex> guard(lock);
+  Orvel::ScopedLock guard(lock);
   const uint8_t* b = getBlock(x, y, z);
   if (b && letsLightThrough(*b)) spreadSourceLight(x, y, z, level, -1);
 }
 
 void World::addMechanismLight(int64_t mechanismId) {
-  std::lock_guard<std::recursive_mutex> guard(lock);
+  Orvel::ScopedLock guard(lock);
   WorldMechanism* m = worldPart(getMechanism(mechanismId));
   if (!m) return;
   const Coord3 c = m->getBlockPosition();
@@ -134,7 +134,7 @@ std::unordered_set<int64_t> walkSourceLight(int64_t x, int64_t y, int64_t z, int
 }  // namespace
 
 void World::spreadSourceLight(int64_t x, int64_t y, int64_t z, int level, int direction) {
-  std::lock_guard<std::recursive_mutex> guard(lock);
+  Orvel::ScopedLock guard(lock);
   auto raise = [this](const LightStep& s, std::unordered_set<int64_t>& touched) {
     Chunk* c = chunkOfBlock(s.x, s.y, s.z);
     if (!c) return false;
@@ -169,7 +169,7 @@ void World::darkenSourceLight(int64_t x, int64_t y, int64_t z, int level, int di
 }
 
 void World::removeLight(int64_t x, int64_t y, int64_t z, int level) {
-  std::lock_guard<std::recursive_mutex> guard(lock);
+  Orvel::ScopedLock guard(lock);
   if (!chunkOfBlock(x, y, z)) return;
   const int remaining = lightSourceLevel(x, y, z);
   if (remaining > level) {
@@ -258,7 +258,7 @@ int8_t World::sourceLightFromNeighbours(int64_t x, int64_t y, int64_t z) const {
 }
 
 void World::occludeSkyLight(int64_t x, int64_t y, int64_t z) {
-  std::lock_guard<std::recursive_mutex> guard(lock);
+  Orvel::ScopedLock guard(lock);
   Chunk* c = chunkOfBlock(x, y, z);
   if (!c) return;
   const int i = blockIndex(x, y, z);
@@ -273,7 +273,7 @@ void World::occludeSkyLight(int64_t x, int64_t y, int64_t z) {
 }
 
 void World::occludeSourceLight(int64_t x, int64_t y, int64_t z) {
-  std::lock_guard<std::recursive_mutex> guard(lock);
+  Orvel::ScopedLock guard(lock);
   Chunk* c = chunkOfBlock(x, y, z);
   if (!c || !c->sourceLight) return;
   const int i = blockIndex(x, y, z);
@@ -288,7 +288,7 @@ void World::occludeSourceLight(int64_t x, int64_t y, int64_t z) {
 }
 
 void World::relightSkyLight(int64_t x, int64_t y, int64_t z) {
-  std::lock_guard<std::recursive_mutex> guard(lock);
+  Orvel::ScopedLock guard(lock);
   const int8_t level = skyLightFromNeighbours(x, y, z);
   Chunk* c = chunkOfBlock(x, y, z);
   if (!c) return;
@@ -297,7 +297,7 @@ void World::relightSkyLight(int64_t x, int64_t y, int64_t z) {
 }
 
 void World::relightSourceLight(int64_t x, int64_t y, int64_t z) {
-  std::lock_guard<std::recursive_mutex> guard(lock);
+  Orvel::ScopedLock guard(lock);
   const int8_t level = sourceLightFromNeighbours(x, y, z);
   Chunk* c = chunkOfBlock(x, y, z);
   if (!c) return;

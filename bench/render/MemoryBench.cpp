@@ -71,6 +71,7 @@ Figures loadAndMesh(int32_t drawRadius) {
 
   // The game's pull: ready chunks within the streaming radius (and half of it vertically).
   auto pull = [&]() {
+    Orvel::ScopedLock mapGuard(worker.chunkMapLock);
     int64_t taken = 0;
     out.missingChunks = 0;
     const int64_t R = streaming;
@@ -152,7 +153,7 @@ Figures loadAndMesh(int32_t drawRadius) {
   out.standingFrames = 10.0 * rounds;
 
   for (Chunk* c : world.chunks) out.worldChunks += c != nullptr;
-  out.workerChunks = double(worker.chunkMap.size());
+  out.workerChunks = double(worker.heldChunks().size());
   out.compressedChunks = double(worker.recordCount());
   for (auto& entry : bridge.chunkMeshes) {
     out.meshes += 1;
@@ -277,6 +278,7 @@ Journey travel(int minutes) {
         bridge.forgetChunkSlot(int64_t(i));
         worker.giveChunk(c);
       }
+      Orvel::ScopedLock mapGuard(worker.chunkMapLock);
       for (int64_t dz = -(R / 2); dz <= R / 2; ++dz)
         for (int64_t a = -R; a <= R; ++a)
           for (int64_t b = -R; b <= R; ++b) {

@@ -36,16 +36,15 @@ struct Island {
     for (int64_t x = cx - reach; x <= cx + reach; ++x)
       for (int64_t y = cy - reach; y <= cy + reach; ++y)
         for (int64_t z = layerLow; z <= layerHigh; ++z)
-          inner.push_back(worker.chunkMap.at(chunkKey(x, y, z)));
+          inner.push_back(worker.heldChunks().at(chunkKey(x, y, z)));
     for (Chunk* c : inner) worker.growTrees(c);
     for (Chunk* c : inner) worker.lightChunk(c);
-    for (auto& entry : worker.chunkMap) {
+    // The World takes the chunks over.
+    for (auto& entry : worker.takeHeldChunks()) {
       const uint64_t index = world.addChunk(entry.second);
       entry.second->flags |= ChunkFlags::Rebuild;
       (void)index;
     }
-    // The World now owns the chunks.
-    worker.chunkMap.clear();
     for (Chunk* c : inner) innerIndices.push_back(int64_t(world.chunkIndex.at(c->key)));
   }
 

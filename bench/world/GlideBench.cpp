@@ -50,18 +50,18 @@ Snapshot snapshot(World& world, OperariusTalpinis& worker) {
   const struct mallinfo2 m = mallinfo2();
   s.inUseMB = double(m.uordblks + m.hblkhd) / 1048576.0;
   s.freeMB = double(m.fordblks) / 1048576.0;
-  std::lock_guard<std::recursive_mutex> worldGuard(world.lock);
-  std::lock_guard<std::recursive_mutex> mapGuard(worker.chunkMapLock);
-  std::lock_guard<std::recursive_mutex> storeGuard(worker.storeLock);
+  std::lock_guard<Orvel::RecursiveMutex> worldGuard(world.lock);
+  Orvel::ScopedLock mapGuard(worker.chunkMapLock);
+  Orvel::ScopedLock storeGuard(worker.storeLock);
   s.records = worker.recordCount();
-  s.spilled = worker.spilledRecords.size();
-  s.spillIndexMB = double(worker.spilledRecords.memoryBytes()) / 1048576.0;
-  s.spillFileMB = double(worker.spilledRecords.fileBytes()) / 1048576.0;
+  s.spilled = worker.spilled().size();
+  s.spillIndexMB = double(worker.spilled().memoryBytes()) / 1048576.0;
+  s.spillFileMB = double(worker.spilled().fileBytes()) / 1048576.0;
   uint64_t bytes = 0;
-  for (const auto& e : worker.compressedChunkBuffer)
+  for (const auto& e : worker.storedRecords())
     bytes += e.second->image.length + e.second->sourceLight.length + e.second->blocks.length;
   s.recordMB = double(bytes) / 1048576.0;
-  s.workerChunks = worker.chunkMap.size();
+  s.workerChunks = worker.heldChunks().size();
   for (Chunk* c : world.chunks) s.worldChunks += c != nullptr;
   return s;
 }
@@ -89,9 +89,9 @@ class CountingStream : public Orvel::stream {
 // and every chunk beyond it goes back to the worker.
 void exchange(World& world, OperariusTalpinis& worker, const Coord3& p) {
   const int64_t R = streamingRadius;
-  std::lock_guard<std::recursive_mutex> worldGuard(world.lock);
-  std::lock_guard<std::recursive_mutex> mapGuard(worker.chunkMapLock);
-  std::lock_guard<std::recursive_mutex> storeGuard(worker.storeLock);
+  std::lock_guard<Orvel::RecursiveMutex> worldGuard(world.lock);
+  Orvel::ScopedLock mapGuard(worker.chunkMapLock);
+  Orvel::ScopedLock storeGuard(worker.storeLock);
   Chunk* const* working = worker.lightingChunks();
   for (uint64_t i = 0; i < world.chunks.size(); ++i) {
     Chunk* c = world.chunks[i];
@@ -123,7 +123,7 @@ void exchange(World& world, OperariusTalpinis& worker, const Coord3& p) {
 bool groundIn(World& world, OperariusTalpinis& worker, const Coord3& p) {
   const int64_t R = streamingRadius, reach = worker.boundedLoadRadius() - 2;
   const Coord3 ahead = worker.predictedChunk();
-  std::lock_guard<std::recursive_mutex> worldGuard(world.lock);
+  std::lock_guard<Orvel::RecursiveMutex> worldGuard(world.lock);
   for (int64_t a = -R; a <= R; ++a)
     for (int64_t b = -R; b <= R; ++b)
       for (int64_t dz = -(R / 2); dz < R / 2; ++dz) {

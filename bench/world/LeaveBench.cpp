@@ -41,11 +41,11 @@ double processSeconds() {
 
 // Moves every finished chunk of the worker's map into the world, as the game's take step does.
 void takeFinishedChunks(World& world, OperariusTalpinis& worker) {
-  std::lock_guard<std::recursive_mutex> w(world.lock);
-  std::lock_guard<std::recursive_mutex> m(worker.chunkMapLock);
-  std::lock_guard<std::recursive_mutex> s(worker.storeLock);
+  std::lock_guard<Orvel::RecursiveMutex> w(world.lock);
+  Orvel::ScopedLock m(worker.chunkMapLock);
+  Orvel::ScopedLock s(worker.storeLock);
   std::vector<Chunk*> finished;
-  for (const auto& e : worker.chunkMap)
+  for (const auto& e : worker.heldChunks())
     if (e.second->pendingWork == 0) finished.push_back(e.second);
   for (Chunk* c : finished) {
     c->flags |= ChunkFlags::Rebuild;
@@ -81,8 +81,8 @@ void BM_LeaveAWorldWhileItStreams(benchmark::State& state) {
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
       size_t held = 0;
       {
-        std::lock_guard<std::recursive_mutex> guard(worker->storeLock);
-        held = worker->loadedChunkSet.size() + worker->recordCount();
+        Orvel::ScopedLock guard(worker->storeLock);
+        held = worker->loadedKeys().size() + worker->recordCount();
       }
       if (held >= streamed || std::chrono::steady_clock::now() > limit) break;
     }
@@ -99,7 +99,7 @@ void BM_LeaveAWorldWhileItStreams(benchmark::State& state) {
     saveSeconds = secondsSince(start);
     saveProcessorSeconds = processSeconds() - cpuBefore;
     start = std::chrono::steady_clock::now();
-    chunks = world->chunks.size() + worker->chunkMap.size() + worker->recordCount();
+    chunks = world->chunks.size() + worker->heldChunks().size() + worker->recordCount();
     bytes = out.written;
     worker.reset();
     freeSeconds = secondsSince(start);

@@ -14,19 +14,19 @@ struct Neighbourhood {
     BenchWorld::defineBlockFlags();
     const int64_t cx = BenchWorld::startCx - 2, cy = BenchWorld::startCy;
     BenchWorld::generateBox(worker, cx - 2, cx + 2, cy - 2, cy + 2, cz - 2, cz + 2);
-    centre = worker.chunkMap.at(chunkKey(cx, cy, cz));
+    centre = worker.heldChunks().at(chunkKey(cx, cy, cz));
     if (litNeighbours)
       for (int64_t x = cx - 1; x <= cx + 1; ++x)
         for (int64_t y = cy - 1; y <= cy + 1; ++y)
           for (int64_t z = cz - 1; z <= cz + 1; ++z) {
-            Chunk* c = worker.chunkMap.at(chunkKey(x, y, z));
+            Chunk* c = worker.heldChunks().at(chunkKey(x, y, z));
             if (c != centre) worker.lightChunk(c);
           }
     // A pass writes only into the 27 chunks around the centre: restoring those is enough.
     for (int64_t x = cx - 1; x <= cx + 1; ++x)
       for (int64_t y = cy - 1; y <= cy + 1; ++y)
         for (int64_t z = cz - 1; z <= cz + 1; ++z) {
-          Chunk* c = worker.chunkMap.at(chunkKey(x, y, z));
+          Chunk* c = worker.heldChunks().at(chunkKey(x, y, z));
           saved.emplace_back(new Chunk(0, 0, 0));
           BenchWorld::copyChunk(*saved.back(), *c);
           live.push_back(c);

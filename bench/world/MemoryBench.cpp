@@ -30,9 +30,10 @@ void BM_BytesPerChunk(benchmark::State& state) {
   const int64_t cx = BenchWorld::startCx, cy = BenchWorld::startCy, cz = BenchWorld::startCz;
   // A column through the island: sky above, ground, dark air below.
   BenchWorld::generateBox(worker, cx - 1, cx + 1, cy - 1, cy + 1, cz - 12, cz + 12);
-  for (int64_t z = cz - 11; z <= cz + 11; ++z) worker.growTrees(worker.chunkMap.at(chunkKey(cx, cy, z)));
-  for (int64_t z = cz + 11; z >= cz - 11; --z) worker.lightChunk(worker.chunkMap.at(chunkKey(cx, cy, z)));
-  Chunk* kinds[2] = {worker.chunkMap.at(chunkKey(cx, cy, cz + 11)), worker.chunkMap.at(chunkKey(cx, cy, cz))};
+  for (int64_t z = cz - 11; z <= cz + 11; ++z) worker.growTrees(worker.heldChunks().at(chunkKey(cx, cy, z)));
+  for (int64_t z = cz + 11; z >= cz - 11; --z) worker.lightChunk(worker.heldChunks().at(chunkKey(cx, cy, z)));
+  Chunk* kinds[2] = {worker.heldChunks().at(chunkKey(cx, cy, cz + 11)),
+                     worker.heldChunks().at(chunkKey(cx, cy, cz))};
   double perChunk[2] = {0, 0};
   for (auto _ : state) {
     for (int k = 0; k < 2; ++k) {
@@ -69,11 +70,11 @@ void BM_WorkerHeapForTheDefaultLoadBox(benchmark::State& state) {
       worker->freeRetired();
       if (!busy) break;
     }
-    size_t chunks = worker->chunkMap.size(), empty = 0;
-    for (auto& e : worker->chunkMap) empty += !e.second->blocks;
+    size_t chunks = worker->heldChunks().size(), empty = 0;
+    for (auto& e : worker->heldChunks()) empty += !e.second->blocks;
     state.counters["chunks"] = double(chunks);
     state.counters["empty_chunks"] = double(empty);
-    state.counters["records"] = double(worker->compressedChunkBuffer.size());
+    state.counters["records"] = double(worker->storedRecords().size());
     state.counters["heap_MB"] = double(heapInUse() - heapBefore) / 1048576.0;
     state.counters["resident_MB"] = double(residentBytes()) / 1048576.0;
   }

@@ -21,7 +21,7 @@ void BM_Region9x9(benchmark::State& state) {
     std::vector<Chunk*> order;
     for (int64_t x = cx - 4; x <= cx + 4; ++x)
       for (int64_t y = cy - 4; y <= cy + 4; ++y)
-        for (int64_t z = z0; z <= z1; ++z) order.push_back(worker.chunkMap.at(chunkKey(x, y, z)));
+        for (int64_t z = z0; z <= z1; ++z) order.push_back(worker.heldChunks().at(chunkKey(x, y, z)));
     for (Chunk* c : order) worker.growTrees(c);
     for (Chunk* c : order) worker.lightChunk(c);
     inner = int64_t(order.size());

@@ -53,8 +53,8 @@ void BM_WorkerFillsTheBoxAroundThePlayer(benchmark::State& state) {
     }
     state.PauseTiming();
     lit = 0;
-    for (auto& e : worker.chunkMap) lit += e.second->pendingWork == 0;
-    generated = int64_t(worker.chunkMap.size() + worker.recordCount());
+    for (auto& e : worker.heldChunks()) lit += e.second->pendingWork == 0;
+    generated = int64_t(worker.heldChunks().size() + worker.recordCount());
     state.ResumeTiming();
   }
   state.counters["chunks_lit"] = double(lit);
@@ -89,7 +89,7 @@ bool waitUntilFinished(OperariusTalpinis& worker, const Coord3& p, std::vector<C
   while (!waiting.empty()) {
     if (std::chrono::steady_clock::now() > limit) return false;
     std::this_thread::sleep_for(std::chrono::microseconds(500));
-    std::lock_guard<std::recursive_mutex> guard(worker.chunkMapLock);
+    Orvel::ScopedLock guard(worker.chunkMapLock);
     size_t kept = 0, looked = 0, unfinished = 0;
     for (; looked < waiting.size() && unfinished < 16; ++looked) {
       const Coord3& w = waiting[looked];
@@ -191,7 +191,7 @@ std::unique_ptr<OperariusTalpinis> fullBoxWorker(int32_t radius) {
   for (int64_t dx = -r - 2; dx <= r + 2; ++dx)
     for (int64_t dy = -r - 2; dy <= r + 2; ++dy)
       for (int64_t dz = -(r / 2) - 1; dz <= r / 2; ++dz)
-        worker->loadedChunkSet.insert(
+        worker->markLoaded(
             chunkKey(BenchWorld::startCx + dx, BenchWorld::startCy + dy, BenchWorld::startCz + dz));
   return worker;
 }
@@ -243,13 +243,13 @@ void BM_SaveThreeHundredChunks(benchmark::State& state) {
   for (int64_t x = cx - 4; x <= cx + 5; ++x)
     for (int64_t y = cy - 4; y <= cy + 5; ++y)
       for (int64_t z = cz - 1; z <= cz + 1; ++z) {
-        Chunk* c = worker.chunkMap.at(chunkKey(x, y, z));
+        Chunk* c = worker.heldChunks().at(chunkKey(x, y, z));
         worker.lightChunk(c);
       }
   for (int64_t x = cx - 4; x <= cx + 5; ++x)
     for (int64_t y = cy - 4; y <= cy + 5; ++y)
       for (int64_t z = cz - 1; z <= cz + 1; ++z) {
-        Chunk* c = worker.chunkMap.at(chunkKey(x, y, z));
+        Chunk* c = worker.heldChunks().at(chunkKey(x, y, z));
         worker.takeReadyChunk(x, y, z);
         world.addChunk(c);
       }
@@ -296,9 +296,9 @@ void BM_LoadASave(benchmark::State& state) {
       }
     }
     {
-      std::lock_guard<std::recursive_mutex> a(world->lock);
-      std::lock_guard<std::recursive_mutex> b(worker.chunkMapLock);
-      std::lock_guard<std::recursive_mutex> c(worker.storeLock);
+      std::lock_guard<Orvel::RecursiveMutex> a(world->lock);
+      Orvel::ScopedLock b(worker.chunkMapLock);
+      Orvel::ScopedLock c(worker.storeLock);
       for (int64_t dx = -6; dx <= 6; ++dx)
         for (int64_t dy = -6; dy <= 6; ++dy)
           for (int64_t dz = -3; dz <= 2; ++dz) {
@@ -324,8 +324,8 @@ void BM_LoadASave(benchmark::State& state) {
       break;
     }
     state.PauseTiming();
-    chunks = save.world->chunks.size() + save.worker->chunkMap.size();
-    records = save.worker->compressedChunkBuffer.size();
+    chunks = save.world->chunks.size() + save.worker->heldChunks().size();
+    records = save.worker->storedRecords().size();
     save.worker->world = nullptr;
     delete save.worker;
     WorldSaveFile::freeWorld(false);

@@ -52,6 +52,7 @@ void BM_LongTravel(benchmark::State& state) {
         world.releaseChunk(i);
         worker.giveChunk(c);
       }
+      Orvel::ScopedLock mapGuard(worker.chunkMapLock);
       for (int64_t dx = -radius; dx <= radius; ++dx)
         for (int64_t dy = -radius; dy <= radius; ++dy)
           for (int64_t dz = -1; dz <= 0; ++dz) {
@@ -65,7 +66,7 @@ void BM_LongTravel(benchmark::State& state) {
       if (step == 0) startMegabytes = residentMegabytes();
     }
     uint64_t compressedBytes = 0;
-    for (const auto& e : worker.compressedChunkBuffer)
+    for (const auto& e : worker.storedRecords())
       compressedBytes += e.second->image.length + e.second->sourceLight.length + e.second->blocks.length;
     state.counters["world_slots_max"] = double(largestList);
     state.counters["world_index_max"] = double(largestIndex);

@@ -25,9 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   Orvel::mstream in(data, size, Orvel::ReadWrite);
   worker->unserializeData(in);
-  for (auto& entry : worker->chunkMap) delete entry.second;
-  worker->chunkMap.clear();
-  worker->compressedChunkBuffer.clear();
-  worker->loadedChunkSet.clear();
+  worker->discardHeld();
   return 0;
 }

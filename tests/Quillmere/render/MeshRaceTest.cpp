@@ -60,9 +60,9 @@ struct Exchange {
     return dx * dx + dy * dy <= radius * radius && dz >= lowZ && dz <= highZ;
   }
   void take() {
-    std::lock_guard<std::recursive_mutex> a(world.lock);
-    std::lock_guard<std::recursive_mutex> b(worker.chunkMapLock);
-    std::lock_guard<std::recursive_mutex> c(worker.storeLock);
+    std::lock_guard<Orvel::RecursiveMutex> a(world.lock);
+    Orvel::ScopedLock b(worker.chunkMapLock);
+    Orvel::ScopedLock c(worker.storeLock);
     for (int64_t dx = -radius; dx <= radius; ++dx)
       for (int64_t dy = -radius; dy <= radius; ++dy)
         for (int64_t dz = -1; dz <= 1; ++dz) {
@@ -76,11 +76,11 @@ struct Exchange {
         }
   }
   void handBack() {
-    std::unique_lock<std::recursive_mutex> a(world.lock, std::try_to_lock);
+    std::unique_lock<Orvel::RecursiveMutex> a(world.lock, std::try_to_lock);
     if (!a) return;
-    std::unique_lock<std::recursive_mutex> b(worker.chunkMapLock, std::try_to_lock);
+    std::unique_lock<Orvel::RecursiveMutex> b(worker.chunkMapLock, std::try_to_lock);
     if (!b) return;
-    std::lock_guard<std::recursive_mutex> c(worker.storeLock);
+    Orvel::ScopedLock c(worker.storeLock);
     for (uint64_t i = 0; i < world.chunks.size(); ++i) {
       Chunk* ch = world.chunks[i];
       if (!ch || inDisc(*ch, -1, 1)) continue;
@@ -92,7 +92,7 @@ struct Exchange {
     }
   }
   bool hasAllInRange() {
-    std::lock_guard<std::recursive_mutex> a(world.lock);
+    std::lock_guard<Orvel::RecursiveMutex> a(world.lock);
     for (int64_t dx = -radius; dx <= radius; ++dx)
       for (int64_t dy = -radius; dy <= radius; ++dy)
         for (int64_t dz = -1; dz <= 1; ++dz)

@@ -384,7 +384,7 @@ TEST_F(MeshScheduling, ABusyWorldLockLeavesTheBuildToALaterFrameWithoutLosingIt)
   std::condition_variable cv;
   bool held = false, release = false;
   std::thread holder([&] {
-    std::lock_guard<std::recursive_mutex> lock(world.world.lock);
+    std::lock_guard<Orvel::RecursiveMutex> lock(world.world.lock);
     std::unique_lock<std::mutex> l(m);
     held = true;
     cv.notify_all();

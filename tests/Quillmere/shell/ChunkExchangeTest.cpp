@@ -26,7 +26,7 @@ void definePullTestBlockFlags() {
 
 // The positions of the pulled area around chunk p that are not in the world.
 std::vector<Coord3> missingFromPullArea(World& world, const Coord3& p, int64_t R) {
-  std::lock_guard<std::recursive_mutex> guard(world.lock);
+  std::lock_guard<Orvel::RecursiveMutex> guard(world.lock);
   std::vector<Coord3> missing;
   for (const auto& [a, b] : ChunkExchange::discColumns(R))
     for (int64_t dz = -(R / 2); dz <= R / 2 - 1; ++dz)
@@ -82,8 +82,8 @@ struct ExchangeRun {
     }
     if (missing.empty()) return "";
     std::string where = std::to_string(missing.size()) + " positions never arrived, e.g.";
-    std::lock_guard<std::recursive_mutex> guard(worker.chunkMapLock);
-    std::lock_guard<std::recursive_mutex> store(worker.storeLock);
+    Orvel::ScopedLock guard(worker.chunkMapLock);
+    Orvel::ScopedLock store(worker.storeLock);
     for (size_t i = 0; i < missing.size() && i < 6; ++i) {
       const Coord3& m = missing[i];
       const Chunk* c = worker.findReadyChunk(m.x, m.y, m.z);

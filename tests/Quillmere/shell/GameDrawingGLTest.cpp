@@ -81,9 +81,9 @@ struct WorldLockHolder {
   std::condition_variable cv;
   bool holding = false, release = false;
 
-  std::unique_ptr<std::thread> start(std::recursive_mutex& lock) {
+  std::unique_ptr<std::thread> start(Orvel::RecursiveMutex& lock) {
     auto thread = std::make_unique<std::thread>([this, &lock] {
-      std::lock_guard<std::recursive_mutex> held(lock);
+      std::lock_guard<Orvel::RecursiveMutex> held(lock);
       std::unique_lock<std::mutex> g(m);
       holding = true;
       cv.notify_all();

@@ -24,6 +24,12 @@ using Quillmere::theGame;
 
 namespace {
 
+// The chunk the worker would hand over, looked up as the game's pull does, under chunkMapLock.
+Quillmere::Chunk* gameTestReadyChunk(Quillmere::OperariusTalpinis& worker, int64_t x, int64_t y, int64_t z) {
+  Orvel::ScopedLock held(worker.chunkMapLock);
+  return worker.findReadyChunk(x, y, z);
+}
+
 // The application initialised without a window: the GUI exists and the game widget made itself.
 struct GameFixture : ::testing::Test {
   SpecificConflux<ArsTalpinis>* app = nullptr;
@@ -108,7 +114,7 @@ TEST_F(GameFixture, ChunksArePulledOnFramesZeroModThreeAndPushedOnOne) {
   ASSERT_GE(left, 0);
   EXPECT_EQ(arrived % 3, 0) << arrived;
   EXPECT_EQ(left % 3, 1) << left;
-  EXPECT_NE(worker->findReadyChunk(40, 0, 0), nullptr);
+  EXPECT_NE(gameTestReadyChunk(*worker, 40, 0, 0), nullptr);
 
   // A running save keeps both away from the World, whatever the frame.
   theGame->saving = true;
@@ -120,7 +126,7 @@ TEST_F(GameFixture, ChunksArePulledOnFramesZeroModThreeAndPushedOnOne) {
   for (int i = 0; i < 45; ++i) theGame->update(1.0f);
   EXPECT_TRUE(Quillmere::currentWorld->hasChunk(41, 0, 0));
   EXPECT_FALSE(Quillmere::currentWorld->hasChunk(-12, 0, 0));
-  EXPECT_EQ(worker->findReadyChunk(-12, 0, 0), another);
+  EXPECT_EQ(gameTestReadyChunk(*worker, -12, 0, 0), another);
   theGame->saving = false;
   for (int i = 0; i < 45; ++i) theGame->update(1.0f);
   EXPECT_FALSE(Quillmere::currentWorld->hasChunk(41, 0, 0));
@@ -146,9 +152,9 @@ TEST_F(GameFixture, ReadyChunksComeInAndFarChunksGoBack) {
     theGame->pullChunksFromWorker();
   ASSERT_TRUE(Quillmere::currentWorld->hasChunk(-14, 0, 0));
   EXPECT_TRUE(ready->flags & 1) << "a chunk taken in is meshed";
-  EXPECT_EQ(worker->findReadyChunk(-14, 0, 0), nullptr);
+  EXPECT_EQ(gameTestReadyChunk(*worker, -14, 0, 0), nullptr);
   EXPECT_FALSE(Quillmere::currentWorld->hasChunk(-13, 0, 0)) << "pending work keeps a chunk with the worker";
-  EXPECT_EQ(worker->findReadyChunk(-13, 0, 0), unfinished);
+  EXPECT_EQ(gameTestReadyChunk(*worker, -13, 0, 0), unfinished);
 
   auto* far = new Chunk(40, 0, 0);
   const uint64_t index = Quillmere::currentWorld->addChunk(far);
@@ -157,7 +163,7 @@ TEST_F(GameFixture, ReadyChunksComeInAndFarChunksGoBack) {
   EXPECT_EQ(Quillmere::currentWorld->chunks.size(), length);
   EXPECT_EQ(Quillmere::currentWorld->chunks[index], nullptr) << "handing back leaves an empty entry";
   EXPECT_FALSE(Quillmere::currentWorld->hasChunk(40, 0, 0));
-  EXPECT_EQ(worker->findReadyChunk(40, 0, 0), far);
+  EXPECT_EQ(gameTestReadyChunk(*worker, 40, 0, 0), far);
   EXPECT_TRUE(Quillmere::currentWorld->hasChunk(0, 0, 0)) << "the player's own chunk stays";
 }
 
@@ -174,7 +180,7 @@ TEST_F(GameFixture, PullsTheChunkUnderThePlayerAfterWaitingForTheWorkersLocks) {
   for (int pull = 0; pull < 14; ++pull) {
     std::atomic<bool> held{false};
     std::thread lighting([&] {
-      std::lock_guard<std::recursive_mutex> lock(worker->chunkMapLock);
+      Orvel::ScopedLock lock(worker->chunkMapLock);
       held = true;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     });
@@ -183,7 +189,7 @@ TEST_F(GameFixture, PullsTheChunkUnderThePlayerAfterWaitingForTheWorkersLocks) {
     lighting.join();
   }
   EXPECT_TRUE(Quillmere::currentWorld->hasChunk(0, 0, -1));
-  EXPECT_EQ(worker->findReadyChunk(0, 0, -1), nullptr);
+  EXPECT_EQ(gameTestReadyChunk(*worker, 0, 0, -1), nullptr);
 }
 
 TEST_F(GameFixture, PhysicsWaitsForItsDelayCountingOnlyEligibleFrames) {

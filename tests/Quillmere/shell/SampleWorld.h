@@ -74,7 +74,7 @@ inline Quillmere::OperariusTalpinis* build() {
   worker->world = world;
   worker->giveChunk(patternedChunk(12, 10, 10, 5));
   Chunk* stored = patternedChunk(13, 10, 10, 6);
-  worker->compressedChunkBuffer[stored->key].reset(compressChunk(stored, true));
+  worker->holdRecord(compressChunk(stored, true));
   delete stored;
   return worker;
 }

@@ -67,8 +67,8 @@ TEST_F(WorldSaveFileTest, ASavedWorldComesBackWhole) {
   EXPECT_EQ(currentWorld->constructions.size(), 1u);
   EXPECT_NE(homeBeacon, nullptr);
   EXPECT_FALSE(companionCubeAvailable);
-  EXPECT_EQ(loaded.worker->chunkMap.size(), 1u);
-  EXPECT_EQ(loaded.worker->compressedChunkBuffer.size(), 1u);
+  EXPECT_EQ(loaded.worker->heldChunks().size(), 1u);
+  EXPECT_EQ(loaded.worker->storedRecords().size(), 1u);
   EXPECT_EQ(machinaPhysici->constructions.size(), 1u) << "one body per construction";
 
   delete loaded.worker;
@@ -104,8 +104,8 @@ TEST_F(WorldSaveFileTest, ADamagedStoredRecordIsGivenUpAtLoading) {
   bytes[worldEnd + 16 + 8 + 8 + 20] ^= 0x04;
   ASSERT_TRUE(loaded.read(bytes.data(), bytes.size()));
   EXPECT_EQ(loaded.lostChunks, 1);
-  EXPECT_TRUE(loaded.worker->compressedChunkBuffer.empty()) << "the chunk is generated afresh";
-  EXPECT_EQ(loaded.worker->chunkMap.size(), 1u);
+  EXPECT_TRUE(loaded.worker->storedRecords().empty()) << "the chunk is generated afresh";
+  EXPECT_EQ(loaded.worker->heldChunks().size(), 1u);
 }
 
 // A file cut short anywhere is refused, and what was read before the cut goes again: no
@@ -236,8 +236,8 @@ TEST_F(WorldSaveFileTest, AWorldAtTheFarEdgeStreamsAroundItsPlayer) {
                 cz = int64_t(position[2]) >> 5;
   EXPECT_EQ(cx, farEdgeX / 16 - 1);
   for (int64_t dz = -1; dz <= 1; ++dz) {
-    const auto it = loaded.worker->chunkMap.find(chunkKey(cx, cy, cz + dz));
-    ASSERT_NE(it, loaded.worker->chunkMap.end()) << dz;
+    const auto it = loaded.worker->heldChunks().find(chunkKey(cx, cy, cz + dz));
+    ASSERT_NE(it, loaded.worker->heldChunks().end()) << dz;
     EXPECT_EQ(it->second->x, 16 * cx);
     EXPECT_EQ(it->second->y, 16 * cy);
     EXPECT_EQ(it->second->z, 32 * (cz + dz));

@@ -30,7 +30,7 @@ std::unique_ptr<OperariusTalpinis> litRegion() {
   std::vector<Chunk*> inner;
   for (int64_t x = cx - 1; x <= cx + 1; ++x)
     for (int64_t y = cy - 1; y <= cy + 1; ++y)
-      for (int64_t z = cz - 1; z <= cz + 1; ++z) inner.push_back(w->chunkMap.at(chunkKey(x, y, z)));
+      for (int64_t z = cz - 1; z <= cz + 1; ++z) inner.push_back(w->heldChunks().at(chunkKey(x, y, z)));
   for (Chunk* c : inner) w->growTrees(c);
   for (Chunk* c : inner) w->lightChunk(c);
   return w;
@@ -52,7 +52,7 @@ std::vector<unsigned char> recordBytes(Chunk* c) {
 TEST(ChunkImage, RecordsOfAGeneratedRegionKeepTheirBytes) {
   WorldFixtures::defineBlockFlags();
   std::unique_ptr<OperariusTalpinis> w = litRegion();
-  std::map<int64_t, Chunk*> ordered(w->chunkMap.begin(), w->chunkMap.end());
+  std::map<int64_t, Chunk*> ordered(w->heldChunks().begin(), w->heldChunks().end());
   ASSERT_EQ(ordered.size(), 125u);
   uint64_t records = 0xcbf29ce484222325ull, images = 0xcbf29ce484222325ull;
   for (auto& e : ordered) {
@@ -70,7 +70,7 @@ TEST(ChunkImage, RecordsOfAGeneratedRegionKeepTheirBytes) {
 TEST(ChunkImage, RestoredChunksWriteTheSameRecord) {
   WorldFixtures::defineBlockFlags();
   std::unique_ptr<OperariusTalpinis> w = litRegion();
-  for (auto& e : w->chunkMap) {
+  for (auto& e : w->heldChunks()) {
     const std::vector<unsigned char> bytes = recordBytes(e.second);
     std::unique_ptr<CompressedChunk> record(compressChunk(e.second, false));
     std::unique_ptr<Chunk> back(decompressChunk(record.get()));

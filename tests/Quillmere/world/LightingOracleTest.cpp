@@ -172,7 +172,7 @@ struct TwinChunks {
   }
   // Lights the chunk at key in both copies and compares the 27 chunks around it.
   void lightBoth(int64_t key, const std::string& where) {
-    std::recursive_mutex lock;
+    Orvel::Mutex lock;
     ChunkNeighbourhood n;
     n.set(fast.at(key), &fast, nullptr);
     n.lightChunk(fast.at(key), lock);

@@ -25,7 +25,7 @@ std::unique_ptr<OperariusTalpinis> buildArea(int64_t seed, bool reverseGeneratio
   std::vector<Chunk*> inner;
   for (int64_t x = cx - 1; x <= cx + 1; ++x)
     for (int64_t y = cy - 1; y <= cy + 1; ++y)
-      for (int64_t z = cz - 1; z <= cz + 1; ++z) inner.push_back(w->chunkMap.at(chunkKey(x, y, z)));
+      for (int64_t z = cz - 1; z <= cz + 1; ++z) inner.push_back(w->heldChunks().at(chunkKey(x, y, z)));
   for (Chunk* c : inner) w->growTrees(c);
   for (Chunk* c : inner) w->lightChunk(c);
   return w;
@@ -39,11 +39,11 @@ TEST(Pipeline, SameSeedGivesTheSameLitAreaInEveryRunAndOnAnyThread) {
   std::unique_ptr<OperariusTalpinis> there;
   std::thread worker([&] { there = buildArea(2, true); });
   worker.join();
-  ASSERT_EQ(here->chunkMap.size(), there->chunkMap.size());
+  ASSERT_EQ(here->heldChunks().size(), there->heldChunks().size());
   int lit = 0, sunlit = 0;
-  for (auto& e : here->chunkMap) {
+  for (auto& e : here->heldChunks()) {
     const Chunk* a = e.second;
-    const Chunk* b = there->chunkMap.at(e.first);
+    const Chunk* b = there->heldChunks().at(e.first);
     EXPECT_TRUE(WorldFixtures::sameChunk(*a, *b)) << e.first;
     if (a->pendingWork == 0) {
       ++lit;
@@ -57,7 +57,7 @@ TEST(Pipeline, SameSeedGivesTheSameLitAreaInEveryRunAndOnAnyThread) {
 TEST(Pipeline, LitAreaFollowsTheLightRules) {
   WorldFixtures::defineBlockFlags();
   std::unique_ptr<OperariusTalpinis> w = buildArea(2, false);
-  for (auto& e : w->chunkMap) {
+  for (auto& e : w->heldChunks()) {
     const Chunk* c = e.second;
     if (c->pendingWork != 0) continue;
     for (int i = 0; i < chunkCells; ++i) {

@@ -155,7 +155,7 @@ TEST(RecordSpill, AJourneyOutAndBackSavesTheSameBytesAsAWorkerThatKeepsItsRecord
     placePlayer(*w, startCx);
     passUntilIdleAndFree(*w);
     // A torch placed at home travels in the records.
-    Chunk* home = w->chunkMap.at(chunkKey(startCx, startCy, startCz));
+    Chunk* home = w->heldChunks().at(chunkKey(startCx, startCy, startCz));
     home->ensureCoverings()[coveringKey(3, 4, 5)].face[5] = 9;
     home->flags |= ChunkFlags::Modified;
   }
@@ -165,10 +165,10 @@ TEST(RecordSpill, AJourneyOutAndBackSavesTheSameBytesAsAWorkerThatKeepsItsRecord
       placePlayer(*w, startCx + step);
       passUntilIdleAndFree(*w);
     }
-  EXPECT_GT(spilling.spilledRecords.size(), 0u);
-  EXPECT_EQ(keeping.spilledRecords.size(), 0u);
+  EXPECT_GT(spilling.spilled().size(), 0u);
+  EXPECT_EQ(keeping.spilled().size(), 0u);
   EXPECT_EQ(spilling.recordCount(), keeping.recordCount());
-  EXPECT_LT(spilling.compressedChunkBuffer.size(), keeping.compressedChunkBuffer.size());
+  EXPECT_LT(spilling.storedRecords().size(), keeping.storedRecords().size());
   EXPECT_EQ(saveOf(spilling), saveOf(keeping)) << "at the far end";
 
   for (int64_t step = farthest - 1; step >= 0; --step)
@@ -176,12 +176,12 @@ TEST(RecordSpill, AJourneyOutAndBackSavesTheSameBytesAsAWorkerThatKeepsItsRecord
       placePlayer(*w, startCx + step);
       passUntilIdleAndFree(*w);
     }
-  ASSERT_EQ(spilling.chunkMap.size(), keeping.chunkMap.size());
-  for (const auto& e : keeping.chunkMap) {
-    ASSERT_EQ(spilling.chunkMap.count(e.first), 1u);
-    EXPECT_TRUE(WorldFixtures::sameChunk(*spilling.chunkMap.at(e.first), *e.second)) << e.first;
+  ASSERT_EQ(spilling.heldChunks().size(), keeping.heldChunks().size());
+  for (const auto& e : keeping.heldChunks()) {
+    ASSERT_EQ(spilling.heldChunks().count(e.first), 1u);
+    EXPECT_TRUE(WorldFixtures::sameChunk(*spilling.heldChunks().at(e.first), *e.second)) << e.first;
   }
-  const Chunk* home = spilling.chunkMap.at(chunkKey(startCx, startCy, startCz));
+  const Chunk* home = spilling.heldChunks().at(chunkKey(startCx, startCy, startCz));
   EXPECT_EQ(home->getCoveringType(3, 4, 5, 5), 9);
   EXPECT_EQ(saveOf(spilling), saveOf(keeping)) << "back home";
 

@@ -175,7 +175,7 @@ class Trees : public ::testing::Test {
   std::vector<std::unique_ptr<Chunk>> owned;
   std::unordered_map<int64_t, Chunk*> map;
   ChunkNeighbourhood n;
-  std::recursive_mutex pendingLock;
+  Orvel::Mutex pendingLock;
 };
 
 }  // namespace

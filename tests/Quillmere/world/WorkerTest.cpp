@@ -57,12 +57,12 @@ class Worker : public ::testing::Test {
   }
   void compressInto(int64_t dx, int64_t dy, int64_t dz) {
     std::unique_ptr<Chunk> c(new Chunk(startCx + dx, startCy + dy, startCz + dz));
-    worker->compressedChunkBuffer[c->key].reset(compressChunk(c.get(), true));
+    worker->holdRecord(compressChunk(c.get(), true));
   }
   void holdUncompressed(int64_t dx, int64_t dy, int64_t dz) {
     Chunk* c = new Chunk(startCx + dx, startCy + dy, startCz + dz);
     worker->giveChunk(c);
-    worker->loadedChunkSet.insert(c->key);
+    worker->markLoaded(c->key);
   }
 
   std::unique_ptr<OperariusTalpinis> worker;
@@ -81,10 +81,10 @@ TEST_F(Worker, FirstPassOfANewWorldGeneratesThe42NearestNearestColumnFirst) {
       expected.push_back({startCx + col[0], startCy + col[1], startCz + dz});
   ASSERT_EQ(generator->asked.size(), 42u);
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(generator->asked[i], expected[i]) << i;
-  EXPECT_EQ(worker->chunkMap.size(), 42u);
-  EXPECT_EQ(worker->loadedChunkSet.size(), 42u);
-  EXPECT_TRUE(worker->compressedChunkBuffer.empty());
-  for (Chunk* c : {worker->chunkMap.at(keyAt(0, 0, 0)), worker->chunkMap.at(keyAt(0, -1, 1))})
+  EXPECT_EQ(worker->heldChunks().size(), 42u);
+  EXPECT_EQ(worker->loadedKeys().size(), 42u);
+  EXPECT_TRUE(worker->storedRecords().empty());
+  for (Chunk* c : {worker->heldChunks().at(keyAt(0, 0, 0)), worker->heldChunks().at(keyAt(0, -1, 1))})
     EXPECT_EQ(c->pendingWork, PendingWork::Lighting | PendingWork::Trees)
         << "no neighbourhood is complete yet";
 }
@@ -113,19 +113,19 @@ TEST_F(Worker, RestoreTakesTheLayersTheUnloadKeepsWhileGenerationTakesTheWholeBo
   worker->loadPass();
   for (const Case& c : cases) {
     const int64_t key = keyAt(c.dx, c.dy, c.dz);
-    EXPECT_EQ(worker->chunkMap.count(key), c.restored ? 1u : 0u) << c.dx << "," << c.dy << "," << c.dz;
-    EXPECT_EQ(worker->compressedChunkBuffer.count(key), c.restored ? 0u : 1u);
-    EXPECT_EQ(worker->loadedChunkSet.count(key), c.restored ? 1u : 0u);
+    EXPECT_EQ(worker->heldChunks().count(key), c.restored ? 1u : 0u) << c.dx << "," << c.dy << "," << c.dz;
+    EXPECT_EQ(worker->storedRecords().count(key), c.restored ? 0u : 1u);
+    EXPECT_EQ(worker->loadedKeys().count(key), c.restored ? 1u : 0u);
     if (c.restored) {
-      EXPECT_TRUE(worker->chunkMap.at(key)->flags & ChunkFlags::Rebuild);
-      EXPECT_TRUE(worker->chunkMap.at(key)->flags & ChunkFlags::Recolour);
+      EXPECT_TRUE(worker->heldChunks().at(key)->flags & ChunkFlags::Rebuild);
+      EXPECT_TRUE(worker->heldChunks().at(key)->flags & ChunkFlags::Recolour);
     }
   }
   // A missing chunk at the lowest layer is generated beside the restored one.
-  EXPECT_EQ(worker->chunkMap.count(keyAt(-1, 0, -8)), 1u);
-  EXPECT_EQ(worker->retiredRecords.size(), 5u);
+  EXPECT_EQ(worker->heldChunks().count(keyAt(-1, 0, -8)), 1u);
+  EXPECT_EQ(worker->retiredRecordCount(), 5u);
   worker->freeRetired();
-  EXPECT_TRUE(worker->retiredRecords.empty());
+  EXPECT_TRUE(worker->retiredRecordCount() == 0);
 }
 
 TEST_F(Worker, RestoringAChunkThatIsNotThereReportsAndCreatesNothing) {
@@ -136,7 +136,7 @@ TEST_F(Worker, RestoringAChunkThatIsNotThereReportsAndCreatesNothing) {
   EXPECT_NE(
       standardPrinter.captureBuffer.find("Mismatch between compressedChunkSet and compressedChunkBuffer"),
       std::string::npos);
-  EXPECT_TRUE(worker->chunkMap.empty());
+  EXPECT_TRUE(worker->heldChunks().empty());
 }
 
 TEST_F(Worker, UnloadStartsBeyondTheRadiusPlusOne) {
@@ -150,17 +150,17 @@ TEST_F(Worker, UnloadStartsBeyondTheRadiusPlusOne) {
   for (const Case& c : cases) holdUncompressed(c.dx, c.dy, c.dz);
   // An older record under a leaving key is the one that stays.
   compressInto(18, 0, 0);
-  const CompressedChunk* older = worker->compressedChunkBuffer.at(keyAt(18, 0, 0)).get();
+  const CompressedChunk* older = worker->storedRecords().at(keyAt(18, 0, 0)).get();
   worker->unloadPass();
   for (const Case& c : cases) {
     const int64_t key = keyAt(c.dx, c.dy, c.dz);
-    EXPECT_EQ(worker->chunkMap.count(key), c.leaves ? 0u : 1u) << c.dx << "," << c.dy << "," << c.dz;
-    EXPECT_EQ(worker->loadedChunkSet.count(key), c.leaves ? 0u : 1u);
-    EXPECT_EQ(worker->compressedChunkBuffer.count(key), c.leaves ? 1u : 0u);
+    EXPECT_EQ(worker->heldChunks().count(key), c.leaves ? 0u : 1u) << c.dx << "," << c.dy << "," << c.dz;
+    EXPECT_EQ(worker->loadedKeys().count(key), c.leaves ? 0u : 1u);
+    EXPECT_EQ(worker->storedRecords().count(key), c.leaves ? 1u : 0u);
   }
-  EXPECT_EQ(worker->compressedChunkBuffer.at(keyAt(18, 0, 0)).get(), older);
-  EXPECT_EQ(worker->retiredChunks.size(), 4u);
-  EXPECT_TRUE(worker->retiredChunks.front()->flags & ChunkFlags::Rebuild);
+  EXPECT_EQ(worker->storedRecords().at(keyAt(18, 0, 0)).get(), older);
+  EXPECT_EQ(worker->retiredChunkList().size(), 4u);
+  EXPECT_TRUE(worker->retiredChunkList().front()->flags & ChunkFlags::Rebuild);
 }
 
 // A player far from the chunks the worker holds (as a floating origin moved by 2^36 blocks, or
@@ -186,9 +186,9 @@ TEST_F(Worker, EveryChunkLeavesAPlayerAnyDistanceAway) {
     const float still[3] = {0, 0, 0};
     worker->setPlayer(position, still);
     worker->unloadPass();
-    EXPECT_TRUE(worker->chunkMap.empty()) << c.name;
-    EXPECT_TRUE(worker->loadedChunkSet.empty()) << c.name;
-    EXPECT_EQ(worker->spilledRecords.size(), 3u) << c.name << ": every record is far enough to leave memory";
+    EXPECT_TRUE(worker->heldChunks().empty()) << c.name;
+    EXPECT_TRUE(worker->loadedKeys().empty()) << c.name;
+    EXPECT_EQ(worker->spilled().size(), 3u) << c.name << ": every record is far enough to leave memory";
     worker.reset();
   }
 }
@@ -229,11 +229,10 @@ TEST(WorkerTrees, ATreeGrowingIntoAChunkInPlayLeavesOutThePlayersCells) {
             c->skyLight.fill(15);
             world.addChunk(c);
           } else {
-            worker.chunkMap[c->key] = c;
-            worker.loadedChunkSet.insert(c->key);
+            worker.holdChunk(c);
           }
         }
-    Chunk* centre = worker.chunkMap.at(chunkKey(cx, cy, cz));
+    Chunk* centre = worker.heldChunks().at(chunkKey(cx, cy, cz));
     centre->ensureBlocks()[blockIndex(tx, ty, 32 * cz + 29)] = BlockId::Grass;
     if (standing)
       worker.occupiedBoxes.publish({{{double(tx) + 0.2, double(ty) + 0.2, double(32 * cz + 32) + 0.1},
@@ -251,23 +250,28 @@ TEST(WorkerTrees, ATreeGrowingIntoAChunkInPlayLeavesOutThePlayersCells) {
 TEST_F(Worker, RetiredChunksAndRecordsWaitWhileASaveRuns) {
   holdUncompressed(30, 0, 0);
   worker->unloadPass();
-  ASSERT_EQ(worker->retiredChunks.size(), 1u);
+  ASSERT_EQ(worker->retiredChunkList().size(), 1u);
   worker->savingInProgress = true;
   worker->freeRetired();
-  EXPECT_EQ(worker->retiredChunks.size(), 1u);
+  EXPECT_EQ(worker->retiredChunkList().size(), 1u);
   worker->savingInProgress = false;
   worker->freeRetired();
-  EXPECT_TRUE(worker->retiredChunks.empty());
+  EXPECT_TRUE(worker->retiredChunkList().empty());
 }
 
 TEST_F(Worker, ExchangeKeepsTheKeyUntilTheChunkIsCompressed) {
   holdUncompressed(0, 0, 0);
-  Chunk* c = worker->findReadyChunk(startCx, startCy, startCz);
-  ASSERT_NE(c, nullptr);
-  EXPECT_NE(c->pendingWork, 0) << "found even with work pending; the game tests pendingWork itself";
-  EXPECT_EQ(worker->findReadyChunk(startCx + 1, startCy, startCz), nullptr);
-  worker->takeReadyChunk(startCx, startCy, startCz);
-  EXPECT_EQ(worker->findReadyChunk(startCx, startCy, startCz), nullptr);
+  Chunk* c = nullptr;
+  {
+    // As the game does: it looks and takes under chunkMapLock.
+    Orvel::ScopedLock held(worker->chunkMapLock);
+    c = worker->findReadyChunk(startCx, startCy, startCz);
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c->pendingWork, 0) << "found even with work pending; the game tests pendingWork itself";
+    EXPECT_EQ(worker->findReadyChunk(startCx + 1, startCy, startCz), nullptr);
+    worker->takeReadyChunk(startCx, startCy, startCz);
+    EXPECT_EQ(worker->findReadyChunk(startCx, startCy, startCz), nullptr);
+  }
   EXPECT_TRUE(worker->isChunkLoaded(startCx, startCy, startCz));
   EXPECT_TRUE(worker->isChunkCompressed(startCx, startCy, startCz));
   placePlayerAt(startCx + 40, startCy, startCz);
@@ -275,7 +279,7 @@ TEST_F(Worker, ExchangeKeepsTheKeyUntilTheChunkIsCompressed) {
   EXPECT_TRUE(worker->isChunkLoaded(startCx, startCy, startCz));
   worker->unloadPass();
   EXPECT_FALSE(worker->isChunkLoaded(startCx, startCy, startCz));
-  EXPECT_EQ(worker->compressedChunkBuffer.count(keyAt(0, 0, 0)), 1u);
+  EXPECT_EQ(worker->storedRecords().count(keyAt(0, 0, 0)), 1u);
 }
 
 TEST_F(Worker, NeighbourhoodIsFinishedOnlyOnceAllTwentySevenExist) {
@@ -286,12 +290,12 @@ TEST_F(Worker, NeighbourhoodIsFinishedOnlyOnceAllTwentySevenExist) {
         worker->generateChunk(startCx + dx, startCy + dy, startCz + dz);
         worker->finishNeighbourhood(startCx + dx, startCy + dy, startCz + dz);
       }
-  Chunk* centre = worker->chunkMap.at(keyAt(0, 0, 0));
+  Chunk* centre = worker->heldChunks().at(keyAt(0, 0, 0));
   EXPECT_EQ(centre->pendingWork, PendingWork::Lighting | PendingWork::Trees);
   worker->generateChunk(startCx + 1, startCy + 1, startCz + 1);
   worker->finishNeighbourhood(startCx + 1, startCy + 1, startCz + 1);
   EXPECT_EQ(centre->pendingWork, 0);
-  for (auto& e : worker->chunkMap)
+  for (auto& e : worker->heldChunks())
     if (e.second != centre) {
       EXPECT_NE(e.second->pendingWork, 0) << "their own neighbourhoods are not complete";
     }
@@ -302,7 +306,7 @@ TEST_F(Worker, RadiusSetWhilePlayingReachesTheNextPassWithinItsBound) {
   // pre-generates beyond it on all three axes (more than two layers away).
   for (int64_t dx = -3; dx <= 4; ++dx)
     for (int64_t dy = -3; dy <= 4; ++dy)
-      for (int64_t dz = -8; dz <= 7; ++dz) worker->loadedChunkSet.insert(keyAt(dx, dy, dz));
+      for (int64_t dz = -8; dz <= 7; ++dz) worker->markLoaded(keyAt(dx, dy, dz));
   auto beyondTheBoxNearThePlayersLayer = [&] {
     for (const Coord3& c : generator->asked) {
       const int64_t dx = c.x - startCx, dy = c.y - startCy, dz = c.z - startCz;
@@ -324,12 +328,12 @@ TEST_F(Worker, RadiusSetWhilePlayingReachesTheNextPassWithinItsBound) {
   // Lowered: the next unload pass compresses what lies beyond the smaller radius.
   holdUncompressed(10, 0, 0);
   worker->unloadPass();
-  EXPECT_EQ(worker->chunkMap.count(keyAt(10, 0, 0)), 1u);
+  EXPECT_EQ(worker->heldChunks().count(keyAt(10, 0, 0)), 1u);
   worker->setStreamingRadius(2);
   worker->loadPass();
   worker->unloadPass();
-  EXPECT_EQ(worker->chunkMap.count(keyAt(10, 0, 0)), 0u);
-  EXPECT_EQ(worker->compressedChunkBuffer.count(keyAt(10, 0, 0)), 1u);
+  EXPECT_EQ(worker->heldChunks().count(keyAt(10, 0, 0)), 0u);
+  EXPECT_EQ(worker->storedRecords().count(keyAt(10, 0, 0)), 1u);
 
   // A draw distance of thousands, or below zero, stays within what a pass can scan.
   worker->setStreamingRadius(5000);
@@ -367,8 +371,9 @@ struct LockHolder {
   std::condition_variable cv;
   bool holding = false, release = false;
   std::thread thread;
-  LockHolder(std::vector<std::recursive_mutex*> locks) {
-    thread = std::thread([this, locks] {
+  LockHolder(std::vector<Orvel::RecursiveMutex*> locks) {
+    // A list of locks, which the lock check cannot name.
+    thread = std::thread([this, locks]() NO_THREAD_SAFETY_ANALYSIS {
       for (auto* l : locks) l->lock();
       std::unique_lock<std::mutex> g(m);
       holding = true;
@@ -403,12 +408,12 @@ TEST_F(Worker, BoxIsGeneratedOnceWithoutCornersAndIdlePassesTouchNothing) {
   const std::set<int64_t> box = keptBox({startCx, startCy, startCz}, 4);
   EXPECT_EQ(generator->asked.size(), box.size()) << "each position once";
   EXPECT_EQ(keysOf(generator->asked), box);
-  EXPECT_TRUE(worker->compressedChunkBuffer.empty()) << "nothing was generated only to be compressed";
-  EXPECT_TRUE(worker->retiredChunks.empty());
+  EXPECT_TRUE(worker->storedRecords().empty()) << "nothing was generated only to be compressed";
+  EXPECT_TRUE(worker->retiredChunkList().empty());
 
   // With the box full and the player still, passes neither generate nor compress anything, nor
   // even look anything up: they go through while another thread holds the worker's locks.
-  std::map<int64_t, Chunk*> before(worker->chunkMap.begin(), worker->chunkMap.end());
+  std::map<int64_t, Chunk*> before(worker->heldChunks().begin(), worker->heldChunks().end());
   {
     LockHolder holder({&worker->chunkMapLock, &worker->storeLock});
     auto passes = std::async(std::launch::async, [&] {
@@ -427,9 +432,9 @@ TEST_F(Worker, BoxIsGeneratedOnceWithoutCornersAndIdlePassesTouchNothing) {
     }
   }
   EXPECT_EQ(generator->asked.size(), box.size());
-  const std::map<int64_t, Chunk*> after(worker->chunkMap.begin(), worker->chunkMap.end());
+  const std::map<int64_t, Chunk*> after(worker->heldChunks().begin(), worker->heldChunks().end());
   EXPECT_EQ(after, before);
-  EXPECT_TRUE(worker->compressedChunkBuffer.empty());
+  EXPECT_TRUE(worker->storedRecords().empty());
 }
 
 TEST_F(Worker, StepOfOneChunkCreatesWhatEnteredTheBoxAndCompressesWhatLeftIt) {
@@ -442,8 +447,9 @@ TEST_F(Worker, StepOfOneChunkCreatesWhatEnteredTheBoxAndCompressesWhatLeftIt) {
     SCOPED_TRACE(std::to_string(to.x - startCx) + "," + std::to_string(to.y - startCy) + "," +
                  std::to_string(to.z - startCz));
     std::map<int64_t, Coord3> held;
-    for (const auto& e : worker->chunkMap) held[e.first] = {e.second->x >> 4, e.second->y >> 4, e.second->z >> 5};
-    const size_t compressedBefore = worker->compressedChunkBuffer.size();
+    for (const auto& e : worker->heldChunks())
+      held[e.first] = {e.second->x >> 4, e.second->y >> 4, e.second->z >> 5};
+    const size_t compressedBefore = worker->storedRecords().size();
     generator->asked.clear();
     placePlayerAt(to.x, to.y, to.z);
     passUntilIdle(*worker);
@@ -458,9 +464,9 @@ TEST_F(Worker, StepOfOneChunkCreatesWhatEnteredTheBoxAndCompressesWhatLeftIt) {
     }
     EXPECT_EQ(generator->asked.size(), entered.size());
     EXPECT_EQ(keysOf(generator->asked), entered);
-    EXPECT_EQ(worker->compressedChunkBuffer.size(), compressedBefore + left.size());
-    for (int64_t k : left) EXPECT_EQ(worker->compressedChunkBuffer.count(k), 1u);
-    for (int64_t k : box) EXPECT_EQ(worker->chunkMap.count(k), 1u);
+    EXPECT_EQ(worker->storedRecords().size(), compressedBefore + left.size());
+    for (int64_t k : left) EXPECT_EQ(worker->storedRecords().count(k), 1u);
+    for (int64_t k : box) EXPECT_EQ(worker->heldChunks().count(k), 1u);
   }
 }
 
@@ -469,7 +475,7 @@ TEST_F(Worker, UnloadPassNeedsNotTheWorldLockAndTakesChunksHandedBackWhileThePla
   worker->world = &world;
   holdUncompressed(0, 0, 0);
   worker->unloadPass();
-  ASSERT_EQ(worker->chunkMap.count(keyAt(0, 0, 0)), 1u);
+  ASSERT_EQ(worker->heldChunks().count(keyAt(0, 0, 0)), 1u);
 
   // The game hands a far chunk back; the player's chunk has not changed.
   holdUncompressed(30, 0, 0);
@@ -480,9 +486,9 @@ TEST_F(Worker, UnloadPassNeedsNotTheWorldLockAndTakesChunksHandedBackWhileThePla
     holder.letGo();
     EXPECT_TRUE(returned) << "the unload pass waited for the World lock";
   }
-  EXPECT_EQ(worker->compressedChunkBuffer.count(keyAt(30, 0, 0)), 1u);
-  EXPECT_EQ(worker->loadedChunkSet.count(keyAt(30, 0, 0)), 0u);
-  EXPECT_EQ(worker->chunkMap.count(keyAt(0, 0, 0)), 1u);
+  EXPECT_EQ(worker->storedRecords().count(keyAt(30, 0, 0)), 1u);
+  EXPECT_EQ(worker->loadedKeys().count(keyAt(30, 0, 0)), 0u);
+  EXPECT_EQ(worker->heldChunks().count(keyAt(0, 0, 0)), 1u);
   worker->world = nullptr;
 }
 
@@ -502,7 +508,7 @@ TEST_F(Worker, StopRequestEndsAPassAtTheChunkInHandAndKeepsEveryChunk) {
   worker->setStreamingRadius(5000);
   worker->loadPass();
   EXPECT_EQ(stopping->asked.size(), 3u);
-  EXPECT_EQ(worker->chunkMap.size(), 3u);
+  EXPECT_EQ(worker->heldChunks().size(), 3u);
 
   // An unload pass that is asked to stop compresses no more; what it has not compressed stays
   // uncompressed where it was.
@@ -510,14 +516,14 @@ TEST_F(Worker, StopRequestEndsAPassAtTheChunkInHandAndKeepsEveryChunk) {
   for (int64_t dx = 50; dx < 60; ++dx) holdUncompressed(dx, 0, 0);
   worker->stopRequested = true;
   worker->unloadPass();
-  EXPECT_TRUE(worker->compressedChunkBuffer.empty());
+  EXPECT_TRUE(worker->storedRecords().empty());
   for (int64_t dx = 50; dx < 60; ++dx) {
-    EXPECT_EQ(worker->chunkMap.count(keyAt(dx, 0, 0)), 1u) << dx;
-    EXPECT_EQ(worker->loadedChunkSet.count(keyAt(dx, 0, 0)), 1u) << dx;
+    EXPECT_EQ(worker->heldChunks().count(keyAt(dx, 0, 0)), 1u) << dx;
+    EXPECT_EQ(worker->loadedKeys().count(keyAt(dx, 0, 0)), 1u) << dx;
   }
   worker->stopRequested = false;
   worker->unloadPass();
-  EXPECT_EQ(worker->compressedChunkBuffer.size(), 10u);
+  EXPECT_EQ(worker->storedRecords().size(), 10u);
 }
 
 // --- The loop on its own thread, with the game's side of the exchange played by the test ---------
@@ -541,9 +547,9 @@ struct Game {
     return dx * dx + dy * dy <= int64_t(radius) * radius && std::llabs(dz) <= radius / 2;
   }
   void take() {
-    std::lock_guard<std::recursive_mutex> a(world.lock);
-    std::lock_guard<std::recursive_mutex> b(worker.chunkMapLock);
-    std::lock_guard<std::recursive_mutex> c(worker.storeLock);
+    std::lock_guard<Orvel::RecursiveMutex> a(world.lock);
+    Orvel::ScopedLock b(worker.chunkMapLock);
+    Orvel::ScopedLock c(worker.storeLock);
     for (int64_t dx = -radius; dx <= radius; ++dx)
       for (int64_t dy = -radius; dy <= radius; ++dy)
         for (int64_t dz = -(radius / 2); dz <= radius / 2; ++dz) {
@@ -558,11 +564,11 @@ struct Game {
         }
   }
   void handBack() {
-    std::unique_lock<std::recursive_mutex> a(world.lock, std::try_to_lock);
+    std::unique_lock<Orvel::RecursiveMutex> a(world.lock, std::try_to_lock);
     if (!a) return;
-    std::unique_lock<std::recursive_mutex> b(worker.chunkMapLock, std::try_to_lock);
+    std::unique_lock<Orvel::RecursiveMutex> b(worker.chunkMapLock, std::try_to_lock);
     if (!b) return;
-    std::lock_guard<std::recursive_mutex> c(worker.storeLock);
+    Orvel::ScopedLock c(worker.storeLock);
     for (uint64_t i = 0; i < world.chunks.size(); ++i) {
       Chunk* ch = world.chunks[i];
       if (!ch || toKeep(ch->x >> 4, ch->y >> 4, ch->z >> 5)) continue;
@@ -575,7 +581,7 @@ struct Game {
     }
   }
   bool hasAllInRange() {
-    std::lock_guard<std::recursive_mutex> a(world.lock);
+    std::lock_guard<Orvel::RecursiveMutex> a(world.lock);
     for (int64_t dx = -radius; dx <= radius; ++dx)
       for (int64_t dy = -radius; dy <= radius; ++dy)
         for (int64_t dz = -(radius / 2); dz <= radius / 2; ++dz)
@@ -605,17 +611,17 @@ void expectEveryChunkInOnePlace(Game& game, OperariusTalpinis& w) {
     if (c) {
       EXPECT_TRUE(inWorld.insert(c->key).second);
     }
-  for (auto& e : w.chunkMap) {
+  for (auto& e : w.heldChunks()) {
     EXPECT_EQ(e.first, e.second->key);
     EXPECT_EQ(inWorld.count(e.first), 0u) << "in the world store and the worker's map";
-    EXPECT_EQ(w.compressedChunkBuffer.count(e.first), 0u) << "uncompressed and compressed";
-    EXPECT_EQ(w.loadedChunkSet.count(e.first), 1u);
+    EXPECT_EQ(w.storedRecords().count(e.first), 0u) << "uncompressed and compressed";
+    EXPECT_EQ(w.loadedKeys().count(e.first), 1u);
   }
   for (int64_t k : inWorld) {
-    EXPECT_EQ(w.loadedChunkSet.count(k), 1u);
-    EXPECT_EQ(w.compressedChunkBuffer.count(k), 0u);
+    EXPECT_EQ(w.loadedKeys().count(k), 1u);
+    EXPECT_EQ(w.storedRecords().count(k), 0u);
   }
-  for (int64_t k : w.loadedChunkSet) EXPECT_TRUE(inWorld.count(k) || w.chunkMap.count(k)) << k;
+  for (int64_t k : w.loadedKeys()) EXPECT_TRUE(inWorld.count(k) || w.heldChunks().count(k)) << k;
 }
 
 TEST(WorkerThread, LoadsLightsAndUnloadsAroundThePlayerAndStopsWhenAsked) {
@@ -632,7 +638,7 @@ TEST(WorkerThread, LoadsLightsAndUnloadsAroundThePlayerAndStopsWhenAsked) {
 
   ASSERT_TRUE(playUntil(game, [&] { return game.hasAllInRange(); }));
   {
-    std::lock_guard<std::recursive_mutex> a(game.world.lock);
+    std::lock_guard<Orvel::RecursiveMutex> a(game.world.lock);
     int sunlit = 0;
     for (Chunk* c : game.world.chunks) {
       ASSERT_EQ(c->pendingWork, 0);
@@ -641,7 +647,7 @@ TEST(WorkerThread, LoadsLightsAndUnloadsAroundThePlayerAndStopsWhenAsked) {
     EXPECT_GT(sunlit, 0) << "the chunks the game took were lit";
   }
   const std::set<int64_t> firstArea = [&] {
-    std::lock_guard<std::recursive_mutex> a(game.world.lock);
+    std::lock_guard<Orvel::RecursiveMutex> a(game.world.lock);
     std::set<int64_t> keys;
     for (Chunk* c : game.world.chunks) keys.insert(c->key);
     return keys;
@@ -653,16 +659,16 @@ TEST(WorkerThread, LoadsLightsAndUnloadsAroundThePlayerAndStopsWhenAsked) {
   worker.setPlayer(there, still);
   ASSERT_TRUE(playUntil(game, [&] {
     if (!game.hasAllInRange()) return false;
-    std::lock_guard<std::recursive_mutex> s(worker.storeLock);
+    Orvel::ScopedLock s(worker.storeLock);
     for (int64_t k : firstArea)
-      if (!worker.compressedChunkBuffer.count(k)) return false;
+      if (!worker.storedRecords().count(k)) return false;
     return true;
   }));
 
   worker.stopThread();
   EXPECT_FALSE(worker.thread.joinable());
   expectEveryChunkInOnePlace(game, worker);
-  for (int64_t k : firstArea) EXPECT_EQ(worker.loadedChunkSet.count(k), 0u);
+  for (int64_t k : firstArea) EXPECT_EQ(worker.loadedKeys().count(k), 0u);
   worker.world = nullptr;
   currentWorld = nullptr;
   // The world store's chunks are the World's to free; the worker frees its own.
@@ -681,7 +687,7 @@ TEST(WorkerThread, IdleWorkerKeepsAlternatingAndStopsPromptly) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   worker.stopThread();
   EXPECT_GE(worker.turns.load(), 8u);
-  EXPECT_FALSE(worker.chunkMap.empty() && worker.compressedChunkBuffer.empty());
+  EXPECT_FALSE(worker.heldChunks().empty() && worker.storedRecords().empty());
 }
 
 TEST(WorkerThreads, DefaultCountFollowsTheCoresAtHand) {
@@ -741,8 +747,8 @@ std::unique_ptr<OperariusTalpinis> runUntilTheBoxIsFull(int threads) {
   uint64_t turnWhenFull = 0;
   while (std::chrono::steady_clock::now() < limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    std::lock_guard<std::recursive_mutex> guard(w->chunkMapLock);
-    if (!turnWhenFull && w->chunkMap.size() >= wanted) turnWhenFull = w->turns.load();
+    Orvel::ScopedLock guard(w->chunkMapLock);
+    if (!turnWhenFull && w->heldChunks().size() >= wanted) turnWhenFull = w->turns.load();
     if (turnWhenFull && w->turns.load() >= turnWhenFull + 2) break;
   }
   w->stopThread();
@@ -754,13 +760,13 @@ TEST(WorkerThread, TerrainMadeOnSeveralThreadsGivesTheSameWorldAsOnOne) {
   currentWorld = nullptr;
   std::unique_ptr<OperariusTalpinis> one = runUntilTheBoxIsFull(1);
   std::unique_ptr<OperariusTalpinis> many = runUntilTheBoxIsFull(4);
-  ASSERT_EQ(one->chunkMap.size(), keptBox({startCx, startCy, startCz + 2}, 4).size());
-  ASSERT_EQ(many->chunkMap.size(), one->chunkMap.size());
+  ASSERT_EQ(one->heldChunks().size(), keptBox({startCx, startCy, startCz + 2}, 4).size());
+  ASSERT_EQ(many->heldChunks().size(), one->heldChunks().size());
   int finished = 0, withBlocks = 0, withTrees = 0;
-  for (const auto& e : one->chunkMap) {
-    ASSERT_EQ(many->chunkMap.count(e.first), 1u);
+  for (const auto& e : one->heldChunks()) {
+    ASSERT_EQ(many->heldChunks().count(e.first), 1u);
     const Chunk& a = *e.second;
-    EXPECT_TRUE(WorldFixtures::sameChunk(a, *many->chunkMap.at(e.first))) << e.first;
+    EXPECT_TRUE(WorldFixtures::sameChunk(a, *many->heldChunks().at(e.first))) << e.first;
     finished += a.pendingWork == 0;
     withBlocks += a.blocks != nullptr;
     bool tree = false;
@@ -770,7 +776,7 @@ TEST(WorkerThread, TerrainMadeOnSeveralThreadsGivesTheSameWorldAsOnOne) {
   EXPECT_GT(finished, 0);
   EXPECT_GT(withBlocks, 0);
   EXPECT_GT(withTrees, 0) << "trees grown across chunk borders in the same order";
-  EXPECT_TRUE(many->compressedChunkBuffer.empty());
+  EXPECT_TRUE(many->storedRecords().empty());
 }
 
 TEST(WorkerThread, StopWhileSeveralThreadsGenerateKeepsEveryChunkInOnePlace) {
@@ -786,27 +792,27 @@ TEST(WorkerThread, StopWhileSeveralThreadsGenerateKeepsEveryChunkInOnePlace) {
   const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(240);
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::lock_guard<std::recursive_mutex> guard(worker.chunkMapLock);
-    if (worker.chunkMap.size() >= 200 || std::chrono::steady_clock::now() > limit) break;
+    Orvel::ScopedLock guard(worker.chunkMapLock);
+    if (worker.heldChunks().size() >= 200 || std::chrono::steady_clock::now() > limit) break;
   }
   worker.stopThread();
   EXPECT_FALSE(worker.thread.joinable());
-  EXPECT_GE(worker.chunkMap.size(), 200u);
-  EXPECT_EQ(worker.loadedChunkSet.size(), worker.chunkMap.size());
-  for (const auto& e : worker.chunkMap) {
-    EXPECT_EQ(worker.loadedChunkSet.count(e.first), 1u);
+  EXPECT_GE(worker.heldChunks().size(), 200u);
+  EXPECT_EQ(worker.loadedKeys().size(), worker.heldChunks().size());
+  for (const auto& e : worker.heldChunks()) {
+    EXPECT_EQ(worker.loadedKeys().count(e.first), 1u);
     EXPECT_EQ(e.second->key, e.first);
   }
   // Started again, it carries on where it stopped.
-  const size_t before = worker.chunkMap.size();
+  const size_t before = worker.heldChunks().size();
   worker.startThread();
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    std::lock_guard<std::recursive_mutex> guard(worker.chunkMapLock);
-    if (worker.chunkMap.size() > before + 100 || std::chrono::steady_clock::now() > limit) break;
+    Orvel::ScopedLock guard(worker.chunkMapLock);
+    if (worker.heldChunks().size() > before + 100 || std::chrono::steady_clock::now() > limit) break;
   }
   worker.stopThread();
-  EXPECT_GT(worker.chunkMap.size(), before + 100);
+  EXPECT_GT(worker.heldChunks().size(), before + 100);
 }
 
 // --- Saving while the worker streams and the game edits --------------------------------------
@@ -814,9 +820,9 @@ TEST(WorkerThread, StopWhileSeveralThreadsGenerateKeepsEveryChunkInOnePlace) {
 // Every key the worker knows of, uncompressed or compressed. Keys only ever join this set, so a
 // save must hold every key known before it began and none that was never known.
 std::set<int64_t> knownKeys(OperariusTalpinis& w) {
-  std::lock_guard<std::recursive_mutex> s(w.storeLock);
-  std::set<int64_t> keys(w.loadedChunkSet.begin(), w.loadedChunkSet.end());
-  for (const auto& e : w.compressedChunkBuffer) keys.insert(e.first);
+  Orvel::ScopedLock s(w.storeLock);
+  std::set<int64_t> keys(w.loadedKeys().begin(), w.loadedKeys().end());
+  for (const auto& e : w.storedRecords()) keys.insert(e.first);
   return keys;
 }
 
@@ -831,10 +837,10 @@ struct SavedWorld {
 int blockInSave(World& world, OperariusTalpinis& worker, int64_t x, int64_t y, int64_t z) {
   const int64_t key = chunkKeyOfBlock(x, y, z);
   Chunk* c = world.findChunk(key);
-  if (!c && worker.chunkMap.count(key)) c = worker.chunkMap.at(key);
+  if (!c && worker.heldChunks().count(key)) c = worker.heldChunks().at(key);
   if (c) return c->blockAt(blockIndex(x, y, z));
-  auto record = worker.compressedChunkBuffer.find(key);
-  if (record == worker.compressedChunkBuffer.end()) return -1;
+  auto record = worker.storedRecords().find(key);
+  if (record == worker.storedRecords().end()) return -1;
   std::unique_ptr<Chunk> restored(decompressChunk(record->second.get()));
   return restored ? restored->blockAt(blockIndex(x, y, z)) : -1;
 }
@@ -895,7 +901,7 @@ TEST(WorkerThread, SaveDuringStreamingAndEditingIsOneConsistentWorld) {
       if (walks < 6) movePlayer(places[++walks % 2]);
     }
     {
-      std::lock_guard<std::recursive_mutex> edit(game.world.lock);
+      std::lock_guard<Orvel::RecursiveMutex> edit(game.world.lock);
       for (const auto& pair : pairs) {
         const Coord3 &a = pair.first, &b = pair.second;
         if (!game.world.hasChunkAt(a.x, a.y, a.z) || !game.world.hasChunkAt(b.x, b.y, b.z)) continue;
@@ -935,8 +941,8 @@ TEST(WorkerThread, SaveDuringStreamingAndEditingIsOneConsistentWorld) {
       EXPECT_TRUE(saved.insert(c->key).second);
       EXPECT_EQ(c->pendingWork, 0) << "the World holds only finished chunks";
     }
-    for (const auto& e : loadedWorker.chunkMap) EXPECT_TRUE(saved.insert(e.first).second);
-    for (const auto& e : loadedWorker.compressedChunkBuffer) EXPECT_TRUE(saved.insert(e.first).second);
+    for (const auto& e : loadedWorker.heldChunks()) EXPECT_TRUE(saved.insert(e.first).second);
+    for (const auto& e : loadedWorker.storedRecords()) EXPECT_TRUE(saved.insert(e.first).second);
     for (int64_t k : saves[i].keysBefore) EXPECT_EQ(saved.count(k), 1u) << "lost chunk " << k;
     for (int64_t k : saved) EXPECT_EQ(keysAfter.count(k), 1u) << "unknown chunk " << k;
 
@@ -970,9 +976,9 @@ class WorkerRecord : public Worker {
       c->ensureCoverings()[coveringKey(i, 2, 3)].face[i % 6] = 9;
       c->ensureCoverings()[coveringKey(1, i, 30)].face[5] = 10;
       if (i < 3) {
-        worker->compressedChunkBuffer[c->key].reset(compressChunk(c.get(), true));
+        worker->holdRecord(compressChunk(c.get(), true));
       } else {
-        worker->loadedChunkSet.insert(c->key);
+        worker->markLoaded(c->key);
         worker->giveChunk(c.release());
       }
     }
@@ -996,28 +1002,28 @@ TEST_F(WorkerRecord, RoundTripRestoresBothGroupsAndWritesTheSameBytesAgain) {
          first.bytes[firstDifference] == second.bytes[firstDifference])
     ++firstDifference;
   EXPECT_EQ(firstDifference, first.bytes.size());
-  ASSERT_EQ(loaded.compressedChunkBuffer.size(), 3u);
-  ASSERT_EQ(loaded.chunkMap.size(), 3u);
-  for (auto& e : worker->chunkMap) {
-    ASSERT_EQ(loaded.chunkMap.count(e.first), 1u);
+  ASSERT_EQ(loaded.storedRecords().size(), 3u);
+  ASSERT_EQ(loaded.heldChunks().size(), 3u);
+  for (auto& e : worker->heldChunks()) {
+    ASSERT_EQ(loaded.heldChunks().count(e.first), 1u);
     const Chunk* a = e.second;
-    const Chunk* b = loaded.chunkMap.at(e.first);
+    const Chunk* b = loaded.heldChunks().at(e.first);
     EXPECT_TRUE(WorldFixtures::sameChunk(*a, *b));
     ASSERT_TRUE(b->coverings);
     EXPECT_EQ(b->coverings->size(), a->coverings->size());
-    EXPECT_EQ(loaded.loadedChunkSet.count(e.first), 1u);
+    EXPECT_EQ(loaded.loadedKeys().count(e.first), 1u);
   }
-  for (auto& e : worker->compressedChunkBuffer) {
-    ASSERT_EQ(loaded.compressedChunkBuffer.count(e.first), 1u);
-    EXPECT_EQ(loaded.loadedChunkSet.count(e.first), 0u);
+  for (auto& e : worker->storedRecords()) {
+    ASSERT_EQ(loaded.storedRecords().count(e.first), 1u);
+    EXPECT_EQ(loaded.loadedKeys().count(e.first), 0u);
     // Unpacking hands the record's covering map to the chunk, so this comes after the rewrite.
     std::unique_ptr<Chunk> a(decompressChunk(e.second.get()));
-    std::unique_ptr<Chunk> b(decompressChunk(loaded.compressedChunkBuffer.at(e.first).get()));
+    std::unique_ptr<Chunk> b(decompressChunk(loaded.storedRecords().at(e.first).get()));
     ASSERT_TRUE(a && b);
     EXPECT_TRUE(WorldFixtures::sameChunk(*a, *b));
   }
   // The original still has its chunks' covering maps: saving copied them.
-  for (auto& e : worker->chunkMap) EXPECT_TRUE(e.second->coverings);
+  for (auto& e : worker->heldChunks()) EXPECT_TRUE(e.second->coverings);
 }
 
 // A save stream that asks, at every write, whether another thread could take the World lock and
@@ -1038,7 +1044,7 @@ class LockProbeStream : public ByteStream {
   int writesUnderLock = 0;
 
  private:
-  static bool tryBoth(std::recursive_mutex& a, std::recursive_mutex& b) {
+  static bool tryBoth(Orvel::RecursiveMutex& a, Orvel::RecursiveMutex& b) {
     if (!a.try_lock()) return false;
     const bool second = b.try_lock();
     if (second) b.unlock();
@@ -1056,13 +1062,11 @@ TEST_F(WorkerRecord, SaveWritesTheStreamWithEveryLockFreeAndTheSameBytes) {
   fill();
   // Two records of the store go to the scratch file, the second one replaced there once.
   std::vector<int64_t> spilledKeys;
-  for (auto it = worker->compressedChunkBuffer.begin(); spilledKeys.size() < 2;) {
-    ASSERT_TRUE(worker->spilledRecords.put(*it->second));
+  for (auto it = worker->storedRecords().begin(); spilledKeys.size() < 2; ++it)
     spilledKeys.push_back(it->first);
-    if (spilledKeys.size() == 2) ASSERT_TRUE(worker->spilledRecords.put(*it->second));
-    it = worker->compressedChunkBuffer.erase(it);
-  }
-  ASSERT_EQ(worker->spilledRecords.size(), 2u);
+  ASSERT_TRUE(worker->spillRecord(spilledKeys[0]));
+  ASSERT_TRUE(worker->spillRecord(spilledKeys[1], 2));
+  ASSERT_EQ(worker->spilled().size(), 2u);
   World world;
   world.seed = 77;
   world.chunkDimensions = {chunkSizeX, chunkSizeY, chunkSizeZ};
@@ -1089,7 +1093,7 @@ TEST_F(WorkerRecord, EmptyWorkerWritesTwoZeroCounts) {
   EXPECT_EQ(s.bytes, std::vector<unsigned char>(16, 0));
   OperariusTalpinis loaded(5);
   EXPECT_TRUE(loaded.unserializeData(s));
-  EXPECT_TRUE(loaded.chunkMap.empty() && loaded.compressedChunkBuffer.empty());
+  EXPECT_TRUE(loaded.heldChunks().empty() && loaded.storedRecords().empty());
 }
 
 TEST_F(WorkerRecord, GetSerializedSizeIsZeroAndSaysSo) {
@@ -1135,9 +1139,9 @@ TEST_F(WorkerRecord, DamagedRecordsAreReportedAndKeepWhatWasIntact) {
     errorPrinter.capturing = false;
     EXPECT_NE(errorPrinter.captureBuffer.find("<!>"), std::string::npos);
     EXPECT_TRUE(s.failed());
-    EXPECT_EQ(loaded.compressedChunkBuffer.size(), c.intactRecords);
-    EXPECT_EQ(loaded.chunkMap.size(), c.intactChunks);
-    EXPECT_EQ(loaded.loadedChunkSet.size(), c.intactChunks);
+    EXPECT_EQ(loaded.storedRecords().size(), c.intactRecords);
+    EXPECT_EQ(loaded.heldChunks().size(), c.intactChunks);
+    EXPECT_EQ(loaded.loadedKeys().size(), c.intactChunks);
   }
 }
 
@@ -1148,17 +1152,17 @@ TEST_F(WorkerRecord, ManyHeldChunksComeBackEachUnderItsKey) {
     c->ensureBlocks()[i % chunkCells] = uint8_t(1 + i % 7);
     c->skyLight.set(i % 97, int8_t(i % 15));
     c->pendingWork = 0;
-    worker->loadedChunkSet.insert(c->key);
+    worker->markLoaded(c->key);
     worker->giveChunk(c.release());
   }
   ByteStream saved;
   worker->serializeData(saved);
   OperariusTalpinis loaded(5);
   ASSERT_TRUE(loaded.unserializeData(saved));
-  ASSERT_EQ(loaded.chunkMap.size(), worker->chunkMap.size());
-  for (auto& e : worker->chunkMap) {
-    ASSERT_EQ(loaded.chunkMap.count(e.first), 1u);
-    EXPECT_TRUE(WorldFixtures::sameChunk(*e.second, *loaded.chunkMap.at(e.first)));
+  ASSERT_EQ(loaded.heldChunks().size(), worker->heldChunks().size());
+  for (auto& e : worker->heldChunks()) {
+    ASSERT_EQ(loaded.heldChunks().count(e.first), 1u);
+    EXPECT_TRUE(WorldFixtures::sameChunk(*e.second, *loaded.heldChunks().at(e.first)));
   }
 }
 
@@ -1175,9 +1179,9 @@ TEST_F(WorkerRecord, ChunkWhoseDataDoesNotUnpackIsLeftToBeGeneratedAgain) {
   errorPrinter.capturing = true;
   EXPECT_TRUE(loaded.unserializeData(s));
   errorPrinter.capturing = false;
-  EXPECT_EQ(loaded.chunkMap.size(), 1u);
-  EXPECT_EQ(loaded.loadedChunkSet.size(), 1u);
-  EXPECT_EQ(loaded.chunkMap.count(keyAt(1, 0, 0)), 1u);
+  EXPECT_EQ(loaded.heldChunks().size(), 1u);
+  EXPECT_EQ(loaded.loadedKeys().size(), 1u);
+  EXPECT_EQ(loaded.heldChunks().count(keyAt(1, 0, 0)), 1u);
 }
 
 }  // namespace

@@ -347,6 +347,7 @@ TEST_F(WorldStore, LongTravelKeepsTheListAndIndexTheSizeOfTheLoadedRegion) {
       worker.giveChunk(c);
       ++handedBack;
     }
+    Orvel::ScopedLock mapGuard(worker.chunkMapLock);
     for (int64_t dx = -radius; dx <= radius; ++dx)
       for (int64_t dy = -radius; dy <= radius; ++dy)
         for (int64_t dz = -1; dz <= 0; ++dz) {
