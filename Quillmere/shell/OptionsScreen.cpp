@@ -18,9 +18,9 @@ std::string OptionsScreen::settingsPath() { return saveFolder() + "settings.dat"
 GameSettings OptionsScreen::currentSettings() {
   GameSettings s;
   if (theGame == nullptr) return s;
-  if (theGame->graphicsBridge != nullptr) {
-    s.smoothLighting = theGame->graphicsBridge->smoothLighting;
-    s.prioritizeFramerate = theGame->graphicsBridge->prioritizeFramerate;
+  if (theGame->renderer() != nullptr) {
+    s.smoothLighting = theGame->renderer()->smoothLighting;
+    s.prioritizeFramerate = theGame->renderer()->prioritizeFramerate;
   }
   s.maxVelocity = theGame->maxVelocity;
   s.first = theGame->first;
@@ -33,9 +33,9 @@ GameSettings OptionsScreen::currentSettings() {
 
 void OptionsScreen::applySettings(const GameSettings& s) {
   if (theGame == nullptr) return;
-  if (theGame->graphicsBridge != nullptr) {
-    theGame->graphicsBridge->smoothLighting = s.smoothLighting;
-    theGame->graphicsBridge->prioritizeFramerate = s.prioritizeFramerate;
+  if (theGame->renderer() != nullptr) {
+    theGame->renderer()->smoothLighting = s.smoothLighting;
+    theGame->renderer()->prioritizeFramerate = s.prioritizeFramerate;
   }
   theGame->maxVelocity = s.maxVelocity;
   theGame->first = s.first;
@@ -115,7 +115,7 @@ void OptionsScreen::refreshCaption(int option) {
 void OptionsScreen::optionPressed(int option) {
   if (theGame == nullptr) return;
   ArsTalpinis& game = *theGame;
-  GraphicsBridge* bridge = game.graphicsBridge;
+  GraphicsBridge* bridge = game.renderer();
   int others = -1;
   switch (option) {
     case 0:

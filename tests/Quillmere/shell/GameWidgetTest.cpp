@@ -50,7 +50,7 @@ struct GameFixture : ::testing::Test {
     player->position = Vertex<3, float>(8.0f, 8.0f, 16.0f);
     theGame->playerIndex = Quillmere::currentWorld->addCharacter(player);
     Quillmere::currentWorld->addChunk(new Quillmere::Chunk(0, 0, 0));
-    theGame->mainMenu->hide(false);
+    theGame->screens().mainMenu()->hide(false);
     return player;
   }
 };
@@ -80,7 +80,7 @@ TEST(GameWidgetWithoutShaders, OnlyTheApologyIsLeft) {
 
 TEST_F(GameFixture, TheMenuCountsAsAnOpenWindowUntilAWorldIsEntered) {
   EXPECT_TRUE(theGame->isAnyWindowOpen());
-  theGame->mainMenu->hide(false);
+  theGame->screens().mainMenu()->hide(false);
   EXPECT_FALSE(theGame->isAnyWindowOpen());
   theGame->paused = true;
   EXPECT_TRUE(theGame->isAnyWindowOpen());
@@ -111,7 +111,7 @@ TEST_F(GameFixture, ChunksArePulledOnFramesZeroModThreeAndPushedOnOne) {
   EXPECT_NE(worker->findReadyChunk(40, 0, 0), nullptr);
 
   // A running save keeps both away from the World, whatever the frame.
-  theGame->saving = true;
+  theGame->saves().setSaving(true);
   auto* another = new Chunk(-12, 0, 0);
   another->pendingWork = 0;
   another->flags = 0;
@@ -121,7 +121,7 @@ TEST_F(GameFixture, ChunksArePulledOnFramesZeroModThreeAndPushedOnOne) {
   EXPECT_TRUE(Quillmere::currentWorld->hasChunk(41, 0, 0));
   EXPECT_FALSE(Quillmere::currentWorld->hasChunk(-12, 0, 0));
   EXPECT_EQ(worker->findReadyChunk(-12, 0, 0), another);
-  theGame->saving = false;
+  theGame->saves().setSaving(false);
   for (int i = 0; i < 45; ++i) theGame->update(1.0f);
   EXPECT_FALSE(Quillmere::currentWorld->hasChunk(41, 0, 0));
   EXPECT_TRUE(Quillmere::currentWorld->hasChunk(-12, 0, 0));
@@ -230,7 +230,7 @@ TEST_F(GameFixture, PlayerWaitsAboveGroundStillWithTheWorkerThenLandsAndWalks) {
   // Half a block above the chunk's floor, which is the top of the ground to come.
   player->position = Vertex<3, float>(8.5f, 8.5f, 32.0f + 0.9f + 0.5f);
   theGame->playerIndex = Quillmere::currentWorld->addCharacter(player);
-  theGame->mainMenu->hide(false);
+  theGame->screens().mainMenu()->hide(false);
 
   for (int i = 0; i < 60; ++i) theGame->update(1.0f);
   EXPECT_GT(player->position[2], 32.0f + 0.9f) << "nothing to stand on may be fallen into";
@@ -271,7 +271,7 @@ TEST_F(GameFixture, ReselectingTheToolInHandDoesNotTellThePlayer) {
   ASSERT_EQ(mode(), int(Quillmere::NoControlMode));
   theGame->selectSecondGridSlot(3);
   EXPECT_EQ(mode(), int(Quillmere::NoControlMode)) << "the same tool again is not news";
-  EXPECT_EQ(theGame->secondGridSelection, 3);
+  EXPECT_EQ(theGame->secondGridSelection(), 3);
   theGame->selectSecondGridSlot(4);
   EXPECT_EQ(mode(), int(Quillmere::GrappleMode));
 }
