@@ -53,12 +53,9 @@ class ArsTalpinis : public OpenGLWidget {
   bool gimbleLock = true;
   // The worker of the world in play, none before the first world load.
   OperariusTalpinis* worker = nullptr;
-  bool cursorVisible = true;
   bool paused = false;
   // Eligible frames to wait before the first physics step of a loaded world.
   int32_t physicsDelay = 0;
-  // Physics steps taken, counted from construction.
-  int64_t physicsSteps = 0;
 
   ArsTalpinis();
   // Frees what the game holds: the world in play, the worker, the renderer and the physics
@@ -169,6 +166,10 @@ class ArsTalpinis : public OpenGLWidget {
 
   // The frame counter of the update, counted from program start.
   int32_t frameCounter() const { return frames; }
+  // Physics steps taken, counted from construction.
+  int64_t physicsStepCount() const { return physicsSteps; }
+  // The pointer is shown (and free) rather than hidden for mouse look.
+  bool cursorShown() const { return cursorVisible; }
   // The view distance in blocks, from the renderer when there is one.
   float viewDistanceBlocks() const;
   // Alpha of "Saving..." on the given pulse frame: between 0.2 and 1.0 over 100 frames.
@@ -229,6 +230,8 @@ class ArsTalpinis : public OpenGLWidget {
   uint64_t currentSlot = 0;
   bool newWorld = false;
   int32_t frames = 0;
+  int64_t physicsSteps = 0;
+  bool cursorVisible = true;
   double lastPhysicsCall = -1.0;
   bool inventoryLaidOut = false;
   int32_t screenshotCounter = 0;

@@ -156,14 +156,14 @@ TEST_F(InputFixture, ClosingTheInventoryTakesThePointerBackAtOnce) {
   conflux->windowWidth = 800;
   conflux->windowHeight = 600;
   app->tick(0.016f);
-  ASSERT_FALSE(theGame->cursorVisible) << "the game has the pointer";
+  ASSERT_FALSE(theGame->cursorShown()) << "the game has the pointer";
   press('i');
   app->tick(0.016f);
-  ASSERT_TRUE(theGame->cursorVisible) << "the inventory shows the pointer";
+  ASSERT_TRUE(theGame->cursorShown()) << "the inventory shows the pointer";
   press('i');
-  EXPECT_FALSE(theGame->cursorVisible);
+  EXPECT_FALSE(theGame->cursorShown());
   press('i');
   app->tick(0.016f);
   press(65307);
-  EXPECT_FALSE(theGame->cursorVisible) << "Escape closes the inventory the same way";
+  EXPECT_FALSE(theGame->cursorShown()) << "Escape closes the inventory the same way";
 }

@@ -190,23 +190,23 @@ TEST_F(GameFixture, PhysicsWaitsForItsDelayCountingOnlyEligibleFrames) {
   enterWorld();
   theGame->physicsDelay = 60;
   for (int i = 0; i < 60; ++i) theGame->update(1.0f);
-  EXPECT_EQ(theGame->physicsSteps, 0);
+  EXPECT_EQ(theGame->physicsStepCount(), 0);
   // Paused frames do not count down.
   theGame->paused = true;
   for (int i = 0; i < 5; ++i) theGame->update(1.0f);
-  EXPECT_EQ(theGame->physicsSteps, 0);
+  EXPECT_EQ(theGame->physicsStepCount(), 0);
   theGame->paused = false;
   theGame->update(1.0f);
-  EXPECT_EQ(theGame->physicsSteps, 1);
+  EXPECT_EQ(theGame->physicsStepCount(), 1);
   theGame->update(1.0f);
-  EXPECT_EQ(theGame->physicsSteps, 2);
+  EXPECT_EQ(theGame->physicsStepCount(), 2);
 }
 
 TEST_F(GameFixture, PhysicsWaitsWhileThePlayersChunkIsMissing) {
   Quillmere::Character* player = enterWorld();
   player->position = Vertex<3, float>(100.0f, 100.0f, 16.0f);
   for (int i = 0; i < 5; ++i) theGame->update(1.0f);
-  EXPECT_EQ(theGame->physicsSteps, 0);
+  EXPECT_EQ(theGame->physicsStepCount(), 0);
   EXPECT_EQ(theGame->physicsDelay, 0);
 }
 

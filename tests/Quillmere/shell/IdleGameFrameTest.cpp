@@ -131,7 +131,7 @@ TEST_F(IdleGameFrame, StandingStillAllocatesNothing) {
   Character* player = currentWorld->getCharacter(size_t(theGame->playerIndex));
   ASSERT_NEAR(player->position[2], float(idleGroundTop) + 1.9f, 0.1f) << "the player stands";
   ASSERT_FALSE(theGame->renderer()->drawQueue.empty());
-  ASSERT_GT(theGame->physicsSteps, 300);
+  ASSERT_GT(theGame->physicsStepCount(), 300);
   ASSERT_NE(compositor->guiShader, nullptr) << "the GUI is drawn with its shader";
 
   countingHere = true;

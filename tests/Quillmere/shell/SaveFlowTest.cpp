@@ -161,6 +161,15 @@ TEST_F(SaveFlow, QuittingFromAWorldSavesItFirst) {
   EXPECT_TRUE(slotLoadsWhole(worldFileName(slot)));
 }
 
+// The game owns the process's physics world: it goes with the game, from the load screen too.
+TEST_F(SaveFlow, TheGameTakesItsPhysicsWorldWithItWhenItGoes) {
+  ASSERT_NE(machinaPhysici, nullptr);
+  EXPECT_TRUE(app->mayQuit());
+  app->shutdown();
+  EXPECT_EQ(theGame, nullptr);
+  EXPECT_EQ(machinaPhysici, nullptr);
+}
+
 TEST_F(SaveFlow, AFailedSaveIsShownAndTheSlotKeepsItsPicture) {
   theGame->loadWorld(slot);
   // A folder where the temporary file should go: it cannot be created.
