@@ -2,7 +2,6 @@
 // slot, writing it on the save thread, deleting a slot and leaving a world for the menu.
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -11,8 +10,6 @@
 #include "core/Printer_t.h"
 #include "core/SignalRegistry_t.h"
 #include "graphics/Texture.h"
-#include "gui/Conflux_t.h"
-#include "gui/GuiResources.h"
 #include "gui/WindowingSystem_t.h"
 #include "mechanisms/Mechanism.h"
 #include "physics/Character.h"
@@ -28,7 +25,6 @@
 #include "widgets/Button.h"
 #include "widgets/OrvelWindow.h"
 #include "widgets/TextDisplay.h"
-#include "widgets/TextLabel.h"
 #include "render/GraphicsBridge.h"
 #include "world/OperariusTalpinis.h"
 #include "world/World.h"
