@@ -192,8 +192,12 @@ MachinaPhysici::~MachinaPhysici() {
   ghostPairCallback.reset();
   dispatcher.reset();
   collisionConfiguration.reset();
-  forEachLink([](auto& slot, auto function) { removeLink(slot, function); });
-  if (machinaPhysici == this) machinaPhysici = nullptr;
+  // The links reach whichever physics world is the process's: another one going (a world read
+  // beside the game's) leaves them to it.
+  if (machinaPhysici == this) {
+    forEachLink([](auto& slot, auto function) { removeLink(slot, function); });
+    machinaPhysici = nullptr;
+  }
 }
 
 void MachinaPhysici::update(float dt) {

@@ -22,21 +22,15 @@
 #include "physics/MachinaPhysici.h"
 #include "shell/GameLinks.h"
 #include "shell/GameWorldLinks.h"
-#include "shell/HotbarLayout.h"
-#include "shell/InstructionsScreen.h"
 #include "shell/InventoryWidget.h"
-#include "shell/ItemDisplayWidget.h"
 #include "shell/OptionsScreen.h"
 #include "shell/NoticeWindow.h"
 #include "shell/PauseWindow.h"
 #include "shell/SaveThread.h"
 #include "shell/ToolTextures.h"
 #include "shell/WorldFiles.h"
-#include "shell/WorldSaveFile.h"
-#include "widgets/Button.h"
 #include "widgets/OrvelWindow.h"
 #include "widgets/TextDisplay.h"
-#include "widgets/TextLabel.h"
 #include "world/BlockTypes.h"
 #include "render/GraphicsBridge.h"
 #include "world/OperariusTalpinis.h"
@@ -83,12 +77,7 @@ ArsTalpinis::ArsTalpinis() : OpenGLWidget(nullptr) {
   createRenderer();
   createPhysicsWorld();
 
-  const std::string gameResources = resourceRoot() + "../Quillmere/Resources/";
-  blockBackgroundTexture = new Texture(gameResources + "blockBackground.png");
-  borderTexture = new Texture(gameResources + "simpleBorder.png");
-  // The border's pixels tint thumbnails; only the block background is drawn as a texture.
-  blockBackgroundTexture->load(nullptr, glAvailable());
-  borderTexture->load(nullptr, false);
+  screenSet.loadTextures(resourceRoot() + "../Quillmere/Resources/", glAvailable());
 
   if (glAvailable()) buildBlockTypes(resourceRoot());
   loadToolTextures();
@@ -107,16 +96,13 @@ ArsTalpinis::ArsTalpinis() : OpenGLWidget(nullptr) {
 }
 
 ArsTalpinis::~ArsTalpinis() {
-  // The program ends with the game widget (a quit key, the window's close button): the world in
-  // play is saved first, and the threads must not outlive what they write into. The worker stops
-  // before the save: what it has not finished is dropped rather than finished, and the save
-  // has the machine to itself.
-  haltWorker();
-  saveBeforeQuitting();
+  // The threads must not outlive what they write into. Whatever was to be saved was saved on
+  // the way out (quitRequested, quit); the windows may already be gone.
+  waitForSave(false);
   stopWorker();
-  if (theGame == this && currentWorld != nullptr) WorldSaveFile::freeWorld(false);
-  delete pendingThumbnail;
-  pendingThumbnail = nullptr;
+  graphicsBridge.reset();
+  if (theGame == this && currentWorld != nullptr) freeWorldInPlay();
+  releasePhysicsWorld();
   if (theGame == this) {
     theGame = nullptr;
     GameLinks::remove();
@@ -125,7 +111,7 @@ ArsTalpinis::~ArsTalpinis() {
 }
 
 float ArsTalpinis::viewDistanceBlocks() const {
-  if (graphicsBridge != nullptr) return graphicsBridge->viewDistanceBlocks();
+  if (graphicsBridge) return graphicsBridge->viewDistanceBlocks();
   return (float(chunkDrawRadius) + 0.01f) * 16.0f;
 }
 
@@ -133,85 +119,34 @@ void ArsTalpinis::createRenderer() {
   // The renderer loads shaders at once; without a context (tests of the shell's logic) the game
   // runs without one and draws nothing.
   if (!glAvailable()) return;
-  graphicsBridge = new GraphicsBridge();
+  graphicsBridge = std::make_unique<GraphicsBridge>();
   graphicsBridge->playerIndex = 0;
 }
 
+void ArsTalpinis::replaceRenderer(std::unique_ptr<GraphicsBridge> renderer) {
+  graphicsBridge = std::move(renderer);
+}
+
 void ArsTalpinis::createPhysicsWorld() {
-  delete machinaPhysici;
-  new MachinaPhysici();
+  releasePhysicsWorld();
+  physicsWorld = std::make_unique<MachinaPhysici>();
+  machinaPhysici = physicsWorld.get();
+}
+
+void ArsTalpinis::releasePhysicsWorld() {
+  if (machinaPhysici == physicsWorld.get()) machinaPhysici = nullptr;
+  physicsWorld.reset();
 }
 
 void ArsTalpinis::buildScreens() {
   hide(false);
-  buildMainMenu();
-  pauseWindow = new PauseWindow(this);
-  getSignalRegistry()->connect(pauseWindow->returnToGameButton, "mouse pressed", this,
-                               &ArsTalpinis::resumeGame);
-  getSignalRegistry()->connect(pauseWindow->returnToLoadScreenButton, "mouse pressed", this,
-                               &ArsTalpinis::returnToLoadScreen);
-  getSignalRegistry()->connect(pauseWindow->optionsButton, "mouse pressed", this, &ArsTalpinis::openOptions);
-
-  bufferingWindow = new OrvelWindow(this);
-  bufferingWindow->setDimensions(getHeight() - 4.0f, getHeight() - 4.0f, 1.0f);
-  bufferingWindow->centerHorizontally();
-  bufferingWindow->centerVertically();
-  bufferingWindow->setDrawPriority(20);
-  bufferingWindow->setPersonalColor(0.5f, 0.5f, 0.5f, 1.0f);
-  auto* bufferingLabel = new TextLabel(bufferingWindow, "Buffering", Above, Centered);
-  bufferingLabel->setFontSize(1.5f);
-  for (int i = 0; i < bufferingGridSize; ++i)
-    for (int j = 0; j < bufferingGridSize; ++j) {
-      if ((10 - j) * (10 - j) + (10 - i) * (10 - i) > 100) continue;
-      auto* cell = new OrvelWindow(bufferingWindow);
-      cell->setPersonalColor(0.0f, 0.0f, 0.0f, 1.0f);
-      cell->setDimensions(0.03857143f, 0.03857143f, 1.0f);
-      cell->makeProportional(ProportionalAll);
-      cell->setPosition(0.05f + i * 0.04285714f, 0.05f + j * 0.04285714f, 0.0f);
-      bufferingCells[i][j] = cell;
-    }
-  bufferingWindow->showing = false;
-
-  optionsScreen = new OptionsScreen(this);
-  optionsScreen->hide(false);
-  getSignalRegistry()->connect(optionsScreen->returnButton, "mouse pressed", this,
-                               &ArsTalpinis::closeOptions);
-
-  statusLabel = new TextDisplay(this, "");
-  statusLabel->orientFromParent(Center);
-  // Sized to its text (updateWireLabel), centred on its own middle: a widget of no size has
-  // its text clipped away by the compositor.
-  statusLabel->orientFromPersonal(Center);
-  statusLabel->translate(0.0f, -2.0f, 0.0f);
-  statusLabel->setHorizontalTextAlignment(Centered);
-  statusLabel->setFontSize(1.5f);
-  statusLabel->setFontColor(0.5f, 0.5f, 0.5f, 1.0f);
-
-  createInventoryWidget();
-  instructionsScreen = new InstructionsScreen(this, true);
-  instructionsScreen->hide(false);
-
-  placingForwardsLabel = new TextDisplay(this, "Placing Forwards");
-  placingForwardsLabel->setFontSize(2.0f);
-  placingForwardsLabel->setPosition(0.5f, 0.5f, 0.0f);
-  placingForwardsLabel->hide(false);
-
+  screenSet.build(*this);
+  hotbar.attach(screenSet.inventoryWidget());
   selectFirstGridSlot(0);
   selectSecondGridSlot(0);
 }
 
-void ArsTalpinis::createInventoryWidget() {
-  inventoryWidget = new InventoryWidget(this, nullptr, blockBackgroundTexture);
-  inventoryWidget->showing = false;
-}
-
-bool ArsTalpinis::isAnyWindowOpen() const {
-  auto shown = [](const Widget* w) { return w != nullptr && w->showing; };
-  // A notice left on the load screen went away with it when a world was started.
-  return shown(mainMenu) || paused || shown(inventoryWidget) || shown(bufferingWindow) ||
-         shown(optionsScreen) || shown(instructionsScreen) || configurationWidget != nullptr ||
-         (noticeWindow != nullptr && noticeWindow->isVisible());
-}
+bool ArsTalpinis::isAnyWindowOpen() const { return screenSet.anyOpen(paused); }
 
 void ArsTalpinis::update(float dt) {
   OpenGLWidget::update(dt);
@@ -219,13 +154,13 @@ void ArsTalpinis::update(float dt) {
   ++frames;
   checkSaveFinished();
   checkNewWorldReady();
-  if (hotbarRefreshPending) {
-    selectFirstGridSlot(firstGridSelection);
-    markSecondGrid(secondGridSelection);
-    hotbarRefreshPending = false;
+  if (hotbar.refreshRequested()) {
+    selectFirstGridSlot(hotbar.firstSelection());
+    markSecondGrid(hotbar.secondSelection());
+    hotbar.refreshDone();
   }
   updateCursorCapture();
-  --wiresCountdown;
+  hand.countDown();
   if (currentWorld == nullptr) return;
   const float dtSeconds = dt * (1.0f / 60.0f);
   if (!paused) evaluateMechanisms(dtSeconds);
@@ -234,8 +169,8 @@ void ArsTalpinis::update(float dt) {
   // While a save runs, the renderer (which marks and meshes chunks) touches the World only when
   // the save is not holding it: the save reads those chunks and mechanisms.
   std::unique_lock<Orvel::RecursiveMutex> worldLock(currentWorld->lock, std::defer_lock);
-  const bool worldFree = saveThread == nullptr || worldLock.try_lock();
-  if (graphicsBridge != nullptr && worldFree) {
+  const bool worldFree = !saveControl.running() || worldLock.try_lock();
+  if (graphicsBridge && worldFree) {
     graphicsBridge->update(dtSeconds);
     graphicsBridge->updateMechanismGraphics();
   }
@@ -248,14 +183,10 @@ void ArsTalpinis::update(float dt) {
 
 void ArsTalpinis::checkSaveFinished() {
   // The flag is the thread's last step, so the join is immediate.
-  if (saveFinished && saveThread) waitForSave();
-  ++savePulse;
-  if (pauseWindow != nullptr && pauseWindow->savingText->showing)
-    pauseWindow->savingText->setPersonalAlpha(savingTextAlpha(savePulse));
-}
-
-float ArsTalpinis::savingTextAlpha(int32_t pulse) {
-  return 0.6f + 0.4f * std::cos(float(pulse % 100) * 0.01f * 2.0f * float(M_PI));
+  if (saveControl.finished()) waitForSave();
+  const float alpha = saveControl.nextPulseAlpha();
+  PauseWindow* pauseWindow = screenSet.pauseWindow();
+  if (pauseWindow != nullptr && pauseWindow->savingText->showing) pauseWindow->savingText->setPersonalAlpha(alpha);
 }
 
 void ArsTalpinis::updateCursorCapture() {
@@ -276,7 +207,7 @@ void ArsTalpinis::updateCursorCapture() {
     releaseMouse();
     cursorVisible = true;
   }
-  if (inside && inventoryWidget != nullptr) inventoryWidget->centerHorizontally();
+  if (inside && screenSet.inventoryWidget() != nullptr) screenSet.inventoryWidget()->centerHorizontally();
 }
 
 void ArsTalpinis::stepPhysics(float dtSeconds) {
@@ -286,9 +217,7 @@ void ArsTalpinis::stepPhysics(float dtSeconds) {
   lastPhysicsCall = now;
   // The player's reach holds his own chunk.
   const bool chunkLoaded = playerReachLoaded(p, dtSeconds);
-  const bool menusHidden = (mainMenu == nullptr || !mainMenu->showing) &&
-                           (bufferingWindow == nullptr || !bufferingWindow->showing);
-  if (chunkLoaded && !paused && menusHidden && elapsed < 0.32) {
+  if (chunkLoaded && !paused && screenSet.worldInView() && elapsed < 0.32) {
     const int32_t before = physicsDelay;
     --physicsDelay;
     if (before <= 0) {
@@ -386,77 +315,48 @@ void ArsTalpinis::playerSelectedItemChanged() {
   if (Character* player = getPlayer()) player->selectedItemChanged();
 }
 
-Widget* ArsTalpinis::hotbarDisplay(int grid, int64_t index) const {
-  if (inventoryWidget == nullptr || inventoryWidget->inventory == nullptr || index < 0 || index >= 10)
-    return nullptr;
-  return grid == 0 ? inventoryWidget->firstGridDisplays[index] : inventoryWidget->secondGridDisplays[index];
-}
-
-static void setSelected(Widget* display, bool selected) {
-  if (display != nullptr) static_cast<ItemDisplayWidget*>(display)->selected = selected;
-}
-
 void ArsTalpinis::selectFirstGridSlot(int64_t index) {
-  setSelected(hotbarDisplay(0, firstGridSelection), false);
-  firstGridSelection = index;
-  setSelected(hotbarDisplay(0, index), true);
+  hotbar.selectFirst(index);
   layoutHotbar();
 }
 
 void ArsTalpinis::markSecondGrid(int64_t index) {
-  setSelected(hotbarDisplay(1, secondGridSelection), false);
-  secondGridSelection = index;
-  setSelected(hotbarDisplay(1, index), true);
+  hotbar.selectSecond(index);
   layoutHotbar();
 }
 
 void ArsTalpinis::selectSecondGridSlot(int64_t index) {
-  const int64_t old = secondGridSelection;
+  const int64_t old = hotbar.secondSelection();
   markSecondGrid(index);
   if (index != old) {
     playerSelectedItemChanged();
   }
 }
 
-void ArsTalpinis::layoutHotbar() {
-  if (inventoryWidget == nullptr || inventoryWidget->inventory == nullptr) return;
-  const HotbarLayout first = HotbarLayout::along(getWidth(), firstGridSelection);
-  const HotbarLayout second = HotbarLayout::along(getHeight(), secondGridSelection);
-  for (int i = 0; i < HotbarLayout::slots; ++i) {
-    if (Widget* d = hotbarDisplay(0, i)) {
-      d->setDimensions(first.size[i], first.size[i], 1.0f);
-      d->setPosition(first.offset[i], 0.0f, 0.0f);
-    }
-    if (Widget* d = hotbarDisplay(1, i)) {
-      d->setDimensions(second.size[i], second.size[i], 1.0f);
-      d->setPosition(0.0f, second.offset[i], 0.0f);
-    }
-  }
-}
+void ArsTalpinis::layoutHotbar() { hotbar.layout(getWidth(), getHeight()); }
 
 void ArsTalpinis::setConfigurationWidget(Widget* widget) {
-  if (configurationWidget != nullptr) {
+  if (Widget* old = screenSet.configurationWidget()) {
     errorPrinter.newLine() << "configuration Widget already exists...that shouldn't happen";
-    Widget* old = configurationWidget;
     getSignalRegistry()->disconnect(old, "dying", this, &ArsTalpinis::configurationWidgetDied);
     old->windowClose();
   }
-  configurationWidget = widget;
+  screenSet.setConfigurationWidget(widget);
   if (widget != nullptr)
     getSignalRegistry()->connect(widget, "dying", this, &ArsTalpinis::configurationWidgetDied);
 }
 
 void ArsTalpinis::configurationWidgetDied() {
-  configurationWidget = nullptr;
+  screenSet.setConfigurationWidget(nullptr);
   takeFocus();
 }
 
 void ArsTalpinis::customDraw() {
-  if (currentWorld == nullptr || graphicsBridge == nullptr) return;
+  if (currentWorld == nullptr || !graphicsBridge) return;
   // While a save copies the World under its lock, the game stands still and the save only reads:
   // the frame shows the meshes already on the GPU and marks no chunk as drawn.
   std::unique_lock<Orvel::RecursiveMutex> worldLock(currentWorld->lock, std::defer_lock);
-  const bool worldHeldBySave = saveThread != nullptr && !worldLock.try_lock();
+  const bool worldHeldBySave = saveControl.running() && !worldLock.try_lock();
   beginGLDrawing(false);
   OrvelShaderProgram::unbind();
   Texture::unbind();
@@ -478,9 +378,9 @@ void ArsTalpinis::customDraw() {
 }
 
 void ArsTalpinis::drawWireInProgress() {
-  Mechanism* target = currentWorld->getMechanism(wireTarget);
+  Mechanism* target = currentWorld->getMechanism(wires.target());
   Character* player = getPlayer();
-  if (wireTarget == 0 || target == nullptr || player == nullptr) return;
+  if (wires.target() == 0 || target == nullptr || player == nullptr) return;
   Texture::unbind();
   glLineWidth(4.0f);
   const Vertex<3, float> from = target->getPhysicsPosition();
@@ -495,22 +395,24 @@ void ArsTalpinis::drawWireInProgress() {
 }
 
 void ArsTalpinis::drawTargetOutline() {
-  const float fraction = digProgress / digThreshold;
-  if (hoveredBlock != Vertex<3, int64_t>()) {
-    graphicsBridge->drawBlockOutline(hoveredBlock[0], hoveredBlock[1], hoveredBlock[2], digging, fraction);
-  } else if (hoveredMechanism != 0) {
-    if (Mechanism* m = currentWorld->getMechanism(hoveredMechanism)) graphicsBridge->drawMechanismOutline(m);
-  } else if (hoveredConstruction != 0) {
-    graphicsBridge->drawBlockOutline(hoveredConstruction, hoveredItem, digging, fraction);
+  const float fraction = hand.digProgress() / digThreshold;
+  const Vertex<3, int64_t>& block = hand.hoveredBlock();
+  if (block != Vertex<3, int64_t>()) {
+    graphicsBridge->drawBlockOutline(block[0], block[1], block[2], hand.digging(), fraction);
+  } else if (hand.hoveredMechanism() != 0) {
+    if (Mechanism* m = currentWorld->getMechanism(hand.hoveredMechanism())) graphicsBridge->drawMechanismOutline(m);
+  } else if (hand.hoveredConstruction() != 0) {
+    graphicsBridge->drawBlockOutline(hand.hoveredConstruction(), hand.hoveredItem(), hand.digging(), fraction);
   }
 }
 
 void ArsTalpinis::drawHoveredWires() {
   Character* player = getPlayer();
-  if (wiresMechanism == 0 || player == nullptr) return;
-  if (wiresMechanism != hoveredMechanism && wiresCountdown <= 0) return;
+  const int64_t shown = hand.wiresMechanism();
+  if (shown == 0 || player == nullptr) return;
+  if (shown != hand.hoveredMechanism() && hand.wiresCountdown() <= 0) return;
   if (player->getSelectedItemId() != 0) return;
-  if (Mechanism* m = currentWorld->getMechanism(wiresMechanism)) graphicsBridge->drawMechanismWires(m);
+  if (Mechanism* m = currentWorld->getMechanism(shown)) graphicsBridge->drawMechanismWires(m);
 }
 
 void ArsTalpinis::evaluateMechanisms(float dtSeconds) {
@@ -520,101 +422,94 @@ void ArsTalpinis::evaluateMechanisms(float dtSeconds) {
 void ArsTalpinis::resumeGame() {
   waitForSave();
   // What is played from here on is not given up by the last close request.
-  quitWithoutSaving = false;
-  pauseWindow->hide(false);
+  saveControl.setQuitWithoutSaving(false);
+  screenSet.pauseWindow()->hide(false);
   paused = false;
   takeFocus();
 }
 
 void ArsTalpinis::openOptions() {
   waitForSave();
-  pauseWindow->hide(false);
-  optionsScreen->show(false);
+  screenSet.pauseWindow()->hide(false);
+  screenSet.optionsScreen()->show(false);
 }
 
 void ArsTalpinis::closeOptions() {
-  pauseWindow->show(false);
-  optionsScreen->hide(false);
+  screenSet.pauseWindow()->show(false);
+  screenSet.optionsScreen()->hide(false);
 }
 
 void ArsTalpinis::quit() {
+  // Shown on the load screen only, where no world is in play; were one in play, it would be
+  // saved as at any other way out.
+  if (!quitRequested()) return;
   if (conflux != nullptr) conflux->shutdown();
   std::exit(0);
 }
 
 bool ArsTalpinis::startSave() {
-  if (saveThread != nullptr || currentWorld == nullptr || worker == nullptr) return false;
-  saveFinished = false;
-  saveSucceeded = false;
-  // Raised here rather than on the thread, so that no frame between the start and the thread's
-  // first step sees the World free.
-  saving = true;
+  if (saveControl.running() || currentWorld == nullptr || worker == nullptr) return false;
+  // The held torch's light belongs to the moment, not to the world: it is not saved. The
+  // worker's flag goes up before the thread exists, with the game's own (raised by start).
   worker->savingInProgress = true;
-  // The held torch's light belongs to the moment, not to the world: it is not saved.
   if (Character* player = getPlayer()) player->withdrawHeldTorchLight();
-  saveThread = std::make_unique<std::thread>(SaveThread{this});
-  return true;
+  return saveControl.start(SaveThread{this});
 }
 
 void ArsTalpinis::waitForSave(bool showResult) {
-  if (saveThread == nullptr) return;
-  if (saveThread->joinable()) saveThread->join();
-  saveThread.reset();
+  if (!saveControl.join()) return;
   finishSave(showResult);
 }
 
 void ArsTalpinis::finishSave(bool showResult) {
-  saveFinished = false;
-  lastSaveSucceeded = saveSucceeded;
-  Texture* thumbnail = pendingThumbnail;
-  pendingThumbnail = nullptr;
+  const bool succeeded = saveControl.takeResult();
+  std::unique_ptr<Texture> thumbnail = saveControl.takeThumbnail();
+  PauseWindow* pauseWindow = screenSet.pauseWindow();
   if (showResult && pauseWindow != nullptr) {
     pauseWindow->savingText->hide(false);
-    pauseWindow->showSaveFailure(!lastSaveSucceeded);
+    pauseWindow->showSaveFailure(!succeeded);
   }
-  if (lastSaveSucceeded && thumbnail != nullptr && showResult) {
+  if (succeeded && thumbnail != nullptr && showResult) {
     // Made and written by the save thread; only its upload is left to this one.
     thumbnail->deleteTexture();
     thumbnail->upload();
-    showThumbnail(thumbnail);
-    return;
+    showThumbnail(thumbnail.release());
   }
-  delete thumbnail;
 }
 
 void ArsTalpinis::saveBeforeQuitting() {
   // The windows may already be gone: the result is taken in without them.
   waitForSave(false);
-  if (currentWorld == nullptr || worker == nullptr || quitSaveSettled) return;
+  if (currentWorld == nullptr || worker == nullptr || saveControl.quitSettled()) return;
   // Paused after a successful save, nothing has changed since.
-  if (paused && lastSaveSucceeded) return;
+  if (paused && saveControl.lastSucceeded()) return;
   standardPrinter.newLine() << "Saving the world before quitting";
   if (Character* player = getPlayer()) player->withdrawHeldTorchLight();
   saveWorld();
-  saveFinished = false;
-  lastSaveSucceeded = saveSucceeded;
+  saveControl.takeResult();
 }
 
 bool ArsTalpinis::quitRequested() {
-  if (quitWithoutSaving) {
-    quitSaveSettled = true;
+  if (saveControl.quitWithoutSaving()) {
+    saveControl.settleQuit();
     return true;
   }
   // The worker stops before the save, as it does when the game widget goes: what it has not
   // finished is dropped rather than finished, and the save has the machine to itself.
   haltWorker();
   saveBeforeQuitting();
-  if (currentWorld == nullptr || lastSaveSucceeded) {
-    quitSaveSettled = true;
+  if (currentWorld == nullptr || saveControl.lastSucceeded()) {
+    saveControl.settleQuit();
     return true;
   }
   // The game goes on: the world streams again around the player.
   if (worker != nullptr) worker->startThread();
   // Quitting now would lose the play since the last save without a word: the game stops where
   // it is and tells the player, who may free the disk and try again, or quit anyway.
-  quitWithoutSaving = true;
-  digging = false;
+  saveControl.setQuitWithoutSaving(true);
+  hand.interruptDig();
   paused = true;
+  PauseWindow* pauseWindow = screenSet.pauseWindow();
   pauseWindow->savingText->hide(false);
   pauseWindow->show(false);
   pauseWindow->showSaveFailure(true);
@@ -624,16 +519,17 @@ bool ArsTalpinis::quitRequested() {
 }
 
 void ArsTalpinis::showNotice(Widget* parent, const std::string& text) {
-  if (noticeWindow != nullptr) {
-    getSignalRegistry()->disconnect(noticeWindow, "dying", this, &ArsTalpinis::noticeClosed);
-    noticeWindow->windowClose();
+  if (Widget* old = screenSet.noticeWindow()) {
+    getSignalRegistry()->disconnect(old, "dying", this, &ArsTalpinis::noticeClosed);
+    old->windowClose();
   }
-  noticeWindow = new NoticeWindow(parent, text);
-  getSignalRegistry()->connect(noticeWindow, "dying", this, &ArsTalpinis::noticeClosed);
+  Widget* notice = new NoticeWindow(parent, text);
+  screenSet.setNoticeWindow(notice);
+  getSignalRegistry()->connect(notice, "dying", this, &ArsTalpinis::noticeClosed);
 }
 
 void ArsTalpinis::noticeClosed() {
-  noticeWindow = nullptr;
+  screenSet.setNoticeWindow(nullptr);
   if (currentWorld != nullptr) takeFocus();
 }
 

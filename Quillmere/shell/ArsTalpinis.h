@@ -1,17 +1,22 @@
 // The game widget: the one top-level object that owns the game's screens, keeps the player's
 // place in the world (the floating origin), runs the game's part of every frame and draws the
 // 3-D view. The world, the physics, the mechanisms and the renderer reach it through theGame.
+// It owns the renderer and the physics world, and keeps its state in parts: the screens, the
+// save controller, the hotbar, the wire tool and the hand's interaction.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "geometry/Vertex.h"
+#include "shell/GameScreens.h"
+#include "shell/Hotbar.h"
+#include "shell/Interaction.h"
 #include "shell/PickResult.h"
+#include "shell/SaveController.h"
+#include "shell/WireTool.h"
 #include "widgets/OpenGLWidget.h"
 
 class OrvelWindow;
@@ -24,46 +29,15 @@ namespace Quillmere {
 class Character;
 class Construction;
 class GraphicsBridge;
-class InstructionsScreen;
-class InventoryWidget;
 class MachinaPhysici;
 class Mechanism;
 class OperariusTalpinis;
-class OptionsScreen;
-class PauseWindow;
 
 class ArsTalpinis : public OpenGLWidget {
  public:
-  static constexpr int bufferingGridSize = 21;
-  static constexpr int slotCount = 9;
+  static constexpr int bufferingGridSize = GameScreens::bufferingGridSize;
+  static constexpr int slotCount = GameScreens::slotCount;
 
-  // Set while a save writes (raised on the main thread as it starts the save, cleared by the save
-  // thread); the chunk exchange keeps away from the World meanwhile.
-  std::atomic<bool> saving{false};
-  PauseWindow* pauseWindow = nullptr;
-  InventoryWidget* inventoryWidget = nullptr;
-  OrvelWindow* bufferingWindow = nullptr;
-  // [row][column]; only the cells inside the disc of radius 10 exist.
-  OrvelWindow* bufferingCells[bufferingGridSize][bufferingGridSize] = {};
-  Widget* mainMenu = nullptr;
-  Widget* slotWidgets[slotCount] = {};
-  OptionsScreen* optionsScreen = nullptr;
-  TextDisplay* placingForwardsLabel = nullptr;
-  Widget* configurationWidget = nullptr;
-  InstructionsScreen* instructionsScreen = nullptr;
-  // Selected stacks of the two ten-stack hotbar grids: the item placed and thrown, and the
-  // tool in hand.
-  int64_t firstGridSelection = 0;
-  int64_t secondGridSelection = 0;
-  int64_t wireTarget = 0;
-  int64_t wireInput = 0;
-  int64_t wireOutput = 0;
-  uint64_t currentSlot = 0;
-  bool newWorld = false;
-  TextDisplay* statusLabel = nullptr;
-  Texture* blockBackgroundTexture = nullptr;
-  Texture* borderTexture = nullptr;
-  bool cursorVisible = true;
   int64_t playerIndex = 0;
   // Absolute position = referenceBlock + referenceDecimal + physics-frame position; each
   // decimal stays in [0, 1).
@@ -76,48 +50,16 @@ class ArsTalpinis : public OpenGLWidget {
   int32_t loadRadius = 14;  // always chunkDrawRadius + 8
   float maxVelocity = 20.0f;
   Vertex<3, float> spawnPoint{5120136.0f, 5120136.0f, 5120272.0f};
-  GraphicsBridge* graphicsBridge = nullptr;
-  OperariusTalpinis* worker = nullptr;
-  bool placeOnFace = true;
-  Vertex<3, int64_t> hoveredBlock;
-  int64_t hoveredMechanism = 0;
-  int64_t wiresMechanism = 0;
-  int64_t wiresCountdown = 0;
-  int64_t hoveredConstruction = 0;
-  int32_t hoveredItem = 0;
-  float digProgress = 0.0f;
-  bool digging = false;
-  PickResult digTarget;
   bool gimbleLock = true;
+  // The worker of the world in play, none before the first world load.
+  OperariusTalpinis* worker = nullptr;
   bool paused = false;
-  // The one running save, if any: started only while none runs, and joined (never left to run
-  // on its own) before anything it writes from goes away.
-  std::unique_ptr<std::thread> saveThread;
-  std::atomic<bool> saveFinished{false};
-  // Set by the save thread before saveFinished: the slot's file was replaced.
-  std::atomic<bool> saveSucceeded{false};
-  // The last save of the world in play replaced the slot's file; a quit from the pause then has
-  // nothing new to save.
-  bool lastSaveSucceeded = false;
-  // A close request found the save failing: the next one quits without saving.
-  bool quitWithoutSaving = false;
-  // Set once a close request has saved, or given up saving: the quit writes nothing more.
-  bool quitSaveSettled = false;
-  // The thumbnail taken when the running save started; it replaces the slot's picture only when
-  // the save succeeds.
-  Texture* pendingThumbnail = nullptr;
-  // The frame on the screen when the running save started, bottom row first, read on the game's
-  // thread; the save thread makes pendingThumbnail's pixels from it, off the game's frames.
-  std::vector<unsigned char> thumbnailFrame;
-  // The world in play was loaded with damaged parts: its saves leave the slot's backup alone.
-  bool damagedWorld = false;
-  // The open notice about a world's files, or null.
-  Widget* noticeWindow = nullptr;
-  bool hotbarRefreshPending = false;
   // Eligible frames to wait before the first physics step of a loaded world.
   int32_t physicsDelay = 0;
 
   ArsTalpinis();
+  // Frees what the game holds: the world in play, the worker, the renderer and the physics
+  // world. It saves nothing: every way out saves first (quitRequested, quit).
   ~ArsTalpinis() override;
   ArsTalpinis(const ArsTalpinis&) = delete;
   ArsTalpinis& operator=(const ArsTalpinis&) = delete;
@@ -142,14 +84,33 @@ class ArsTalpinis : public OpenGLWidget {
   Character* getPlayer() const;
   bool isAnyWindowOpen() const;
 
+  // The parts of the game's state, each keeping its own consistent.
+  const GameScreens& screens() const { return screenSet; }
+  SaveController& saves() { return saveControl; }
+  const SaveController& saves() const { return saveControl; }
+  WireTool& wireTool() { return wires; }
+  const WireTool& wireTool() const { return wires; }
+  Interaction& interaction() { return hand; }
+  const Interaction& interaction() const { return hand; }
+  // The world renderer; none without an OpenGL context.
+  GraphicsBridge* renderer() const { return graphicsBridge.get(); }
+  // Puts another renderer in place of the game's own (which goes).
+  void replaceRenderer(std::unique_ptr<GraphicsBridge> renderer);
+
+  int64_t firstGridSelection() const { return hotbar.firstSelection(); }
+  int64_t secondGridSelection() const { return hotbar.secondSelection(); }
   void selectFirstGridSlot(int64_t index);
   void selectSecondGridSlot(int64_t index);
   void layoutHotbar();
+  // The displays are marked and laid out again on the next frame (after a switch of the
+  // window's size).
+  bool hotbarRefreshPending() const { return hotbar.refreshRequested(); }
 
   void setConfigurationWidget(Widget* widget);
   void configurationWidgetDied();
   void evaluateMechanisms(float dtSeconds);
 
+  // The main menu's "Quit": the program ends; a world still in play is saved first.
   void quit();
   void resumeGame();
   void openOptions();
@@ -175,14 +136,13 @@ class ArsTalpinis : public OpenGLWidget {
   void giveAllItems();
 
   // World slots.
-  void buildMainMenu();
   void loadWorld(uint64_t slot);
   void saveWorld();
   void deleteWorld(int32_t slot, bool confirmed);
   void returnToLoadScreen();
   // Frees the World in play with everything in it and forgets every pointer into it (hover,
-  // wire tool, dig target, the inventory window's inventory, a configuration window). Waits for
-  // a running save and stops the worker first.
+  // wire tool, dig target, the inventory window's inventory, a configuration window); the
+  // physics world is replaced by a new one. Waits for a running save and stops the worker first.
   void releaseWorld();
   // Saves the world in play on this thread when anything may have changed since the last
   // successful save; the program quits after it. Nothing is saved once a close request has
@@ -206,33 +166,32 @@ class ArsTalpinis : public OpenGLWidget {
 
   // The frame counter of the update, counted from program start.
   int32_t frameCounter() const { return frames; }
+  // Physics steps taken, counted from construction.
+  int64_t physicsStepCount() const { return physicsSteps; }
+  // The pointer is shown (and free) rather than hidden for mouse look.
+  bool cursorShown() const { return cursorVisible; }
   // The view distance in blocks, from the renderer when there is one.
   float viewDistanceBlocks() const;
   // Alpha of "Saving..." on the given pulse frame: between 0.2 and 1.0 over 100 frames.
-  static float savingTextAlpha(int32_t pulse);
+  static float savingTextAlpha(int32_t pulse) { return SaveController::pulseAlpha(pulse); }
   // Starts the save thread unless one is running; false when one was.
   bool startSave();
   // Waits for a running save to end and takes in its result (on the pause window too unless
   // showResult is false, when the windows may be gone).
   void waitForSave(bool showResult = true);
 
-  // Physics steps taken, counted from construction.
-  int64_t physicsSteps = 0;
-
  private:
   void buildScreens();
-  void createInventoryWidget();
   void createRenderer();
-  // A new physics world in place of the previous one.
+  // A new physics world in place of the previous one; the game owns it, and it is the
+  // process's physics world while it lives.
   void createPhysicsWorld();
+  void releasePhysicsWorld();
   void checkSaveFinished();
   // The main thread's part of a finished save: the thumbnail's file, and with showResult its
   // picture in the menu, "Saving..." and a failure note.
   void finishSave(bool showResult);
   void writeThumbnail(Texture* thumbnail);
-  // On the save thread: pendingThumbnail becomes thumbnailFrame times the border picture, at a
-  // quarter of the frame's size (its pixels only: the game's thread uploads it).
-  void composeThumbnail();
   // Shows the thumbnail in the main menu's slot; takes it over.
   void showThumbnail(Texture* thumbnail);
   void updateCursorCapture();
@@ -240,7 +199,6 @@ class ArsTalpinis : public OpenGLWidget {
   // Whether the World holds every chunk the player can touch in a physics step of dtSeconds.
   bool playerReachLoaded(const Vertex<3, double>& p, float dtSeconds) const;
   void markSecondGrid(int64_t index);
-  Widget* hotbarDisplay(int grid, int64_t index) const;
   void drawWireInProgress();
   void drawTargetOutline();
   void drawHoveredWires();
@@ -258,18 +216,26 @@ class ArsTalpinis : public OpenGLWidget {
   // worker stays, with everything it holds, for a save.
   void haltWorker();
   void stopWorker();
+  // Frees the World with everything in it; the physics world stays, for the caller to replace.
+  void freeWorldInPlay();
   Vertex<3, int64_t> playerChunk() const;
 
+  std::unique_ptr<GraphicsBridge> graphicsBridge;
+  std::unique_ptr<MachinaPhysici> physicsWorld;
+  GameScreens screenSet;
+  SaveController saveControl;
+  Hotbar hotbar;
+  WireTool wires;
+  Interaction hand;
+  uint64_t currentSlot = 0;
+  bool newWorld = false;
   int32_t frames = 0;
-  int32_t savePulse = 0;
+  int64_t physicsSteps = 0;
+  bool cursorVisible = true;
   double lastPhysicsCall = -1.0;
   bool inventoryLaidOut = false;
   int32_t screenshotCounter = 0;
   int32_t readinessTicks = 0;
-  // Interaction pick kept between frames.
-  PickResult interactionPick;
-  bool interactionHit = false;
-  int64_t interactionCalls = 1;
 };
 
 // The key codes pressed into the game, for its one key sequence.

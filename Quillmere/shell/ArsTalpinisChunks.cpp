@@ -36,18 +36,19 @@ Vertex<3, int64_t> ArsTalpinis::playerChunk() const {
 }
 
 void ArsTalpinis::pullChunksFromWorker() {
-  if (saving || worker == nullptr || currentWorld == nullptr) return;
+  if (saveControl.saving() || worker == nullptr || currentWorld == nullptr) return;
   const Vertex<3, int64_t> c = playerChunk();
   chunkExchange.pull(*currentWorld, *worker, Coord3{c[0], c[1], c[2]}, loadRadius, getSeconds);
 }
 
 void ArsTalpinis::pushChunksToWorker() {
-  if (saving || worker == nullptr || currentWorld == nullptr) return;
+  if (saveControl.saving() || worker == nullptr || currentWorld == nullptr) return;
   const Vertex<3, int64_t> c = playerChunk();
   chunkExchange.push(*currentWorld, *worker, Coord3{c[0], c[1], c[2]}, loadRadius);
 }
 
 void ArsTalpinis::checkNewWorldReady() {
+  OrvelWindow* bufferingWindow = screenSet.bufferingWindow();
   if (bufferingWindow == nullptr || !bufferingWindow->showing) return;
   ++readinessTicks;
   if (worker == nullptr || currentWorld == nullptr) return;
@@ -63,7 +64,7 @@ void ArsTalpinis::checkNewWorldReady() {
                   cz = int32_t(float(p[2])) >> chunkShiftZ;
     for (int i = 0; i < bufferingGridSize; ++i)
       for (int j = 0; j < bufferingGridSize; ++j) {
-        OrvelWindow* cell = bufferingCells[i][j];
+        OrvelWindow* cell = screenSet.bufferingCell(i, j);
         if (cell == nullptr) continue;
         const int64_t X = cx + i - 10, Y = cy + j - 10;
         if (currentWorld->hasChunk(X, Y, cz - 1) && currentWorld->hasChunk(X, Y, cz) &&
@@ -80,17 +81,15 @@ void ArsTalpinis::checkNewWorldReady() {
       }
   }
   if (!ready) return;
-  for (auto& row : bufferingCells)
-    for (OrvelWindow* cell : row)
-      if (cell != nullptr) cell->setPersonalColor(0.0f, 0.0f, 0.0f, 1.0f);
+  screenSet.darkenBufferingCells();
   bufferingWindow->hide(false);
   if (first) {
-    if (instructionsScreen != nullptr) {
+    if (InstructionsScreen* instructionsScreen = screenSet.instructionsScreen()) {
       instructionsScreen->show(false);
       if (windowingSystem != nullptr) windowingSystem->giveFocusTo(instructionsScreen);
     }
     first = false;
-    if (optionsScreen != nullptr) optionsScreen->saveSettings();
+    if (OptionsScreen* optionsScreen = screenSet.optionsScreen()) optionsScreen->saveSettings();
   }
   standardPrinter.newLine() << "Ticks taken to create new world: " << readinessTicks;
 }

@@ -62,7 +62,7 @@ bool ArsTalpinis::keyPressed(InputEvent& event) {
         throwSelectedItem();
         break;
       case 'i':
-        openMechanismSettings(hoveredMechanism);
+        openMechanismSettings(hand.hoveredMechanism());
         break;
       case 'm':
         goHome();
@@ -76,22 +76,25 @@ bool ArsTalpinis::keyPressed(InputEvent& event) {
       case 'n':
         digThreshold = digThreshold > 15.0f ? 10.0f : 40.0f;
         break;
-      case tabKey:
-        placeOnFace = !placeOnFace;
-        if (placingForwardsLabel != nullptr) {
+      case tabKey: {
+        const bool placeOnFace = hand.togglePlaceOnFace();
+        if (TextDisplay* placingForwardsLabel = screenSet.placingForwardsLabel()) {
           if (placeOnFace)
             placingForwardsLabel->hide(true);
           else
             placingForwardsLabel->show(true);
         }
         break;
+      }
       default:
         break;
     }
   }
 
   if (key == escapeKey) {
-    if (configurationWidget != nullptr) {
+    OptionsScreen* optionsScreen = screenSet.optionsScreen();
+    InventoryWidget* inventoryWidget = screenSet.inventoryWidget();
+    if (Widget* configurationWidget = screenSet.configurationWidget()) {
       configurationWidget->windowClose();
     } else if (optionsScreen != nullptr && optionsScreen->showing) {
       closeOptions();
@@ -99,14 +102,15 @@ bool ArsTalpinis::keyPressed(InputEvent& event) {
       resumeGame();
     } else if (inventoryWidget != nullptr && inventoryWidget->showing) {
       inventoryWidget->hide(false);
-    } else if (wireTarget != 0) {
-      wireTarget = 0;
+    } else if (wires.target() != 0) {
+      wires.cancel();
     } else {
       pauseAndSave();
     }
   }
 
   if (!paused) {
+    InventoryWidget* inventoryWidget = screenSet.inventoryWidget();
     if (key == 'i') {
       if (inventoryWidget->showing) {
         inventoryWidget->hide(false);
@@ -117,13 +121,13 @@ bool ArsTalpinis::keyPressed(InputEvent& event) {
     } else if (key == 'b') {
       giveAllItems();
     } else if (key == leftKey) {
-      selectFirstGridSlot((firstGridSelection + 9) % 10);
+      selectFirstGridSlot((hotbar.firstSelection() + 9) % 10);
     } else if (key == rightKey) {
-      selectFirstGridSlot((firstGridSelection + 1) % 10);
+      selectFirstGridSlot((hotbar.firstSelection() + 1) % 10);
     } else if (key == upKey) {
-      selectSecondGridSlot((secondGridSelection + 1) % 10);
+      selectSecondGridSlot((hotbar.secondSelection() + 1) % 10);
     } else if (key == downKey) {
-      selectSecondGridSlot((secondGridSelection + 9) % 10);
+      selectSecondGridSlot((hotbar.secondSelection() + 9) % 10);
     } else if (key >= '1' && key <= '9') {
       selectFirstGridSlot(key - '1');
     } else if (key == '0') {
@@ -141,10 +145,10 @@ bool ArsTalpinis::keyPressed(InputEvent& event) {
 
   if (key == 'f') {
     requestFullScreenToggle();
-    hotbarRefreshPending = true;
-  } else if ((key == '/' || key == '?') && instructionsScreen != nullptr) {
-    instructionsScreen->show(false);
-    if (windowingSystem != nullptr) windowingSystem->giveFocusTo(instructionsScreen);
+    hotbar.requestRefresh();
+  } else if ((key == '/' || key == '?') && screenSet.instructionsScreen() != nullptr) {
+    screenSet.instructionsScreen()->show(false);
+    if (windowingSystem != nullptr) windowingSystem->giveFocusTo(screenSet.instructionsScreen());
   }
   // A key that closed the last window hands the pointer back to mouse look before the motion
   // queued behind it is read, not a frame later.
@@ -184,16 +188,14 @@ bool ArsTalpinis::mousePressed(InputEvent& event) {
     if (hit.mechanismId != 0 && player->getSelectedItemId() == 0) {
       wireMechanism(hit.mechanismId);
     } else {
-      digging = true;
-      digProgress = 0.0f;
+      hand.startDig();
     }
   }
   return true;
 }
 
 bool ArsTalpinis::mouseReleased(InputEvent& event) {
-  digging = false;
-  digProgress = 0.0f;
+  hand.stopDig();
   return true;
 }
 

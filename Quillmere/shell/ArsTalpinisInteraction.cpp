@@ -244,54 +244,16 @@ bool ArsTalpinis::pick(PickResult* out) {
 }
 
 void ArsTalpinis::updateInteraction(float dt) {
-  ++interactionCalls;
-  if (interactionCalls % 6 == 2) {
-    interactionPick = PickResult();
-    interactionHit = pick(&interactionPick);
-  } else if (interactionPick.mechanismId != 0 &&
-             currentWorld->getMechanism(interactionPick.mechanismId) == nullptr) {
-    interactionPick.mechanismId = 0;
+  if (hand.pickDue()) {
+    PickResult fresh;
+    const bool hit = pick(&fresh);
+    hand.takePick(fresh, hit);
+  } else {
+    hand.dropVanishedMechanism(*currentWorld);
   }
-  if (!interactionHit) {
-    hoveredBlock = Vertex<3, int64_t>();
-    hoveredMechanism = 0;
-    hoveredConstruction = 0;
-    return;
-  }
-  const PickResult& p = interactionPick;
-  if (p.mechanismId != 0) {
-    if (p.mechanismId != hoveredMechanism) {
-      if (wireTarget != 0)
-        wireOutput = 0;
-      else
-        wireInput = 0;
-    }
-    hoveredMechanism = wiresMechanism = p.mechanismId;
-    wiresCountdown = 100;
-    hoveredBlock = Vertex<3, int64_t>();
-    hoveredConstruction = 0;
-  } else if (p.constructionId != 0) {
-    hoveredConstruction = p.constructionId;
-    hoveredItem = p.itemIndex;
-    hoveredMechanism = 0;
-    hoveredBlock = Vertex<3, int64_t>();
-  } else if (p.block != Vertex<3, int64_t>()) {
-    hoveredMechanism = 0;
-    hoveredConstruction = 0;
-    hoveredBlock = p.block;
-  }
-  if (!digging) return;
-  if (p.mechanismId != digTarget.mechanismId || p.block != digTarget.block ||
-      p.constructionId != digTarget.constructionId || p.itemIndex != digTarget.itemIndex) {
-    digTarget = p;
-    digProgress = 0.0f;
-    return;
-  }
-  digProgress += dt * 60.024014f;
-  if (!(digProgress > digThreshold)) return;
+  if (!hand.follow(wires, dt, digThreshold)) return;
   completeDig();
-  digTarget = PickResult();
-  digProgress = 0.0f;
+  hand.digDone();
 }
 
 void ArsTalpinis::completeDig() {
@@ -300,15 +262,15 @@ void ArsTalpinis::completeDig() {
   auto give = [&](int32_t kind, int64_t id) {
     if (inventory != nullptr) inventory->addItem(1, kind, id, 0);
   };
-  const PickResult& target = digTarget;
+  const PickResult& target = hand.digTarget();
   if (target.mechanismId != 0) {
     Mechanism* m = currentWorld->getMechanism(target.mechanismId);
     if (m == nullptr) return;
     const bool thrownTorch = m->type == 4;
     const int64_t type = m->type;
-    if (graphicsBridge != nullptr) graphicsBridge->releaseMechanism(m);
-    if (m->id == wireTarget) wireTarget = 0;
-    if (m->id == hoveredMechanism) hoveredMechanism = 0;
+    if (graphicsBridge) graphicsBridge->releaseMechanism(m);
+    wires.forget(m->id);
+    hand.forgetMechanism(m->id);
     m->disconnectAll();
     if (machinaPhysici != nullptr) machinaPhysici->removeMechanism(m);
     delete m;
@@ -358,7 +320,7 @@ void ArsTalpinis::openMechanismSettings(int64_t id) {
 void ArsTalpinis::placeInWorld(const PickResult& hit) {
   Character* player = getPlayer();
   if (player == nullptr) return;
-  const InventoryIdentifier selected(InventoryIdentifier::FirstRow, firstGridSelection);
+  const InventoryIdentifier selected(InventoryIdentifier::FirstRow, hotbar.firstSelection());
   const ItemStack item = player->inventory.getItemStack(selected);
   const int64_t x = hit.block[0], y = hit.block[1], z = hit.block[2];
   const uint8_t* cell = currentWorld->getBlock(x, y, z);
@@ -371,7 +333,7 @@ void ArsTalpinis::placeInWorld(const PickResult& hit) {
     return;
   }
   int64_t face = hit.face;
-  if (item.category == ItemCategory::Blocks && !placeOnFace) {
+  if (item.category == ItemCategory::Blocks && !hand.placeOnFace()) {
     const Vertex<3, float> f = player->getFacing();
     const float options[4] = {-f[0], -f[1], f[0], f[1]};
     face = 0;
@@ -450,7 +412,7 @@ bool ArsTalpinis::boxTouchesConstruction(Construction* construction, const Verte
 void ArsTalpinis::placeOnConstruction(const PickResult& hit) {
   Character* player = getPlayer();
   if (player == nullptr) return;
-  const InventoryIdentifier selected(InventoryIdentifier::FirstRow, firstGridSelection);
+  const InventoryIdentifier selected(InventoryIdentifier::FirstRow, hotbar.firstSelection());
   const ItemStack item = player->inventory.getItemStack(selected);
   Construction* c = currentWorld->getConstruction(hit.constructionId);
   if (c == nullptr || hit.itemIndex < 0 || size_t(hit.itemIndex) >= c->items.size() || hit.face < 0 ||
@@ -501,14 +463,13 @@ void ArsTalpinis::placeMechanismOnConstruction(Construction* c, const PickResult
     return;
   }
   c->addMechanism(m);
-  player->inventory.decrementItemStack(
-      InventoryIdentifier(InventoryIdentifier::FirstRow, firstGridSelection));
+  player->inventory.decrementItemStack(InventoryIdentifier(InventoryIdentifier::FirstRow, hotbar.firstSelection()));
 }
 
 void ArsTalpinis::throwSelectedItem() {
   Character* player = getPlayer();
   if (player == nullptr || machinaPhysici == nullptr) return;
-  const InventoryIdentifier selected(InventoryIdentifier::FirstRow, firstGridSelection);
+  const InventoryIdentifier selected(InventoryIdentifier::FirstRow, hotbar.firstSelection());
   const ItemStack item = player->inventory.getItemStack(selected);
   if (item.count < 1) return;
   int64_t type = -1;
@@ -539,38 +500,15 @@ void ArsTalpinis::throwSelectedItem() {
   player->inventory.decrementItemStack(selected);
 }
 
-void ArsTalpinis::wireMechanism(int64_t id) {
-  Mechanism* clicked = currentWorld->getMechanism(id);
-  if (wireTarget == 0) {
-    if (clicked != nullptr && clicked->getNumInputs() > 0) wireTarget = id;
-    return;
-  }
-  Mechanism* target = currentWorld->getMechanism(wireTarget);
-  if (target == nullptr || clicked == nullptr) return;
-  if (target == clicked) {
-    target->disconnectInput(wireInput);
-  } else {
-    if (clicked->getNumOutputs() <= 0) return;
-    target->connectInput(wireInput, clicked, wireOutput);
-  }
-  wireTarget = wireInput = wireOutput = 0;
-}
+void ArsTalpinis::wireMechanism(int64_t id) { wires.click(*currentWorld, id); }
 
-void ArsTalpinis::cycleWireIndex(int64_t id) {
-  Mechanism* clicked = currentWorld->getMechanism(id);
-  if (clicked == nullptr) return;
-  if (wireTarget == 0) {
-    const int inputs = clicked->getNumInputs();
-    wireInput = inputs > 0 ? (wireInput + 1) % inputs : 0;
-  } else {
-    const int outputs = clicked->getNumOutputs();
-    wireOutput = outputs > 0 ? (wireOutput + 1) % outputs : 0;
-  }
-}
+void ArsTalpinis::cycleWireIndex(int64_t id) { wires.cycle(*currentWorld, id); }
 
 void ArsTalpinis::updateWireLabel() {
-  if (hoveredMechanism != 0 && currentWorld->getMechanism(hoveredMechanism) == nullptr) hoveredMechanism = 0;
+  const int64_t hoveredId = hand.hoveredMechanism();
+  if (hoveredId != 0 && currentWorld->getMechanism(hoveredId) == nullptr) hand.forgetMechanism(hoveredId);
   Character* player = getPlayer();
+  TextDisplay* statusLabel = screenSet.statusLabel();
   if (player == nullptr || statusLabel == nullptr) return;
   if (player->getSelectedItemId() != 0) {
     const std::string text = player->getStatusMessage();
@@ -583,16 +521,13 @@ void ArsTalpinis::updateWireLabel() {
     }
     return;
   }
-  Mechanism* hovered = hoveredMechanism != 0 ? currentWorld->getMechanism(hoveredMechanism) : nullptr;
-  if (hovered != nullptr && ((wireTarget == 0 && hovered->getNumInputs() <= wireInput) ||
-                             (wireTarget != 0 && hovered->getNumOutputs() <= wireOutput))) {
+  Mechanism* hovered = hand.hoveredMechanism() != 0 ? currentWorld->getMechanism(hand.hoveredMechanism()) : nullptr;
+  if (!wires.offersIndex(hovered)) {
     if (statusLabel->showing) statusLabel->hide(false);
     return;
   }
   if (!statusLabel->showing) statusLabel->show(false);
-  std::string text = "Input " + std::to_string(wireInput + 1);
-  if (wireTarget != 0) text += " -> Output " + std::to_string(wireOutput + 1);
-  statusLabel->setText(text);
+  statusLabel->setText(wires.label());
   statusLabel->matchTextDimensions();
 }
 

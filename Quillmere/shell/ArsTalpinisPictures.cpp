@@ -68,50 +68,20 @@ void ArsTalpinis::pauseAndSave() {
   waitForSave();
   paused = true;
   // A held button must not finish a dig under the save.
-  digging = false;
-  digProgress = 0.0f;
+  hand.stopDig();
   freeRetiredThumbnails();
   const int w = conflux != nullptr ? int(conflux->windowWidth) : 0;
   const int h = conflux != nullptr ? int(conflux->windowHeight) : 0;
-  delete pendingThumbnail;
-  pendingThumbnail = nullptr;
-  thumbnailFrame.clear();
-  if (w > 0 && h > 0) {
-    thumbnailFrame = readFrame(w, h);
-    // The slot keeps its picture until the world it shows is saved.
-    pendingThumbnail = new Texture(w, h);
-  }
+  // The slot keeps its picture until the world it shows is saved.
+  if (w > 0 && h > 0)
+    saveControl.holdFrame(readFrame(w, h), w, h);
+  else
+    saveControl.holdFrame({}, 0, 0);
+  PauseWindow* pauseWindow = screenSet.pauseWindow();
   const bool started = startSave();
   pauseWindow->showSaveFailure(!started);
   if (started) pauseWindow->savingText->show(false);
   pauseWindow->show(false);
-}
-
-void ArsTalpinis::composeThumbnail() {
-  Texture* thumbnail = pendingThumbnail;
-  const int w = thumbnail != nullptr ? thumbnail->width : 0;
-  const int h = thumbnail != nullptr ? thumbnail->height : 0;
-  if (w <= 0 || h <= 0 || thumbnailFrame.size() != size_t(w) * size_t(h) * 4) return;
-  const std::vector<unsigned char>& frame = thumbnailFrame;
-  const int bw = std::max(1, borderTexture != nullptr ? borderTexture->width : 0);
-  const int bh = std::max(1, borderTexture != nullptr ? borderTexture->height : 0);
-  const bool haveBorder = borderTexture != nullptr && borderTexture->hasData() && borderTexture->width > 0;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      // The border is read as 256 x 192; a smaller picture is sampled with clamped coordinates.
-      const int sx = std::min(int(float(x) * (1.0f / float(w) * 256.0f)), bw - 1);
-      const int sy = std::min(int(float(y) * (1.0f / float(h) * 192.0f)), bh - 1);
-      const unsigned char* source = &frame[(size_t(y) * size_t(w) + size_t(x)) * 4];
-      const unsigned char white[4] = {255, 255, 255, 255};
-      const unsigned char* border = haveBorder ? borderTexture->pixel(sx, sy) : white;
-      unsigned char* target = thumbnail->pixel(x, y);
-      for (int c = 0; c < 4; ++c) {
-        const float value = float(source[c]) * 0.003921569f * float(border[c]);
-        target[c] = (unsigned char)std::clamp(int(value), 0, 255);
-      }
-    }
-  // The image alone: Texture::resize would upload, which only the game's thread may.
-  thumbnail->OrvelImage::resize(Vertex<2, int>(w / 4, h / 4), 0);
 }
 
 void ArsTalpinis::writeThumbnail(Texture* thumbnail) {
@@ -123,7 +93,7 @@ void ArsTalpinis::writeThumbnail(Texture* thumbnail) {
 }
 
 void ArsTalpinis::showThumbnail(Texture* thumbnail) {
-  Widget* slot = currentSlot < uint64_t(slotCount) ? slotWidgets[currentSlot] : nullptr;
+  Widget* slot = screenSet.slotWidget(currentSlot);
   if (slot == nullptr) {
     delete thumbnail;
     return;
@@ -131,7 +101,7 @@ void ArsTalpinis::showThumbnail(Texture* thumbnail) {
   Texture* old = slot->getTexture();
   slot->setTexture(thumbnail);
   slot->setPersonalColor(1.0f, 1.0f, 1.0f, 1.0f);
-  if (old != nullptr && old != borderTexture && old != thumbnail) retireThumbnail(old);
+  if (old != nullptr && old != screenSet.borderTexture() && old != thumbnail) retireThumbnail(old);
 }
 
 std::string nextScreenshotName(const std::string& folder, int32_t& counter) {

@@ -2,7 +2,6 @@
 // slot, writing it on the save thread, deleting a slot and leaving a world for the menu.
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -11,8 +10,6 @@
 #include "core/Printer_t.h"
 #include "core/SignalRegistry_t.h"
 #include "graphics/Texture.h"
-#include "gui/Conflux_t.h"
-#include "gui/GuiResources.h"
 #include "gui/WindowingSystem_t.h"
 #include "mechanisms/Mechanism.h"
 #include "physics/Character.h"
@@ -28,7 +25,6 @@
 #include "widgets/Button.h"
 #include "widgets/OrvelWindow.h"
 #include "widgets/TextDisplay.h"
-#include "widgets/TextLabel.h"
 #include "render/GraphicsBridge.h"
 #include "world/OperariusTalpinis.h"
 #include "world/World.h"
@@ -37,69 +33,10 @@ namespace Quillmere {
 
 namespace {
 
-bool glAvailable() { return conflux != nullptr && conflux->glReady; }
-
 // As far from the physics frame's origin as its own steps let the player go before they move it.
 constexpr double farFromFrameOrigin = 500.0;
 
 }  // namespace
-
-void ArsTalpinis::buildMainMenu() {
-  SignalRegistry_t* registry = getSignalRegistry();
-  mainMenu = new Widget(nullptr);
-  mainMenu->setDimensions(0.99f, 0.99f, 1.0f);
-  mainMenu->setPosition(0.01f, 0.01f, 0.0f);
-  mainMenu->makeProportional(ProportionalAll);
-  mainMenu->setTexture(findWidgetTexture("stone2"));
-  mainMenu->addDrawingFlag(RepeatingTexture);
-
-  auto* quitButton = new Button(mainMenu, "Quit");
-  quitButton->getTextDisplay()->setFontSize(2.0f);
-  quitButton->keepCenteredHorizontally();
-  quitButton->orientFromParent(BottomLeft);
-  quitButton->setY(2.0f);
-  registry->connect(quitButton, "mouse pressed", this, &ArsTalpinis::quit);
-
-  const std::string folder = saveFolder();
-  checkFolder(folder, "save");
-  for (int n = 0; n < slotCount; ++n) {
-    Texture* picture = borderTexture;
-    Vertex<4, float> tint(0.5f, 0.5f, 0.5f, 1.0f);
-    const std::string thumbnail = folder + thumbnailFileName(uint64_t(n));
-    if (std::ifstream(thumbnail, std::ios::binary)) {
-      picture = new Texture(thumbnail);
-      picture->load(nullptr, glAvailable());
-      tint = Vertex<4, float>(1.0f, 1.0f, 1.0f, 1.0f);
-    }
-    const int column = n % 3, row = n / 3;
-    const float x = float(double(float(column) * 0.5f) * 0.6666667 + 0.166667);
-    const float y = float(double(float(row) * 0.5f) * 0.6 + 0.15);
-    const float aspect = picture != nullptr && picture->height > 0
-                             ? float(picture->width) / float(picture->height)
-                             : 256.0f / 192.0f;
-    auto* slot = new Widget(mainMenu);
-    slot->setDimensions(aspect * 8.0f, 8.0f, 1.0f);
-    slot->setX(x);
-    slot->setY(y + 0.02f);
-    slot->makeProportional(ProportionalPosition);
-    slot->orientFromPersonal(Center);
-    slot->setTexture(picture);
-    slot->setPersonalColor(tint);
-
-    auto* label = new TextLabel(slot, "World " + std::to_string(n), Above, Centered);
-    label->setFontSize(2.0f);
-
-    auto* deleteButton = new Button(slot, "Delete World");
-    deleteButton->addDrawingFlag(ParentClippingIndependent);
-    deleteButton->orientFromParent(BottomLeft);
-    deleteButton->keepCenteredHorizontally();
-    deleteButton->setY(-0.5f);
-
-    registry->connect(deleteButton, "mouse pressed", this, &ArsTalpinis::deleteWorld, int32_t(n), false);
-    registry->connect(slot, "mouse pressed", this, &ArsTalpinis::loadWorld, uint64_t(n));
-    slotWidgets[n] = slot;
-  }
-}
 
 void ArsTalpinis::loadWorld(uint64_t slot) {
   if (currentWorld != nullptr) return;
@@ -110,7 +47,12 @@ void ArsTalpinis::loadWorld(uint64_t slot) {
   std::vector<unsigned char> bytes;
   WorldFileRead read = readWorldFile(folder, slot, bytes);
   WorldSaveFile file;
-  if (read == WorldFileRead::Loaded && !file.read(bytes.data(), bytes.size())) read = WorldFileRead::Damaged;
+  if (read == WorldFileRead::Loaded && !file.read(bytes.data(), bytes.size(), false)) {
+    // What the refused file put into the physics world went with it; the bodies of its chunks
+    // did not: the game starts again from a physics world of its own.
+    createPhysicsWorld();
+    read = WorldFileRead::Damaged;
+  }
   bytes = std::vector<unsigned char>();
 
   if (read == WorldFileRead::Damaged) {
@@ -120,13 +62,11 @@ void ArsTalpinis::loadWorld(uint64_t slot) {
     std::error_code error;
     if (std::filesystem::exists(folder + backupFileName(slot), error))
       text += " The save before it is kept as " + backupFileName(slot) + ".";
-    showNotice(mainMenu, text);
+    showNotice(screenSet.mainMenu(), text);
     return;
   }
   currentSlot = slot;
-  damagedWorld = false;
-  lastSaveSucceeded = false;
-  quitWithoutSaving = false;
+  saveControl.beginWorld();
   if (read == WorldFileRead::Loaded) {
     referenceBlock = file.referenceBlock;
     referenceDecimal = file.referenceDecimal;
@@ -134,7 +74,7 @@ void ArsTalpinis::loadWorld(uint64_t slot) {
     standardPrinter.newLine() << "Bytes Read: " << file.bytesRead;
     newWorld = false;
     physicsDelay = 60;
-    damagedWorld = file.hasDamagedParts();
+    saveControl.setDamagedWorld(file.hasDamagedParts());
   } else {
     new World(0, 0, 0);
     auto* player = new Character();
@@ -167,6 +107,7 @@ void ArsTalpinis::loadWorld(uint64_t slot) {
                                   double(start[2]) * start[2]);
     if (away > farFromFrameOrigin) machinaPhysici->shiftReferencePoint(start);
   }
+  InventoryWidget* inventoryWidget = screenSet.inventoryWidget();
   inventoryWidget->setInventory(player != nullptr ? &player->inventory : nullptr);
   if (!inventoryLaidOut && player != nullptr) {
     inventoryWidget->layout();
@@ -184,11 +125,11 @@ void ArsTalpinis::loadWorld(uint64_t slot) {
 
   show(false);
   if (windowingSystem != nullptr) windowingSystem->giveFocusTo(this);
-  if (newWorld) bufferingWindow->show(false);
-  pauseWindow->hide(false);
-  pauseWindow->showSaveFailure(false);
-  mainMenu->hide(false);
-  if (damagedWorld) {
+  if (newWorld) screenSet.bufferingWindow()->show(false);
+  screenSet.pauseWindow()->hide(false);
+  screenSet.pauseWindow()->showSaveFailure(false);
+  screenSet.mainMenu()->hide(false);
+  if (saveControl.damagedWorld()) {
     std::string text = "World " + std::to_string(slot) +
                        " was loaded with damaged parts: what was lost is generated afresh.";
     std::error_code error;
@@ -200,25 +141,22 @@ void ArsTalpinis::loadWorld(uint64_t slot) {
 
 void ArsTalpinis::saveWorld() {
   worker->savingInProgress = true;
-  saving = true;
+  saveControl.setSaving(true);
   size_t written = 0;
   const bool replaced = writeWorldFile(
       saveFolder(), currentSlot,
       [&](Orvel::stream& stream) {
         WorldSaveFile::write(stream, referenceBlock, referenceDecimal, currentWorld, worker);
       },
-      written, damagedWorld ? BackupPolicy::KeepExisting : BackupPolicy::Rotate);
-  saving = false;
+      written, saveControl.damagedWorld() ? BackupPolicy::KeepExisting : BackupPolicy::Rotate);
+  saveControl.setSaving(false);
   worker->savingInProgress = false;
   standardPrinter.newLine() << "Bytes Written: " << written;
   // The slot's picture follows the world it shows onto the disk, made here, off the game's frames.
-  if (replaced && pendingThumbnail != nullptr && !thumbnailFrame.empty()) {
-    composeThumbnail();
-    writeThumbnail(pendingThumbnail);
-  }
-  thumbnailFrame.clear();
-  saveSucceeded = replaced;
-  saveFinished = true;
+  if (replaced && saveControl.composeThumbnail(screenSet.borderTexture()))
+    writeThumbnail(saveControl.thumbnail());
+  saveControl.releaseFrame();
+  saveControl.finishWrite(replaced);
 }
 
 void ArsTalpinis::deleteWorld(int32_t slot, bool confirmed) {
@@ -228,7 +166,7 @@ void ArsTalpinis::deleteWorld(int32_t slot, bool confirmed) {
   if (!confirmed) {
     if (!fs::exists(folder + worldFileName(uint64_t(slot)), error)) return;
     SignalRegistry_t* registry = getSignalRegistry();
-    auto* dialog = new OrvelWindow(mainMenu);
+    auto* dialog = new OrvelWindow(screenSet.mainMenu());
     dialog->setDimensions(15.0f, 6.0f, 1.0f);
     dialog->centerHorizontally();
     dialog->centerVertically();
@@ -261,12 +199,13 @@ void ArsTalpinis::deleteWorld(int32_t slot, bool confirmed) {
   fs::remove(folder + thumbnailFileName(uint64_t(slot)), error);
   fs::remove(folder + worldFileName(uint64_t(slot)), error);
   fs::remove(folder + backupFileName(uint64_t(slot)), error);
-  if (slot >= 0 && slot < slotCount && slotWidgets[slot] != nullptr) {
-    Widget* widget = slotWidgets[slot];
+  Widget* widget = slot >= 0 ? screenSet.slotWidget(uint64_t(slot)) : nullptr;
+  if (widget != nullptr) {
+    Texture* border = screenSet.borderTexture();
     Texture* old = widget->getTexture();
-    widget->setTexture(borderTexture);
+    widget->setTexture(border);
     widget->setPersonalColor(0.5f, 0.5f, 0.5f, 1.0f);
-    if (old != nullptr && old != borderTexture) retireThumbnail(old);
+    if (old != nullptr && old != border) retireThumbnail(old);
   }
 }
 
@@ -281,36 +220,28 @@ void ArsTalpinis::stopWorker() {
   worker = nullptr;
 }
 
+void ArsTalpinis::freeWorldInPlay() { WorldSaveFile::freeWorldKeepingPhysics(); }
+
 void ArsTalpinis::releaseWorld() {
   waitForSave();
   stopWorker();
-  if (configurationWidget != nullptr) {
-    Widget* window = configurationWidget;
+  if (Widget* window = screenSet.configurationWidget()) {
     getSignalRegistry()->disconnect(window, "dying", this, &ArsTalpinis::configurationWidgetDied);
-    configurationWidget = nullptr;
+    screenSet.setConfigurationWidget(nullptr);
     window->windowClose();
   }
-  if (noticeWindow != nullptr) {
-    Widget* notice = noticeWindow;
+  if (Widget* notice = screenSet.noticeWindow()) {
     getSignalRegistry()->disconnect(notice, "dying", this, &ArsTalpinis::noticeClosed);
-    noticeWindow = nullptr;
+    screenSet.setNoticeWindow(nullptr);
     notice->windowClose();
   }
   // The inventory window and the hotbar must not keep the player's inventory past the player.
-  if (inventoryWidget != nullptr) inventoryWidget->setInventory(nullptr);
-  hoveredBlock = Vertex<3, int64_t>();
-  hoveredMechanism = 0;
-  hoveredConstruction = 0;
-  wiresMechanism = 0;
-  wiresCountdown = 0;
-  wireTarget = 0;
-  digging = false;
-  digProgress = 0.0f;
-  digTarget = PickResult();
-  interactionPick = PickResult();
-  interactionHit = false;
-  damagedWorld = false;
-  WorldSaveFile::freeWorld();
+  if (InventoryWidget* inventoryWidget = screenSet.inventoryWidget()) inventoryWidget->setInventory(nullptr);
+  hand.forgetWorld();
+  wires.cancel();
+  saveControl.setDamagedWorld(false);
+  freeWorldInPlay();
+  createPhysicsWorld();
 }
 
 void ArsTalpinis::returnToLoadScreen() {
@@ -319,16 +250,15 @@ void ArsTalpinis::returnToLoadScreen() {
   if (worker != nullptr) worker->stopRequested = true;
   waitForSave();
   stopWorker();
-  delete graphicsBridge;
-  graphicsBridge = nullptr;
+  graphicsBridge.reset();
   createRenderer();
   releaseWorld();
-  if (optionsScreen != nullptr) optionsScreen->loadSettings();
-  pauseWindow->hide(false);
+  if (OptionsScreen* optionsScreen = screenSet.optionsScreen()) optionsScreen->loadSettings();
+  screenSet.pauseWindow()->hide(false);
   paused = false;
   takeFocus();
   hide(false);
-  mainMenu->show(false);
+  screenSet.mainMenu()->show(false);
 }
 
 }  // namespace Quillmere

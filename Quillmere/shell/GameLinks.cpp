@@ -20,7 +20,7 @@ CharacterRayHit hitOf(const PickResult& pick) {
 }
 
 // The world renderer, when a game with one exists.
-GraphicsBridge* renderer() { return theGame ? theGame->graphicsBridge : nullptr; }
+GraphicsBridge* renderer() { return theGame ? theGame->renderer() : nullptr; }
 
 }  // namespace
 
@@ -43,9 +43,9 @@ void GameLinks::remove() {
 }
 
 // Each answer still checks for the widget: the links outlive it by the rest of its destructor.
-int64_t GameLinks::firstRowSelection() const { return theGame ? theGame->firstGridSelection : 0; }
-int64_t GameLinks::secondRowSelection() const { return theGame ? theGame->secondGridSelection : 0; }
-int64_t GameLinks::hoveredMechanism() const { return theGame ? theGame->hoveredMechanism : 0; }
+int64_t GameLinks::firstRowSelection() const { return theGame ? theGame->firstGridSelection() : 0; }
+int64_t GameLinks::secondRowSelection() const { return theGame ? theGame->secondGridSelection() : 0; }
+int64_t GameLinks::hoveredMechanism() const { return theGame ? theGame->interaction().hoveredMechanism() : 0; }
 bool GameLinks::heldTorches() const { return theGame ? theGame->heldTorches : false; }
 float GameLinks::maxVelocity() const { return theGame ? theGame->maxVelocity : 20.0f; }
 bool GameLinks::gimbleLock() const { return theGame ? theGame->gimbleLock : true; }

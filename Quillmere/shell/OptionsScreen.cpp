@@ -18,9 +18,9 @@ std::string OptionsScreen::settingsPath() { return saveFolder() + "settings.dat"
 GameSettings OptionsScreen::currentSettings() {
   GameSettings s;
   if (theGame == nullptr) return s;
-  if (theGame->graphicsBridge != nullptr) {
-    s.smoothLighting = theGame->graphicsBridge->smoothLighting;
-    s.prioritizeFramerate = theGame->graphicsBridge->prioritizeFramerate;
+  if (theGame->renderer() != nullptr) {
+    s.smoothLighting = theGame->renderer()->smoothLighting;
+    s.prioritizeFramerate = theGame->renderer()->prioritizeFramerate;
   }
   s.maxVelocity = theGame->maxVelocity;
   s.first = theGame->first;
@@ -33,9 +33,9 @@ GameSettings OptionsScreen::currentSettings() {
 
 void OptionsScreen::applySettings(const GameSettings& s) {
   if (theGame == nullptr) return;
-  if (theGame->graphicsBridge != nullptr) {
-    theGame->graphicsBridge->smoothLighting = s.smoothLighting;
-    theGame->graphicsBridge->prioritizeFramerate = s.prioritizeFramerate;
+  if (theGame->renderer() != nullptr) {
+    theGame->renderer()->smoothLighting = s.smoothLighting;
+    theGame->renderer()->prioritizeFramerate = s.prioritizeFramerate;
   }
   theGame->maxVelocity = s.maxVelocity;
   theGame->first = s.first;
@@ -72,7 +72,7 @@ void stepDrawDistance(ArsTalpinis& game, bool up) {
                                  GameSettings::maxChunkDrawRadius);
   game.loadRadius = game.chunkDrawRadius + 8;
   if (game.worker != nullptr) game.worker->setStreamingRadius(game.loadRadius);
-  if (game.graphicsBridge != nullptr) game.graphicsBridge->resizeBuffers();
+  if (game.renderer() != nullptr) game.renderer()->resizeBuffers();
 }
 
 void stepViewAngle(ArsTalpinis& game, bool up) {
@@ -102,7 +102,7 @@ struct OptionsScreen::Row {
 const OptionsScreen::Row OptionsScreen::rows[optionCount] = {
     {[](const GameSettings& s) { return switchCaption(s.smoothLighting, "Smooth Lighting"); },
      [](OptionsScreen&, ArsTalpinis& game) {
-       if (game.graphicsBridge != nullptr) game.graphicsBridge->toggleSmoothLighting();
+       if (game.renderer() != nullptr) game.renderer()->toggleSmoothLighting();
      },
      -1},
     {[](const GameSettings& s) { return stepCaption(true, "Max Velocity", settingNumber(s.maxVelocity)); },
@@ -127,8 +127,8 @@ const OptionsScreen::Row OptionsScreen::rows[optionCount] = {
        return s.prioritizeFramerate ? "Prioritize Terrain Generation Speed" : "Prioritize Framerate";
      },
      [](OptionsScreen&, ArsTalpinis& game) {
-       if (game.graphicsBridge != nullptr)
-         game.graphicsBridge->prioritizeFramerate = !game.graphicsBridge->prioritizeFramerate;
+       if (game.renderer() != nullptr)
+         game.renderer()->prioritizeFramerate = !game.renderer()->prioritizeFramerate;
      },
      -1},
     {[](const GameSettings& s) { return switchCaption(s.gimbleLock, "Glider Gimble Lock"); },

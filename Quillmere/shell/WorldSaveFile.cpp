@@ -64,7 +64,7 @@ bool everyoneInWorld(const World& world, const Vertex<3, int64_t>& block, const 
 
 }  // namespace
 
-bool WorldSaveFile::read(const unsigned char* data, size_t size) {
+bool WorldSaveFile::read(const unsigned char* data, size_t size, bool replacePhysics) {
   world = nullptr;
   worker = nullptr;
   lostChunks = 0;
@@ -123,7 +123,10 @@ bool WorldSaveFile::read(const unsigned char* data, size_t size) {
     delete worker;
     worker = nullptr;
     world = nullptr;
-    freeWorld();
+    if (replacePhysics)
+      freeWorld();
+    else
+      freeWorldKeepingPhysics();
     return false;
   }
   trailingBytes = size - bytesRead;
@@ -152,6 +155,13 @@ void WorldSaveFile::write(Orvel::stream& stream, const Vertex<3, int64_t>& refer
 }
 
 void WorldSaveFile::freeWorld(bool replacePhysics) {
+  freeWorldKeepingPhysics();
+  delete machinaPhysici;
+  machinaPhysici = nullptr;
+  if (replacePhysics) new MachinaPhysici();
+}
+
+void WorldSaveFile::freeWorldKeepingPhysics() {
   if (World* world = currentWorld) {
     for (Character* c : world->characters) delete c;
     world->characters.clear();
@@ -173,9 +183,6 @@ void WorldSaveFile::freeWorld(bool replacePhysics) {
     delete world;
     currentWorld = nullptr;
   }
-  delete machinaPhysici;
-  machinaPhysici = nullptr;
-  if (replacePhysics) new MachinaPhysici();
 }
 
 }  // namespace Quillmere

@@ -36,8 +36,9 @@ class WorldSaveFile {
 
   // Reads a whole save file and sets the physics world's origin from it. When a record is
   // refused (a "<!>" message says which) everything made so far is freed again with freeWorld
-  // and the answer is false.
-  bool read(const unsigned char* data, size_t size);
+  // (with replacePhysics as given; unset, the physics world's owner replaces it) and the answer
+  // is false.
+  bool read(const unsigned char* data, size_t size, bool replacePhysics = true);
 
   // Writes a save file: the origin, the World's record, then the worker's record, both copied
   // under the World lock and written once it is free again, printing its progress.
@@ -50,6 +51,9 @@ class WorldSaveFile {
   // World, and last the physics world, replaced by a new one when replacePhysics is set. The
   // worker must have stopped.
   static void freeWorld(bool replacePhysics = true);
+  // The same, but the physics world stays, still holding the bodies of the World's chunks: it
+  // is for its owner to replace.
+  static void freeWorldKeepingPhysics();
 };
 
 }  // namespace Quillmere

@@ -26,4 +26,9 @@ target_sources(quillmere_shell PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/OptionsScreen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PauseWindow.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ToolTextures.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GameScreens.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Hotbar.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Interaction.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SaveController.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WireTool.cpp
 )

@@ -143,7 +143,7 @@ void BM_FramesDuringSave(benchmark::State& state) {
     size_t meshes = 0;
     for (int i = 0, still = 0; i < 3000 && still < 60; ++i) {
       frame(app);
-      const size_t now = game->graphicsBridge->chunkMeshes.size();
+      const size_t now = game->renderer()->chunkMeshes.size();
       still = now == meshes ? still + 1 : 0;
       meshes = now;
     }
@@ -163,10 +163,10 @@ void BM_FramesDuringSave(benchmark::State& state) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     saving.escape = std::max(saving.escape, escapeFrame);
     std::vector<Probe> seen;
-    while (game->saveThread != nullptr) {
+    while (game->saves().running()) {
       const double ms = frame(app);
       // The frame that takes the finished save in (its thumbnail) is the last one.
-      if (game->saveThread == nullptr)
+      if (!game->saves().running())
         saving.finish = std::max(saving.finish, ms);
       else
         saving.longest = std::max(saving.longest, ms);

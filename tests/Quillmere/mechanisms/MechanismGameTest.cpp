@@ -59,7 +59,7 @@ struct GameWorld : ::testing::Test {
     chunk->ensureBlocks();
     chunk->ensureSourceLight();
     currentWorld->addChunk(chunk);
-    theGame->mainMenu->hide(false);
+    theGame->screens().mainMenu()->hide(false);
   }
   void TearDown() override {
     std::vector<Mechanism*> left;
@@ -72,7 +72,7 @@ struct GameWorld : ::testing::Test {
   }
 
   void select(int32_t category, int64_t id, int64_t count) {
-    ItemStack& stack = player->inventory.getItemStack(InventoryIdentifier(-3, theGame->firstGridSelection));
+    ItemStack& stack = player->inventory.getItemStack(InventoryIdentifier(-3, theGame->firstGridSelection()));
     stack = ItemStack::item(category, id);
     stack.count = count;
   }
@@ -164,9 +164,9 @@ TEST_F(GameWorld, ConstantGateSettingsTakeATypedValueOnReturn) {
   auto* gate = static_cast<ConstantGate*>(createMechanismOfType(ConstantGateType, 9, 9, 15, 5));
   auto* reader = static_cast<ConstantGate*>(createMechanismOfType(ConstantGateType, 10, 9, 15, 5));
   ASSERT_TRUE(reader->connectInput(0, gate, 0));
-  theGame->hoveredMechanism = gate->id;
+  theGame->interaction().setHoveredMechanism(gate->id);
   key('i');
-  auto* window = dynamic_cast<OrvelWindow*>(theGame->configurationWidget);
+  auto* window = dynamic_cast<OrvelWindow*>(theGame->screens().configurationWidget());
   ASSERT_NE(window, nullptr) << "'i' on a hovered gate opens its settings";
   EXPECT_EQ(window->getParent(), theGame);
   WindowBar* bar = childOfType<WindowBar>(window);
@@ -194,32 +194,32 @@ TEST_F(GameWorld, ConstantGateSettingsTakeATypedValueOnReturn) {
   frames(1);
   EXPECT_EQ(reader->getOutput(0).number, -4.5f) << "the wire carries it on the next frame";
   frames(30);
-  EXPECT_EQ(theGame->configurationWidget, nullptr) << "Return closes the window";
+  EXPECT_EQ(theGame->screens().configurationWidget(), nullptr) << "Return closes the window";
   EXPECT_EQ(windowingSystem->focusedEntity, theGame);
-  EXPECT_FALSE(theGame->isAnyWindowOpen() && !theGame->inventoryWidget->showing);
+  EXPECT_FALSE(theGame->isAnyWindowOpen() && !theGame->screens().inventoryWidget()->showing);
 }
 
 TEST_F(GameWorld, ConstantGateSettingsCloseByEscapeByTheBarAndWithTheGate) {
   auto* gate = static_cast<ConstantGate*>(createMechanismOfType(ConstantGateType, 9, 9, 15, 5));
-  theGame->inventoryWidget->hide(false);
+  theGame->screens().inventoryWidget()->hide(false);
 
   // Text that is no number is refused and the window stays for another try; Escape closes it.
   theGame->openMechanismSettings(gate->id);
-  ASSERT_NE(theGame->configurationWidget, nullptr);
+  ASSERT_NE(theGame->screens().configurationWidget(), nullptr);
   type("abc");
   key(ReturnKey);
   EXPECT_EQ(gate->value, 1.0f);
   frames(30);
-  ASSERT_NE(theGame->configurationWidget, nullptr);
+  ASSERT_NE(theGame->screens().configurationWidget(), nullptr);
   key(EscapeKey);
   frames(30);
-  EXPECT_EQ(theGame->configurationWidget, nullptr);
+  EXPECT_EQ(theGame->screens().configurationWidget(), nullptr);
   EXPECT_FALSE(theGame->paused) << "the Escape that closes the window does not pause the game";
   EXPECT_EQ(gate->value, 1.0f);
 
   // The bar's close button.
   theGame->openMechanismSettings(gate->id);
-  auto* window = dynamic_cast<OrvelWindow*>(theGame->configurationWidget);
+  auto* window = dynamic_cast<OrvelWindow*>(theGame->screens().configurationWidget());
   ASSERT_NE(window, nullptr);
   WindowBar* bar = childOfType<WindowBar>(window);
   ASSERT_NE(bar, nullptr);
@@ -228,15 +228,15 @@ TEST_F(GameWorld, ConstantGateSettingsCloseByEscapeByTheBarAndWithTheGate) {
   press.kind = MousePress;
   bar->closeButton->dispatchEvent(press, true);
   frames(30);
-  EXPECT_EQ(theGame->configurationWidget, nullptr);
+  EXPECT_EQ(theGame->screens().configurationWidget(), nullptr);
 
   // The gate dug away while its window is open.
   theGame->openMechanismSettings(gate->id);
-  ASSERT_NE(theGame->configurationWidget, nullptr);
+  ASSERT_NE(theGame->screens().configurationWidget(), nullptr);
   gate->disconnectAll();
   delete gate;
   frames(30);
-  EXPECT_EQ(theGame->configurationWidget, nullptr);
+  EXPECT_EQ(theGame->screens().configurationWidget(), nullptr);
   EXPECT_FALSE(theGame->isAnyWindowOpen());
 }
 
@@ -248,8 +248,8 @@ struct GrappleGunWorld : GameWorld {
   void SetUp() override {
     GameWorld::SetUp();
     // A renderer without OpenGL keeps the set of drawn ropes.
-    if (!theGame->graphicsBridge) {
-      theGame->graphicsBridge = new GraphicsBridge(GraphicsBridge::NoGraphics());
+    if (!theGame->renderer()) {
+      theGame->replaceRenderer(std::make_unique<GraphicsBridge>(GraphicsBridge::NoGraphics()));
       ownBridge = true;
     }
     for (int64_t x = 0; x < 16; ++x)
@@ -277,14 +277,13 @@ struct GrappleGunWorld : GameWorld {
     currentWorld->constructions.clear();
     raft.reset();
     if (ownBridge) {
-      delete theGame->graphicsBridge;
-      theGame->graphicsBridge = nullptr;
+      theGame->replaceRenderer(nullptr);
     }
     GameWorld::TearDown();
   }
   size_t softBodies() const { return size_t(machinaPhysici->world->getSoftBodyArray().size()); }
   bool drawn(btSoftGrappleConstraint* rope) const {
-    return theGame->graphicsBridge->constraints.count(rope) == 1;
+    return theGame->renderer()->constraints.count(rope) == 1;
   }
   void evaluate(int n) {
     for (int i = 0; i < n; ++i) Mechanism::evaluateWorld(*currentWorld, 1.0f / 60);
@@ -329,7 +328,7 @@ TEST_F(GrappleGunWorld, FiresAtTheCeilingReelsWithinItsClampAndLetsGo) {
   EXPECT_FALSE(gun->isFired());
   EXPECT_EQ(gun->ropeLength, 0.0f);
   EXPECT_EQ(softBodies(), 0u);
-  EXPECT_TRUE(theGame->graphicsBridge->constraints.empty());
+  EXPECT_TRUE(theGame->renderer()->constraints.empty());
 }
 
 TEST_F(GrappleGunWorld, WiredInputFiresAndTheRopeLeavesWithItsBodies) {
@@ -352,7 +351,7 @@ TEST_F(GrappleGunWorld, WiredInputFiresAndTheRopeLeavesWithItsBodies) {
   EXPECT_EQ(softBodies(), 0u);
   for (int i = 0; i < 5; ++i) machinaPhysici->update(1.0f / 60);
 
-  EXPECT_TRUE(theGame->graphicsBridge->constraints.empty());
+  EXPECT_TRUE(theGame->renderer()->constraints.empty());
 }
 
 TEST_F(GrappleGunWorld, GunDugAwayTakesItsRopeWithIt) {
@@ -363,7 +362,7 @@ TEST_F(GrappleGunWorld, GunDugAwayTakesItsRopeWithIt) {
   delete gun;
   gun = nullptr;
   EXPECT_EQ(softBodies(), 0u);
-  EXPECT_TRUE(theGame->graphicsBridge->constraints.empty());
+  EXPECT_TRUE(theGame->renderer()->constraints.empty());
   for (int i = 0; i < 5; ++i) machinaPhysici->update(1.0f / 60);
 }
 
@@ -376,7 +375,7 @@ TEST_F(GameWorld, WireLabelNamesTheChosenInputAndOutput) {
   theGame->selectSecondGridSlot(0);
   auto* gun = createMechanismOfType(MountedGrappleGunType, 9, 9, 15, 5);  // two inputs
   auto* seat = createMechanismOfType(SteeringSeatType, 10, 9, 15, 5);     // three outputs
-  TextDisplay* label = theGame->statusLabel;
+  TextDisplay* label = theGame->screens().statusLabel();
   ASSERT_NE(label, nullptr);
 
   theGame->updateWireLabel();
@@ -385,13 +384,13 @@ TEST_F(GameWorld, WireLabelNamesTheChosenInputAndOutput) {
   // The compositor clips a widget's text to the widget: the label takes its text's size.
   EXPECT_GT(label->getWidth(), 0.0f);
   EXPECT_NEAR(label->getWidth(), label->getTextBounds().width, 1e-4);
-  theGame->hoveredMechanism = gun->id;
+  theGame->interaction().setHoveredMechanism(gun->id);
   theGame->cycleWireIndex(gun->id);
   theGame->updateWireLabel();
   EXPECT_EQ(label->getText(), "Input 2");
   theGame->wireMechanism(gun->id);
-  EXPECT_EQ(theGame->wireTarget, gun->id);
-  theGame->hoveredMechanism = seat->id;
+  EXPECT_EQ(theGame->wireTool().target(), gun->id);
+  theGame->interaction().setHoveredMechanism(seat->id);
   theGame->cycleWireIndex(seat->id);
   theGame->updateWireLabel();
   EXPECT_TRUE(label->showing);
@@ -401,7 +400,7 @@ TEST_F(GameWorld, WireLabelNamesTheChosenInputAndOutput) {
   // Back to choosing an input: the seat under the cross-hair has none, so the label hides.
   theGame->updateWireLabel();
   EXPECT_FALSE(label->showing);
-  theGame->hoveredMechanism = 0;
+  theGame->interaction().setHoveredMechanism(0);
   theGame->updateWireLabel();
   EXPECT_TRUE(label->showing);
   EXPECT_EQ(label->getText(), "Input 1");

@@ -14,6 +14,7 @@
 #include "ShellTestSupport.h"
 #include "core/OrvelStreams.h"
 #include "physics/Character.h"
+#include "physics/MachinaPhysici.h"
 #include "render/GraphicsBridge.h"
 #include "shell/WorldFiles.h"
 #include "shell/WorldSaveFile.h"
@@ -33,6 +34,10 @@ constexpr uint64_t drawSlot = 7;
 // Grass on stone at height 20 over five by five chunk columns around chunk (0, 0), lit by the
 // sky, the player standing in the middle looking across it; written as the slot's file.
 void writeFlatLand() {
+  // The game owns the process's physics world: this world is made and freed beside it.
+  MachinaPhysici* gamePhysics = machinaPhysici;
+  machinaPhysici = nullptr;
+  new MachinaPhysici();
   skylitland::LandShape shape;
   shape.reach = 2;
   shape.bottomLayer = 0;
@@ -47,6 +52,9 @@ void writeFlatLand() {
   WorldSaveFile::write(out, Vertex<3, int64_t>(), Vertex<3, double>(), world, &worker);
   out.close();
   WorldSaveFile::freeWorld();
+  MachinaPhysici* scratch = machinaPhysici;
+  machinaPhysici = gamePhysics;
+  delete scratch;
 }
 
 using Picture = std::array<std::array<unsigned char, 3>, 64>;
@@ -142,7 +150,7 @@ TEST_F(GameDrawing, AFrameWhileASaveHoldsTheWorldShowsTheWorldAsBefore) {
   size_t meshes = 0;
   for (int i = 0, still = 0; i < 2000 && still < 30; ++i) {
     frame();
-    const size_t now = theGame->graphicsBridge->chunkMeshes.size();
+    const size_t now = theGame->renderer()->chunkMeshes.size();
     still = now == meshes && now > 0 ? still + 1 : 0;
     meshes = now;
   }
@@ -151,15 +159,14 @@ TEST_F(GameDrawing, AFrameWhileASaveHoldsTheWorldShowsTheWorldAsBefore) {
   const Picture before = readPicture();
 
   // As a save starts: the chunk exchange stands aside, and the save takes the World lock.
-  theGame->saving = true;
+  theGame->saves().setSaving(true);
   WorldLockHolder holder;
-  theGame->saveThread = holder.start(currentWorld->lock);
+  theGame->saves().adopt(holder.start(currentWorld->lock));
   frame();
   const Picture during = readPicture();
   holder.letGo();
-  theGame->saveThread->join();
-  theGame->saveThread.reset();
-  theGame->saving = false;
+  theGame->saves().join();
+  theGame->saves().setSaving(false);
 
   // The bare widget behind the view would differ nearly everywhere; the "Saving..." text is not
   // shown here, so the pictures match.

@@ -29,7 +29,7 @@ struct InputFixture : ::testing::Test {
     player->position = Vertex<3, float>(8.0f, 8.0f, 16.0f);
     theGame->playerIndex = Quillmere::currentWorld->addCharacter(player);
     Quillmere::currentWorld->addChunk(new Quillmere::Chunk(0, 0, 0));
-    theGame->mainMenu->hide(false);
+    theGame->screens().mainMenu()->hide(false);
     Quillmere::keyHistory.clear();
     Quillmere::digThreshold = 40.0f;
   }
@@ -59,19 +59,19 @@ TEST(GameInputWithoutWorld, KeysAreRefusedSoTheMenuGetsThem) {
 
 TEST_F(InputFixture, HotbarKeysWrapAroundBothRows) {
   EXPECT_TRUE(press(1000));
-  EXPECT_EQ(theGame->firstGridSelection, 9);
+  EXPECT_EQ(theGame->firstGridSelection(), 9);
   press(1001);
-  EXPECT_EQ(theGame->firstGridSelection, 0);
+  EXPECT_EQ(theGame->firstGridSelection(), 0);
   press(1003);
-  EXPECT_EQ(theGame->secondGridSelection, 9);
+  EXPECT_EQ(theGame->secondGridSelection(), 9);
   press(1002);
-  EXPECT_EQ(theGame->secondGridSelection, 0);
+  EXPECT_EQ(theGame->secondGridSelection(), 0);
   press('0');
-  EXPECT_EQ(theGame->firstGridSelection, 9);
+  EXPECT_EQ(theGame->firstGridSelection(), 9);
   press('1');
-  EXPECT_EQ(theGame->firstGridSelection, 0);
+  EXPECT_EQ(theGame->firstGridSelection(), 0);
   press('#');
-  EXPECT_EQ(theGame->secondGridSelection, 2);
+  EXPECT_EQ(theGame->secondGridSelection(), 2);
 }
 
 TEST_F(InputFixture, DigThresholdTogglesAndReturns) {
@@ -82,9 +82,9 @@ TEST_F(InputFixture, DigThresholdTogglesAndReturns) {
 }
 
 TEST_F(InputFixture, EscapeFirstCancelsTheWireTarget) {
-  theGame->wireTarget = 42;
+  theGame->wireTool().start(42);
   press(65307);
-  EXPECT_EQ(theGame->wireTarget, 0);
+  EXPECT_EQ(theGame->wireTool().target(), 0);
   EXPECT_FALSE(theGame->paused);
 }
 
@@ -92,10 +92,10 @@ TEST_F(InputFixture, WhilePausedHotbarKeysDoNothingButFullScreenStillWorks) {
   theGame->paused = true;
   press('5');
   press('b');
-  EXPECT_EQ(theGame->firstGridSelection, 0);
+  EXPECT_EQ(theGame->firstGridSelection(), 0);
   EXPECT_TRUE(Quillmere::keyHistory.empty());
   press('f');
-  EXPECT_TRUE(theGame->hotbarRefreshPending);
+  EXPECT_TRUE(theGame->hotbarRefreshPending());
   theGame->paused = false;
 }
 
@@ -109,9 +109,9 @@ TEST_F(InputFixture, KeyHistoryShrinksToItsLastTenPastFiveHundred) {
 
 TEST_F(InputFixture, TabSwitchesPlacingForwards) {
   press(9);
-  EXPECT_FALSE(theGame->placeOnFace);
+  EXPECT_FALSE(theGame->interaction().placeOnFace());
   press(9);
-  EXPECT_TRUE(theGame->placeOnFace);
+  EXPECT_TRUE(theGame->interaction().placeOnFace());
 }
 
 }  // namespace
@@ -126,7 +126,7 @@ struct GateUnderCrossHair : InputFixture {
     InputFixture::SetUp();
     gate = new Quillmere::ConstantGate(8, 9, 16, 5);
     Quillmere::currentWorld->addMechanism(gate);
-    theGame->hoveredMechanism = gate->id;
+    theGame->interaction().setHoveredMechanism(gate->id);
   }
   static bool focusedInside(Widget* window) {
     for (auto* e = windowingSystem->focusedEntity; e != nullptr; e = e->parent)
@@ -139,15 +139,15 @@ struct GateUnderCrossHair : InputFixture {
 
 TEST_F(GateUnderCrossHair, IOpensTheSettingsAboveTheInventoryWithTheFieldFocused) {
   press('i');
-  Widget* settings = theGame->configurationWidget;
+  Widget* settings = theGame->screens().configurationWidget();
   ASSERT_NE(settings, nullptr);
-  ASSERT_TRUE(theGame->inventoryWidget->showing) << "the same press toggles the inventory";
-  EXPECT_TRUE(Compositor_t::zOrderLess(theGame->inventoryWidget, settings))
+  ASSERT_TRUE(theGame->screens().inventoryWidget()->showing) << "the same press toggles the inventory";
+  EXPECT_TRUE(Compositor_t::zOrderLess(theGame->screens().inventoryWidget(), settings))
       << "the settings window is drawn over the inventory";
   EXPECT_TRUE(focusedInside(settings)) << "typing goes straight into the value field";
 
   press(65307);
-  EXPECT_TRUE(theGame->inventoryWidget->showing) << "Escape closes the settings window first";
+  EXPECT_TRUE(theGame->screens().inventoryWidget()->showing) << "Escape closes the settings window first";
 }
 
 // Mouse look starts again with the key that closes the inventory, not a frame later: switching to
@@ -156,14 +156,14 @@ TEST_F(InputFixture, ClosingTheInventoryTakesThePointerBackAtOnce) {
   conflux->windowWidth = 800;
   conflux->windowHeight = 600;
   app->tick(0.016f);
-  ASSERT_FALSE(theGame->cursorVisible) << "the game has the pointer";
+  ASSERT_FALSE(theGame->cursorShown()) << "the game has the pointer";
   press('i');
   app->tick(0.016f);
-  ASSERT_TRUE(theGame->cursorVisible) << "the inventory shows the pointer";
+  ASSERT_TRUE(theGame->cursorShown()) << "the inventory shows the pointer";
   press('i');
-  EXPECT_FALSE(theGame->cursorVisible);
+  EXPECT_FALSE(theGame->cursorShown());
   press('i');
   app->tick(0.016f);
   press(65307);
-  EXPECT_FALSE(theGame->cursorVisible) << "Escape closes the inventory the same way";
+  EXPECT_FALSE(theGame->cursorShown()) << "Escape closes the inventory the same way";
 }

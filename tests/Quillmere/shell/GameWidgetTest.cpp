@@ -56,7 +56,7 @@ struct GameFixture : ::testing::Test {
     player->position = Vertex<3, float>(8.0f, 8.0f, 16.0f);
     theGame->playerIndex = Quillmere::currentWorld->addCharacter(player);
     Quillmere::currentWorld->addChunk(new Quillmere::Chunk(0, 0, 0));
-    theGame->mainMenu->hide(false);
+    theGame->screens().mainMenu()->hide(false);
     return player;
   }
 };
@@ -86,7 +86,7 @@ TEST(GameWidgetWithoutShaders, OnlyTheApologyIsLeft) {
 
 TEST_F(GameFixture, TheMenuCountsAsAnOpenWindowUntilAWorldIsEntered) {
   EXPECT_TRUE(theGame->isAnyWindowOpen());
-  theGame->mainMenu->hide(false);
+  theGame->screens().mainMenu()->hide(false);
   EXPECT_FALSE(theGame->isAnyWindowOpen());
   theGame->paused = true;
   EXPECT_TRUE(theGame->isAnyWindowOpen());
@@ -117,7 +117,7 @@ TEST_F(GameFixture, ChunksArePulledOnFramesZeroModThreeAndPushedOnOne) {
   EXPECT_NE(gameTestReadyChunk(*worker, 40, 0, 0), nullptr);
 
   // A running save keeps both away from the World, whatever the frame.
-  theGame->saving = true;
+  theGame->saves().setSaving(true);
   auto* another = new Chunk(-12, 0, 0);
   another->pendingWork = 0;
   another->flags = 0;
@@ -127,7 +127,7 @@ TEST_F(GameFixture, ChunksArePulledOnFramesZeroModThreeAndPushedOnOne) {
   EXPECT_TRUE(Quillmere::currentWorld->hasChunk(41, 0, 0));
   EXPECT_FALSE(Quillmere::currentWorld->hasChunk(-12, 0, 0));
   EXPECT_EQ(gameTestReadyChunk(*worker, -12, 0, 0), another);
-  theGame->saving = false;
+  theGame->saves().setSaving(false);
   for (int i = 0; i < 45; ++i) theGame->update(1.0f);
   EXPECT_FALSE(Quillmere::currentWorld->hasChunk(41, 0, 0));
   EXPECT_TRUE(Quillmere::currentWorld->hasChunk(-12, 0, 0));
@@ -196,23 +196,23 @@ TEST_F(GameFixture, PhysicsWaitsForItsDelayCountingOnlyEligibleFrames) {
   enterWorld();
   theGame->physicsDelay = 60;
   for (int i = 0; i < 60; ++i) theGame->update(1.0f);
-  EXPECT_EQ(theGame->physicsSteps, 0);
+  EXPECT_EQ(theGame->physicsStepCount(), 0);
   // Paused frames do not count down.
   theGame->paused = true;
   for (int i = 0; i < 5; ++i) theGame->update(1.0f);
-  EXPECT_EQ(theGame->physicsSteps, 0);
+  EXPECT_EQ(theGame->physicsStepCount(), 0);
   theGame->paused = false;
   theGame->update(1.0f);
-  EXPECT_EQ(theGame->physicsSteps, 1);
+  EXPECT_EQ(theGame->physicsStepCount(), 1);
   theGame->update(1.0f);
-  EXPECT_EQ(theGame->physicsSteps, 2);
+  EXPECT_EQ(theGame->physicsStepCount(), 2);
 }
 
 TEST_F(GameFixture, PhysicsWaitsWhileThePlayersChunkIsMissing) {
   Quillmere::Character* player = enterWorld();
   player->position = Vertex<3, float>(100.0f, 100.0f, 16.0f);
   for (int i = 0; i < 5; ++i) theGame->update(1.0f);
-  EXPECT_EQ(theGame->physicsSteps, 0);
+  EXPECT_EQ(theGame->physicsStepCount(), 0);
   EXPECT_EQ(theGame->physicsDelay, 0);
 }
 
@@ -236,7 +236,7 @@ TEST_F(GameFixture, PlayerWaitsAboveGroundStillWithTheWorkerThenLandsAndWalks) {
   // Half a block above the chunk's floor, which is the top of the ground to come.
   player->position = Vertex<3, float>(8.5f, 8.5f, 32.0f + 0.9f + 0.5f);
   theGame->playerIndex = Quillmere::currentWorld->addCharacter(player);
-  theGame->mainMenu->hide(false);
+  theGame->screens().mainMenu()->hide(false);
 
   for (int i = 0; i < 60; ++i) theGame->update(1.0f);
   EXPECT_GT(player->position[2], 32.0f + 0.9f) << "nothing to stand on may be fallen into";
@@ -277,7 +277,7 @@ TEST_F(GameFixture, ReselectingTheToolInHandDoesNotTellThePlayer) {
   ASSERT_EQ(mode(), int(Quillmere::NoControlMode));
   theGame->selectSecondGridSlot(3);
   EXPECT_EQ(mode(), int(Quillmere::NoControlMode)) << "the same tool again is not news";
-  EXPECT_EQ(theGame->secondGridSelection, 3);
+  EXPECT_EQ(theGame->secondGridSelection(), 3);
   theGame->selectSecondGridSlot(4);
   EXPECT_EQ(mode(), int(Quillmere::GrappleMode));
 }

@@ -75,7 +75,7 @@ class IdleGameFrame : public GLTest {
     app->reshape(64, 64);
     app->initialize();
     ASSERT_NE(theGame, nullptr);
-    ASSERT_NE(theGame->graphicsBridge, nullptr);
+    ASSERT_NE(theGame->renderer(), nullptr);
     theGame->chunkDrawRadius = idleRadius;
 
     // Flat stone in every chunk the renderer and the physics can reach, lit by the sky.
@@ -98,7 +98,7 @@ class IdleGameFrame : public GLTest {
     auto* player = new Character();
     player->position = Vertex<3, float>(8.5f, 8.5f, float(idleGroundTop) + 2.0f);
     theGame->playerIndex = currentWorld->addCharacter(player);
-    theGame->mainMenu->hide(false);
+    theGame->screens().mainMenu()->hide(false);
   }
 
   void TearDown() override {
@@ -130,8 +130,8 @@ TEST_F(IdleGameFrame, StandingStillAllocatesNothing) {
   for (int i = 0; i < 400; ++i) frame();
   Character* player = currentWorld->getCharacter(size_t(theGame->playerIndex));
   ASSERT_NEAR(player->position[2], float(idleGroundTop) + 1.9f, 0.1f) << "the player stands";
-  ASSERT_FALSE(theGame->graphicsBridge->drawQueue.empty());
-  ASSERT_GT(theGame->physicsSteps, 300);
+  ASSERT_FALSE(theGame->renderer()->drawQueue.empty());
+  ASSERT_GT(theGame->physicsStepCount(), 300);
   ASSERT_NE(compositor->guiShader, nullptr) << "the GUI is drawn with its shader";
 
   countingHere = true;

@@ -63,7 +63,7 @@ struct Hand : GameOverScratch {
     // Entering the physics world gives the blocks around the player their bodies.
     theGame->playerIndex = Quillmere::currentWorld->addCharacter(player);
     theGame->physicsDelay = 1 << 30;  // the player stays where the test put it
-    theGame->mainMenu->hide(false);
+    theGame->screens().mainMenu()->hide(false);
     theGame->show(false);
     ASSERT_FALSE(theGame->isAnyWindowOpen());
   }
@@ -100,7 +100,7 @@ struct Hand : GameOverScratch {
     stack.count = 1;
   }
   const ItemStack& selected() {
-    return player->inventory.getItemStack({InventoryIdentifier::FirstRow, theGame->firstGridSelection});
+    return player->inventory.getItemStack({InventoryIdentifier::FirstRow, theGame->firstGridSelection()});
   }
   // How many of the item the player owns, wherever addItem put them.
   int64_t owned(int32_t kind, int64_t id) {
@@ -132,14 +132,14 @@ struct Hand : GameOverScratch {
 TEST_F(Hand, HoldingTheButtonDigsTheBlockInFortyFramesAndGivesIt) {
   EXPECT_EQ(owned(0, 1), 0);
   mouse(theGame, MousePress);
-  EXPECT_TRUE(theGame->digging);
+  EXPECT_TRUE(theGame->interaction().digging());
   frames(30);
   EXPECT_EQ(blockAt(front), 1) << "not yet";
   frames(15);
   EXPECT_EQ(blockAt(front), 0);
   EXPECT_EQ(owned(0, 1), 1);
   mouse(theGame, MouseRelease);
-  EXPECT_FALSE(theGame->digging);
+  EXPECT_FALSE(theGame->interaction().digging());
 }
 
 TEST_F(Hand, ReleasingTheButtonStopsTheDig) {
@@ -252,16 +252,16 @@ TEST_F(Hand, TheWireToolConnectsAnOutputToAnInputAndTakesItAway) {
 
   aimAt(lever);
   click(theGame);  // the lever, behind
-  EXPECT_EQ(theGame->wireTarget, 0);
+  EXPECT_EQ(theGame->wireTool().target(), 0);
   turnAround();
   aimAt(door);
   click(theGame);  // the door
-  EXPECT_EQ(theGame->wireTarget, door->id);
+  EXPECT_EQ(theGame->wireTool().target(), door->id);
   turnAround();
   aimAt(lever);
   click(theGame);  // the lever again
   EXPECT_EQ(door->getInputSource(0), lever);
-  EXPECT_EQ(theGame->wireTarget, 0);
+  EXPECT_EQ(theGame->wireTool().target(), 0);
   EXPECT_TRUE(Quillmere::currentWorld->getMechanism(door->id) != nullptr);
 
   turnAround();
@@ -269,13 +269,13 @@ TEST_F(Hand, TheWireToolConnectsAnOutputToAnInputAndTakesItAway) {
   click(theGame);
   click(theGame);
   EXPECT_EQ(door->getInputSource(0), nullptr);
-  EXPECT_EQ(theGame->wireTarget, 0);
+  EXPECT_EQ(theGame->wireTool().target(), 0);
 
   // Escape drops a chosen door without pausing.
   click(theGame);
-  EXPECT_EQ(theGame->wireTarget, door->id);
+  EXPECT_EQ(theGame->wireTool().target(), door->id);
   typeKey(theGame, EscapeKey);
-  EXPECT_EQ(theGame->wireTarget, 0);
+  EXPECT_EQ(theGame->wireTool().target(), 0);
   EXPECT_FALSE(theGame->paused);
 }
 
@@ -297,10 +297,10 @@ TEST_F(Hand, EditsAndThePlayersPlaceSurviveSavingAndLoadingTheSlot) {
 
   typeKey(theGame, EscapeKey);
   ASSERT_TRUE(theGame->paused);
-  click(theGame->pauseWindow->returnToLoadScreenButton);
+  click(theGame->screens().pauseWindow()->returnToLoadScreenButton);
   ASSERT_EQ(Quillmere::currentWorld, nullptr);
 
-  click(theGame->slotWidgets[0]);
+  click(theGame->screens().slotWidget(0));
   ASSERT_NE(Quillmere::currentWorld, nullptr) << "the slot loads";
   player = theGame->getPlayer();
   ASSERT_NE(player, nullptr);
@@ -316,7 +316,7 @@ TEST_F(Hand, EditsAndThePlayersPlaceSurviveSavingAndLoadingTheSlot) {
 // the buffering disc; the first time, the controls come up and the settings remember it.
 TEST_F(Hand, ANewWorldIsReadyWhenTheDiscAroundThePlayerIsIn) {
   theGame->first = true;
-  theGame->bufferingWindow->show(false);
+  theGame->screens().bufferingWindow()->show(false);
   theGame->worker = new Quillmere::OperariusTalpinis(Quillmere::currentWorld->seed);
   for (int64_t X = -10; X <= 10; ++X)
     for (int64_t Y = -10; Y <= 10; ++Y) {
@@ -326,14 +326,14 @@ TEST_F(Hand, ANewWorldIsReadyWhenTheDiscAroundThePlayerIsIn) {
           Quillmere::currentWorld->addChunk(new Quillmere::Chunk(X, Y, Z));
     }
   frames(3);
-  EXPECT_TRUE(theGame->bufferingWindow->showing) << "one chunk is missing";
-  EXPECT_FALSE(theGame->instructionsScreen->showing);
+  EXPECT_TRUE(theGame->screens().bufferingWindow()->showing) << "one chunk is missing";
+  EXPECT_FALSE(theGame->screens().instructionsScreen()->showing);
 
   Quillmere::currentWorld->addChunk(new Quillmere::Chunk(3, 0, 1));
   Capture log(standardPrinter);
   frames(1);
-  EXPECT_FALSE(theGame->bufferingWindow->showing);
-  EXPECT_TRUE(theGame->instructionsScreen->showing);
+  EXPECT_FALSE(theGame->screens().bufferingWindow()->showing);
+  EXPECT_TRUE(theGame->screens().instructionsScreen()->showing);
   EXPECT_FALSE(theGame->first);
   EXPECT_NE(settingsFile().find("First false\n"), std::string::npos) << settingsFile();
   EXPECT_TRUE(log.contains("Ticks taken to create new world: ")) << log.text();
@@ -369,7 +369,7 @@ struct FarHand : GameOverScratch {
     Quillmere::machinaPhysici->shiftReferencePoint(Vertex<3, float>(0.3f, 0.3f, 0.0f));
     theGame->update(1.0f);
     theGame->physicsDelay = 1 << 30;
-    theGame->mainMenu->hide(false);
+    theGame->screens().mainMenu()->hide(false);
     theGame->show(false);
   }
   void TearDown() override {

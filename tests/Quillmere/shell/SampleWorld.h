@@ -33,6 +33,27 @@ inline void prepareServices() {
   if (Quillmere::machinaPhysici == nullptr) new Quillmere::MachinaPhysici();
 }
 
+// Worlds built and freed beside a game: the game owns the process's physics world, which a
+// world freed with WorldSaveFile::freeWorld would take with it. While this lives a physics world
+// of its own stands in; it goes, and the game's comes back, when this does.
+class PhysicsAside {
+ public:
+  PhysicsAside() : kept(Quillmere::machinaPhysici) {
+    Quillmere::machinaPhysici = nullptr;
+    prepareServices();
+  }
+  ~PhysicsAside() {
+    Quillmere::MachinaPhysici* own = Quillmere::machinaPhysici;
+    Quillmere::machinaPhysici = kept;
+    delete own;
+  }
+  PhysicsAside(const PhysicsAside&) = delete;
+  PhysicsAside& operator=(const PhysicsAside&) = delete;
+
+ private:
+  Quillmere::MachinaPhysici* kept;
+};
+
 inline Quillmere::Chunk* patternedChunk(int64_t cx, int64_t cy, int64_t cz, uint8_t salt) {
   auto* c = new Quillmere::Chunk(cx, cy, cz);
   uint8_t* blocks = c->ensureBlocks();

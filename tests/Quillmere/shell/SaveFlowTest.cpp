@@ -81,11 +81,20 @@ struct SaveFlow : ::testing::Test {
   }
   // Frames until the running save has been taken in.
   void runUntilSaved() {
-    for (int i = 0; i < 3000 && theGame->saveThread != nullptr; ++i) {
+    for (int i = 0; i < 3000 && theGame->saves().running(); ++i) {
       theGame->update(1.0f);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_EQ(theGame->saveThread, nullptr) << "the save never finished";
+    ASSERT_FALSE(theGame->saves().running()) << "the save never finished";
+  }
+  // The sample world's save file, built and freed beside the game's own physics world.
+  std::vector<unsigned char> sampleSave(int64_t originX = 0) {
+    SampleWorld::PhysicsAside aside;
+    OperariusTalpinis* worker = SampleWorld::build();
+    std::vector<unsigned char> bytes = SampleWorld::saveBytes(worker, originX);
+    delete worker;
+    WorldSaveFile::freeWorld();
+    return bytes;
   }
   // The slot's file read the way a load reads it; nothing of it is kept.
   bool slotLoadsWhole(const std::string& name) {
@@ -116,12 +125,12 @@ TEST_F(SaveFlow, EscapeResumeEscapeInOneBatchRunsOneSaveAfterTheOther) {
   press(65307);  // pause and save
   press(65307);  // resume: waits for the save
   EXPECT_FALSE(theGame->paused);
-  EXPECT_EQ(theGame->saveThread, nullptr);
+  EXPECT_FALSE(theGame->saves().running());
   press(65307);  // pause and save again
   EXPECT_TRUE(theGame->paused);
   runUntilSaved();
-  EXPECT_TRUE(theGame->lastSaveSucceeded);
-  EXPECT_FALSE(theGame->pauseWindow->savingText->showing);
+  EXPECT_TRUE(theGame->saves().lastSucceeded());
+  EXPECT_FALSE(theGame->screens().pauseWindow()->savingText->showing);
   EXPECT_TRUE(slotLoadsWhole(worldFileName(slot)));
   EXPECT_TRUE(slotLoadsWhole(backupFileName(slot))) << "the second save kept the first as the backup";
   EXPECT_FALSE(fs::exists(folder + tempFileName(slot)));
@@ -129,39 +138,49 @@ TEST_F(SaveFlow, EscapeResumeEscapeInOneBatchRunsOneSaveAfterTheOther) {
 
 TEST_F(SaveFlow, LeavingWhileSavingWaitsAndForgetsThePlayer) {
   theGame->loadWorld(slot);
-  ASSERT_NE(theGame->inventoryWidget->inventory, nullptr);
+  ASSERT_NE(theGame->screens().inventoryWidget()->inventory, nullptr);
   press(65307);
   theGame->returnToLoadScreen();
   EXPECT_EQ(currentWorld, nullptr);
   EXPECT_EQ(theGame->worker, nullptr);
-  EXPECT_EQ(theGame->saveThread, nullptr);
+  EXPECT_FALSE(theGame->saves().running());
   EXPECT_TRUE(slotLoadsWhole(worldFileName(slot)));
-  EXPECT_EQ(theGame->inventoryWidget->inventory, nullptr) << "no pointer into the freed player stays";
-  for (ItemDisplayWidget* display : theGame->inventoryWidget->firstGridDisplays)
+  EXPECT_EQ(theGame->screens().inventoryWidget()->inventory, nullptr) << "no pointer into the freed player stays";
+  for (ItemDisplayWidget* display : theGame->screens().inventoryWidget()->firstGridDisplays)
     if (display != nullptr) EXPECT_EQ(display->inventory, nullptr);
-  EXPECT_TRUE(theGame->mainMenu->showing);
+  EXPECT_TRUE(theGame->screens().mainMenu()->showing);
 }
 
 TEST_F(SaveFlow, QuittingFromAWorldSavesItFirst) {
   theGame->loadWorld(slot);
   ASSERT_NE(currentWorld, nullptr);
-  // What the quit keys and the window's close button do.
+  // What the quit keys and the window's close button do: the request saves, the shutdown ends.
+  EXPECT_TRUE(app->mayQuit());
   app->shutdown();
   EXPECT_EQ(theGame, nullptr);
   EXPECT_TRUE(slotLoadsWhole(worldFileName(slot)));
+}
+
+// The game owns the process's physics world: it goes with the game, from the load screen too.
+TEST_F(SaveFlow, TheGameTakesItsPhysicsWorldWithItWhenItGoes) {
+  ASSERT_NE(machinaPhysici, nullptr);
+  EXPECT_TRUE(app->mayQuit());
+  app->shutdown();
+  EXPECT_EQ(theGame, nullptr);
+  EXPECT_EQ(machinaPhysici, nullptr);
 }
 
 TEST_F(SaveFlow, AFailedSaveIsShownAndTheSlotKeepsItsPicture) {
   theGame->loadWorld(slot);
   // A folder where the temporary file should go: it cannot be created.
   fs::create_directories(folder + tempFileName(slot));
-  Texture* picture = theGame->slotWidgets[slot]->getTexture();
+  Texture* picture = theGame->screens().slotWidget(slot)->getTexture();
   press(65307);
   runUntilSaved();
-  EXPECT_FALSE(theGame->lastSaveSucceeded);
-  EXPECT_TRUE(theGame->pauseWindow->saveFailedText->showing);
-  EXPECT_FALSE(theGame->pauseWindow->savingText->showing);
-  EXPECT_EQ(theGame->slotWidgets[slot]->getTexture(), picture);
+  EXPECT_FALSE(theGame->saves().lastSucceeded());
+  EXPECT_TRUE(theGame->screens().pauseWindow()->saveFailedText->showing);
+  EXPECT_FALSE(theGame->screens().pauseWindow()->savingText->showing);
+  EXPECT_EQ(theGame->screens().slotWidget(slot)->getTexture(), picture);
   EXPECT_FALSE(fs::exists(folder + worldFileName(slot)));
   EXPECT_FALSE(fs::exists(folder + thumbnailFileName(slot)));
   // Play resumes; the next pause tries again and clears the note when it succeeds.
@@ -169,8 +188,8 @@ TEST_F(SaveFlow, AFailedSaveIsShownAndTheSlotKeepsItsPicture) {
   fs::remove_all(folder + tempFileName(slot));
   press(65307);
   runUntilSaved();
-  EXPECT_TRUE(theGame->lastSaveSucceeded);
-  EXPECT_FALSE(theGame->pauseWindow->saveFailedText->showing);
+  EXPECT_TRUE(theGame->saves().lastSucceeded());
+  EXPECT_FALSE(theGame->screens().pauseWindow()->saveFailedText->showing);
   EXPECT_TRUE(slotLoadsWhole(worldFileName(slot)));
 }
 
@@ -184,10 +203,10 @@ TEST_F(SaveFlow, ACloseRequestWhoseSaveFailsKeepsTheProgramAndTheNextQuitsWithou
   EXPECT_FALSE(app->mayQuit());
   ASSERT_NE(theGame, nullptr);
   EXPECT_TRUE(theGame->paused);
-  EXPECT_TRUE(theGame->pauseWindow->showing);
-  EXPECT_TRUE(theGame->pauseWindow->saveFailedText->showing);
-  ASSERT_NE(theGame->noticeWindow, nullptr);
-  auto* notice = static_cast<NoticeWindow*>(theGame->noticeWindow);
+  EXPECT_TRUE(theGame->screens().pauseWindow()->showing);
+  EXPECT_TRUE(theGame->screens().pauseWindow()->saveFailedText->showing);
+  ASSERT_NE(theGame->screens().noticeWindow(), nullptr);
+  auto* notice = static_cast<NoticeWindow*>(theGame->screens().noticeWindow());
   EXPECT_EQ(notice->message->getText().rfind("Saving failed: ", 0), 0u) << notice->message->getText();
   EXPECT_FALSE(fs::exists(folder + worldFileName(slot)));
 
@@ -206,8 +225,8 @@ TEST_F(SaveFlow, PlayResumedAfterARefusedQuitIsSavedAtTheNextRequest) {
   EXPECT_FALSE(app->mayQuit());
   ASSERT_NE(theGame->worker, nullptr);
   EXPECT_TRUE(theGame->worker->thread.joinable()) << "the world streams again after the refused quit";
-  theGame->noticeWindow->windowClose();
-  for (int i = 0; i < 120 && theGame->noticeWindow != nullptr; ++i) app->tick(1.0f);
+  theGame->screens().noticeWindow()->windowClose();
+  for (int i = 0; i < 120 && theGame->screens().noticeWindow() != nullptr; ++i) app->tick(1.0f);
   theGame->resumeGame();
   EXPECT_FALSE(theGame->paused);
   fs::remove_all(folder + tempFileName(slot));
@@ -227,11 +246,7 @@ TEST_F(SaveFlow, ADamagedSlotFileIsRefusedWithANoticeAndLeftAsItIs) {
   } cases[] = {{"cut in half", 0, true}, {"origin moved 2^36 blocks", int64_t(1) << 36, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SampleWorld::prepareServices();
-    OperariusTalpinis* worker = SampleWorld::build();
-    std::vector<unsigned char> bytes = SampleWorld::saveBytes(worker, c.originX);
-    delete worker;
-    WorldSaveFile::freeWorld();
+    std::vector<unsigned char> bytes = sampleSave(c.originX);
     if (c.cut) bytes.resize(bytes.size() / 2);
     {
       std::ofstream out(folder + worldFileName(slot), std::ios::binary);
@@ -241,34 +256,26 @@ TEST_F(SaveFlow, ADamagedSlotFileIsRefusedWithANoticeAndLeftAsItIs) {
     EXPECT_EQ(currentWorld, nullptr);
     EXPECT_EQ(homeBeacon, nullptr) << "a beacon read before the damage is gone again";
     EXPECT_TRUE(companionCubeAvailable);
-    EXPECT_NE(theGame->noticeWindow, nullptr);
+    EXPECT_NE(theGame->screens().noticeWindow(), nullptr);
     EXPECT_EQ(contents(worldFileName(slot)), std::string(bytes.begin(), bytes.end()));
   }
 
   // A world started while the notice is still up on the load screen is played with the mouse:
   // the notice went away with the load screen.
-  SampleWorld::prepareServices();
-  OperariusTalpinis* worker = SampleWorld::build();
-  const std::vector<unsigned char> whole = SampleWorld::saveBytes(worker);
-  delete worker;
-  WorldSaveFile::freeWorld();
+  const std::vector<unsigned char> whole = sampleSave();
   {
     std::ofstream out(folder + worldFileName(slot), std::ios::binary);
     out.write(reinterpret_cast<const char*>(whole.data()), std::streamsize(whole.size()));
   }
   theGame->loadWorld(slot);
   ASSERT_NE(currentWorld, nullptr);
-  ASSERT_NE(theGame->noticeWindow, nullptr);
-  EXPECT_FALSE(theGame->mainMenu->isVisible());
+  ASSERT_NE(theGame->screens().noticeWindow(), nullptr);
+  EXPECT_FALSE(theGame->screens().mainMenu()->isVisible());
   EXPECT_FALSE(theGame->isAnyWindowOpen());
 }
 
 TEST_F(SaveFlow, AWorldWithDamagedPartsIsToldAndItsSavesKeepTheBackup) {
-  SampleWorld::prepareServices();
-  OperariusTalpinis* worker = SampleWorld::build();
-  std::vector<unsigned char> bytes = SampleWorld::saveBytes(worker);
-  delete worker;
-  WorldSaveFile::freeWorld();
+  std::vector<unsigned char> bytes = sampleSave();
   bytes[48 + 8 + 4 + 8 + 8 + 20] ^= 0x10;
   {
     std::ofstream out(folder + worldFileName(slot), std::ios::binary);
@@ -278,16 +285,16 @@ TEST_F(SaveFlow, AWorldWithDamagedPartsIsToldAndItsSavesKeepTheBackup) {
   }
   theGame->loadWorld(slot);
   ASSERT_NE(currentWorld, nullptr);
-  EXPECT_TRUE(theGame->damagedWorld);
-  EXPECT_NE(theGame->noticeWindow, nullptr);
+  EXPECT_TRUE(theGame->saves().damagedWorld());
+  EXPECT_NE(theGame->screens().noticeWindow(), nullptr);
   EXPECT_TRUE(theGame->isAnyWindowOpen());
-  theGame->noticeWindow->windowClose();
+  theGame->screens().noticeWindow()->windowClose();
   // The window closes with its animation.
-  for (int i = 0; i < 120 && theGame->noticeWindow != nullptr; ++i) app->tick(1.0f);
-  EXPECT_EQ(theGame->noticeWindow, nullptr);
+  for (int i = 0; i < 120 && theGame->screens().noticeWindow() != nullptr; ++i) app->tick(1.0f);
+  EXPECT_EQ(theGame->screens().noticeWindow(), nullptr);
   press(65307);
   runUntilSaved();
-  EXPECT_TRUE(theGame->lastSaveSucceeded);
+  EXPECT_TRUE(theGame->saves().lastSucceeded());
   EXPECT_EQ(contents(backupFileName(slot)), "the save before");
   EXPECT_TRUE(slotLoadsWhole(worldFileName(slot))) << "the save holds what loaded, damage left behind";
 }
@@ -300,16 +307,18 @@ TEST_F(SaveFlow, AWorldWithDamagedPartsIsToldAndItsSavesKeepTheBackup) {
 // widget; the physics step that would move the origin waits for the chunks around the player,
 // which at a large draw distance come late.
 TEST_F(SaveFlow, APlayerSavedFarFromTheFrameOriginIsLoadedWithTheOriginAtHim) {
-  SampleWorld::prepareServices();
-  OperariusTalpinis* worker = SampleWorld::build();
   const Vertex<3, float> far(5120136.5f, 5120136.5f, 5120528.0f);
-  currentWorld->getCharacter(0)->position = far;
   std::vector<unsigned char> bytes(size_t(8) << 20);
-  Orvel::mstream out(bytes.data(), bytes.size(), Orvel::ReadWrite);
-  WorldSaveFile::write(out, Vertex<3, int64_t>(), Vertex<3, double>(), currentWorld, worker);
-  bytes.resize(out.bytesWritten());
-  delete worker;
-  WorldSaveFile::freeWorld();
+  {
+    SampleWorld::PhysicsAside aside;
+    OperariusTalpinis* worker = SampleWorld::build();
+    currentWorld->getCharacter(0)->position = far;
+    Orvel::mstream out(bytes.data(), bytes.size(), Orvel::ReadWrite);
+    WorldSaveFile::write(out, Vertex<3, int64_t>(), Vertex<3, double>(), currentWorld, worker);
+    bytes.resize(out.bytesWritten());
+    delete worker;
+    WorldSaveFile::freeWorld();
+  }
   {
     std::ofstream file(folder + worldFileName(slot), std::ios::binary);
     file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));

@@ -44,10 +44,10 @@ struct Screens : GameOverScratch {
     // Not started: the save writes its record, no chunk is made.
     theGame->worker = new Quillmere::OperariusTalpinis(Quillmere::currentWorld->seed);
     theGame->worker->world = Quillmere::currentWorld;
-    theGame->mainMenu->hide(false);
+    theGame->screens().mainMenu()->hide(false);
     theGame->show(false);
   }
-  Button* option(int i) { return theGame->optionsScreen->optionButtons[i]; }
+  Button* option(int i) { return theGame->screens().optionsScreen()->optionButtons[i]; }
   std::string settingsLine(int number) {
     std::istringstream in(settingsFile());
     std::string line;
@@ -69,7 +69,7 @@ bool overlap(const WidgetBounds& a, const WidgetBounds& b) {
 
 TEST_F(Screens, PauseButtonsNeverCoverOneAnotherAtAnyWindowSize) {
   startGame();
-  Quillmere::PauseWindow* pause = theGame->pauseWindow;
+  Quillmere::PauseWindow* pause = theGame->screens().pauseWindow();
   const std::pair<double, double> sizes[] = {{64.0, 48.0}, {40.0, 30.0}, {32.0, 24.0}, {90.0, 40.0}};
   for (const auto& size : sizes) {
     SCOPED_TRACE(std::to_string(size.first) + " x " + std::to_string(size.second));
@@ -162,7 +162,7 @@ TEST_F(MeasuredScreens, NoticeAndSaveFailureStayInsideTheirWindows) {
 TEST_F(Screens, EscapePausesAndTheWindowsLeadBackToTheGame) {
   startGame();
   enterWorld();
-  Quillmere::PauseWindow* pause = theGame->pauseWindow;
+  Quillmere::PauseWindow* pause = theGame->screens().pauseWindow();
   typeKey(theGame, EscapeKey);
   ASSERT_TRUE(theGame->paused);
   EXPECT_TRUE(pause->showing);
@@ -171,11 +171,11 @@ TEST_F(Screens, EscapePausesAndTheWindowsLeadBackToTheGame) {
 
   // Options, and Escape back to the pause window: still paused.
   click(pause->optionsButton);
-  EXPECT_TRUE(theGame->optionsScreen->showing);
+  EXPECT_TRUE(theGame->screens().optionsScreen()->showing);
   EXPECT_FALSE(pause->showing);
   typeKey(theGame, EscapeKey);
   EXPECT_TRUE(pause->showing);
-  EXPECT_FALSE(theGame->optionsScreen->showing);
+  EXPECT_FALSE(theGame->screens().optionsScreen()->showing);
   EXPECT_TRUE(theGame->paused);
 
   // The help, its pages, and Escape back out of them.
@@ -245,10 +245,10 @@ TEST_F(Screens, ReturningToTheLoadScreenLeavesTheWorldAndReadsTheSettingsAgain) 
   typeKey(theGame, EscapeKey);
   ASSERT_TRUE(theGame->paused);
   resources.write(resources.saves() / "settings.dat", "ViewAngle 70\nChunkDrawRadius 9\n");
-  click(theGame->pauseWindow->returnToLoadScreenButton);
+  click(theGame->screens().pauseWindow()->returnToLoadScreenButton);
   EXPECT_EQ(Quillmere::currentWorld, nullptr);
-  EXPECT_TRUE(theGame->mainMenu->showing);
-  EXPECT_FALSE(theGame->pauseWindow->showing);
+  EXPECT_TRUE(theGame->screens().mainMenu()->showing);
+  EXPECT_FALSE(theGame->screens().pauseWindow()->showing);
   EXPECT_FALSE(theGame->paused);
   EXPECT_TRUE(fs::exists(resources.saves() / "world0.dat")) << "the save was waited for";
   EXPECT_FLOAT_EQ(theGame->fieldOfView, 70.0f);
@@ -261,9 +261,9 @@ TEST_F(Screens, ReturningToTheLoadScreenLeavesTheWorldAndReadsTheSettingsAgain) 
 // not millions of blocks from it.
 TEST_F(Screens, ANewWorldStartsWithThePhysicsFrameAtThePlayer) {
   startGame();
-  click(theGame->slotWidgets[2]);
+  click(theGame->screens().slotWidget(2));
   ASSERT_NE(Quillmere::currentWorld, nullptr);
-  ASSERT_TRUE(theGame->bufferingWindow->showing);
+  ASSERT_TRUE(theGame->screens().bufferingWindow()->showing);
   Quillmere::Character* player = theGame->getPlayer();
   ASSERT_NE(player, nullptr);
   for (int i = 0; i < 3; ++i) EXPECT_LT(std::fabs(player->position[i]), 1.0f) << i;
@@ -343,7 +343,7 @@ TEST_F(Screens, EveryOptionRowShowsItsSettingAndAPressChangesIt) {
 
 TEST_F(Screens, TheDrawDistanceWarningComesOnTheWayFromFifteenToSixteenOnly) {
   startGame();
-  Quillmere::OptionsScreen* options = theGame->optionsScreen;
+  Quillmere::OptionsScreen* options = theGame->screens().optionsScreen();
   for (int i = 0; i < 9; ++i) click(option(3));
   EXPECT_EQ(theGame->chunkDrawRadius, 15);
   EXPECT_EQ(findButton(options, "Ok"), nullptr);
@@ -440,10 +440,10 @@ struct Slots : Screens {
     OrvelImage picture(8, 6);
     ASSERT_TRUE(picture.save((resources.saves() / ("world" + std::to_string(n) + ".png")).c_str()));
   }
-  Button* deleteButton(int n) { return findButton(theGame->slotWidgets[n], "Delete World"); }
+  Button* deleteButton(int n) { return findButton(theGame->screens().slotWidget(n), "Delete World"); }
   // A button of the question the menu asked last.
   Button* answer(const char* text) {
-    auto* dialog = static_cast<Widget*>(theGame->mainMenu->children.back());
+    auto* dialog = static_cast<Widget*>(theGame->screens().mainMenu()->children.back());
     return findButton(dialog, text);
   }
 };
@@ -452,8 +452,8 @@ TEST_F(Slots, DeletingASlotAsksFirstAndThenRemovesItsFilesAndPicture) {
   makeSlot(3);
   makeSlot(4);
   startGame();
-  Widget* slot = theGame->slotWidgets[3];
-  ASSERT_NE(slot->getTexture(), theGame->borderTexture) << "the thumbnail is shown";
+  Widget* slot = theGame->screens().slotWidget(3);
+  ASSERT_NE(slot->getTexture(), theGame->screens().borderTexture()) << "the thumbnail is shown";
   EXPECT_FLOAT_EQ(slot->getPersonalColor()[0], 1.0f);
 
   // "No" keeps everything.
@@ -472,16 +472,16 @@ TEST_F(Slots, DeletingASlotAsksFirstAndThenRemovesItsFilesAndPicture) {
   EXPECT_FALSE(fs::exists(resources.saves() / "world3.dat"));
   EXPECT_FALSE(fs::exists(resources.saves() / "world3.png"));
   EXPECT_TRUE(fs::exists(resources.saves() / "world4.dat"));
-  EXPECT_EQ(slot->getTexture(), theGame->borderTexture);
+  EXPECT_EQ(slot->getTexture(), theGame->screens().borderTexture());
   EXPECT_FLOAT_EQ(slot->getPersonalColor()[0], 0.5f);
 }
 
 TEST_F(Slots, AnEmptySlotHasNothingToDelete) {
   startGame();
-  const size_t before = theGame->mainMenu->children.size();
+  const size_t before = theGame->screens().mainMenu()->children.size();
   click(deleteButton(2));
-  EXPECT_EQ(theGame->mainMenu->children.size(), before) << "no question is asked";
-  EXPECT_EQ(findButton(theGame->mainMenu, "Yes"), nullptr);
+  EXPECT_EQ(theGame->screens().mainMenu()->children.size(), before) << "no question is asked";
+  EXPECT_EQ(findButton(theGame->screens().mainMenu(), "Yes"), nullptr);
 }
 
 }  // namespace
