@@ -9,6 +9,7 @@
 #include "mechanisms/HomeBeacon.h"
 #include "mechanisms/Mechanism.h"
 #include "mechanisms/MechanismFactory.h"
+#include "mechanisms/MechanismTypes.h"
 #include "physics/Character.h"
 #include "physics/Construction.h"
 #include "physics/Inventory.h"
@@ -20,6 +21,7 @@
 #include "shell/OptionsScreen.h"
 #include "shell/PauseWindow.h"
 #include "widgets/TextDisplay.h"
+#include "world/BlockTypes.h"
 #include "world/World.h"
 
 namespace Quillmere {
@@ -251,12 +253,11 @@ void ArsTalpinis::giveAllItems() {
   Character* player = getPlayer();
   if (player == nullptr) return;
   Inventory& inventory = player->inventory;
-  for (int64_t id = 1; id <= 10; ++id)
-    if (!inventory.addItem(10, 0, id, 0)) standardPrinter.newLine() << "didnt add";
-  for (int64_t type = 0; type < 16; ++type) {
-    if (type == 4 || type == 9) continue;
-    if (!inventory.addItem(10, 2, type, 0)) standardPrinter.newLine() << "didnt add";
-  }
+  for (int64_t id = BlockId::Air + 1; id < coveringTypeCount; ++id)
+    if ((isBlockId(id) || isCoveringId(id)) && !inventory.addItem(10, 0, id, 0))
+      standardPrinter.newLine() << "didnt add";
+  for (const MechanismDescriptor& type : mechanismTypes())
+    if (type.isGiven() && !inventory.addItem(10, 2, type.code, 0)) standardPrinter.newLine() << "didnt add";
   for (int64_t tool = 0; tool < 4; ++tool)
     if (!inventory.addItem(10, 1, tool, 0)) standardPrinter.newLine() << "Didn't add";
 }

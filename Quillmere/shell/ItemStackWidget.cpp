@@ -53,14 +53,13 @@ void drawFlatIcon(float kx, float ky, const float (*uv)[2]) {
 std::string itemTooltipText(int32_t category, int64_t itemId) {
   std::string text = "I don't suppose you know why there isn't a tooltip here, do you?";
   if (category == 0) {
-    if (itemId >= 0 && itemId < blockTypeCount) text = blockTypes[itemId].name;
-    if (itemId == 9 || itemId == 10) text = coveringTypes[itemId].name;
+    if (isBlockId(itemId)) text = blockTypes[itemId].name;
+    if (isCoveringId(itemId)) text = coveringTypes[itemId].name;
   } else if (category == 1) {
     const char* tools[4] = {"Wire", "Pick", "Grappling Hook", "Gravity Gun"};
     if (itemId >= 0 && itemId < 4) text = tools[itemId];
   } else if (category == 2) {
-    if (itemId >= 0 && itemId < 16 && mechanismPrototypes[itemId] != nullptr)
-      text = mechanismPrototypes[itemId]->getTooltip();
+    if (Mechanism* prototype = mechanismPrototype(itemId)) text = prototype->getTooltip();
   }
   return text;
 }
@@ -108,9 +107,9 @@ void ItemStackWidget::drawIcon() {
   const float W = getWidth();
   if (stack.category == 0) {
     const float k = W * 0.6333333333333333f;
-    if (stack.itemId >= 0 && stack.itemId < blockTypeCount) {
+    if (isBlockId(stack.itemId)) {
       drawFlatIcon(k, k, blockTypes[stack.itemId].faceCorners[0]);
-    } else if (stack.itemId == 9 || stack.itemId == 10) {
+    } else if (isCoveringId(stack.itemId)) {
       const CoveringType& covering = coveringTypes[stack.itemId];
       drawFlatIcon(k * covering.width, k * covering.height, covering.corners);
     }
@@ -126,11 +125,11 @@ void ItemStackWidget::drawIcon() {
     }
     glEnd();
     glScalef(1.0f / k, 1.0f / k, 1.0f / k);
-  } else if (stack.category == 2 && stack.itemId >= 0 && stack.itemId < 16) {
+  } else if (stack.category == 2) {
     iconModels.build(false);
-    LLVertexArray* model = iconModels.models[stack.itemId];
+    LLVertexArray* model = iconModels.model(stack.itemId);
     if (model == nullptr) return;
-    float& m = iconModels.sizes[stack.itemId];
+    float& m = iconModels.sizes[size_t(stack.itemId)];
     if (std::fabs(m) < 0.01f) m = 0.01f;
     const float k = W * 0.3333333333333333f / m;
     glScalef(k, k, k);

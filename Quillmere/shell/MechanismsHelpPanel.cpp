@@ -6,6 +6,7 @@
 #include "gui/GuiResources.h"
 #include "mechanisms/Mechanism.h"
 #include "mechanisms/MechanismFactory.h"
+#include "mechanisms/MechanismTypes.h"
 
 namespace Quillmere {
 
@@ -29,8 +30,8 @@ MechanismsHelpPanel::MechanismsHelpPanel(Widget* parent) : RichTextDisplay(paren
       "",
       "<b>Mechanisms:",
   };
-  for (int64_t type = 0; type < 16; ++type) {
-    Mechanism* prototype = mechanismPrototypes[type];
+  for (const MechanismDescriptor& type : mechanismTypes()) {
+    Mechanism* prototype = mechanismPrototype(type.code);
     if (prototype == nullptr) continue;
     const std::string description = prototype->getDescription();
     if (description.empty()) continue;
