@@ -513,8 +513,8 @@ void ArsTalpinis::throwSelectedItem() {
   int64_t type = -1;
   if (item.category == 0 && item.itemId == 9) type = 4;
   if (item.category == 2) type = item.itemId;
-  const MechanismDescriptor* thrown = mechanismDescriptor(type);
-  if (thrown == nullptr || !thrown->isFreeBody()) return;
+  Mechanism* prototype = mechanismPrototype(type);
+  if (prototype == nullptr || !prototype->isFreeBody()) return;
   const Vertex<3, double> p = getPlayerPosition();
   const Vertex<3, float> facing = player->getFacing();
   const float lift[3] = {0.1f, 0.0f, 0.75f};
