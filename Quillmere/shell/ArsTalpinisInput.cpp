@@ -253,7 +253,8 @@ void ArsTalpinis::giveAllItems() {
   Character* player = getPlayer();
   if (player == nullptr) return;
   Inventory& inventory = player->inventory;
-  for (int64_t id = BlockId::Air + 1; id < coveringTypeCount; ++id)
+  const int64_t blockItemIds = blockTypeCount > coveringTypeCount ? blockTypeCount : coveringTypeCount;
+  for (int64_t id = BlockId::Air + 1; id < blockItemIds; ++id)
     if ((isBlockId(id) || isCoveringId(id)) && !inventory.addItem(10, 0, id, 0))
       standardPrinter.newLine() << "didnt add";
   for (const MechanismDescriptor& type : mechanismTypes())

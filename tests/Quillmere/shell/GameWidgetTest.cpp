@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -385,7 +386,8 @@ TEST_F(GameFixture, TheSupplyKeyHandsOutTenOfEveryItemThePlayerIsGiven) {
     for (const Quillmere::ItemStack& s : list) count(s);
   for (const Quillmere::ItemStack& s : player->inventory.firstRow) count(s);
   for (const Quillmere::ItemStack& s : player->inventory.secondRow) count(s);
-  for (int64_t id = 1; id <= 10; ++id) expected[{0, id}] = 10;
+  for (int64_t id = 1; id < std::max(Quillmere::blockTypeCount, Quillmere::coveringTypeCount); ++id)
+    if (Quillmere::isBlockId(id) || Quillmere::isCoveringId(id)) expected[{0, id}] = 10;
   for (int64_t tool = 0; tool < 4; ++tool) expected[{1, tool}] = 10;
   for (const Quillmere::MechanismDescriptor& type : Quillmere::mechanismTypes())
     if (type.isGiven()) expected[{2, type.code}] = 10;
