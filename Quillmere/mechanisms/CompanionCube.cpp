@@ -49,8 +49,6 @@ MeshRange CompanionCube::draw(LLVertexArray& array) {
                 MechanismLinks::textureRect(isCompanion ? "CompanionCube" : "WeightedStorageCube"), false);
 }
 
-bool CompanionCube::isFreeBody() { return true; }
-
 uint64_t CompanionCube::getExtraDataSize() { return 29; }
 
 void CompanionCube::serializeExtraData(Orvel::stream& stream) {

@@ -18,7 +18,6 @@ class CompanionCube : public Mechanism {
   void adjustReferencePoint(const Vertex<3, float>& shift) override;
   void update() override;
   MeshRange draw(LLVertexArray& array) override;
-  bool isFreeBody() override;
   uint64_t getExtraDataSize() override;
   void serializeExtraData(Orvel::stream& stream) override;
   void unserializeExtraData(Orvel::stream& stream) override;

@@ -146,7 +146,10 @@ void Mechanism::closeConfigurationWidget() {
 void Mechanism::configurationWidgetDied() { configurationWidgetId = 0; }
 MeshRange Mechanism::draw(LLVertexArray&) { return MeshRange(); }
 uint16_t Mechanism::getLightLevel() { return 0; }
-bool Mechanism::isFreeBody() { return false; }
+bool Mechanism::isFreeBody() {
+  const MechanismDescriptor* descriptor = mechanismDescriptor(type);
+  return descriptor && descriptor->isFreeBody();
+}
 void Mechanism::setPosition(const Vertex<3, float>& p) { position = p; }
 
 void Mechanism::translate(const Vertex<3, float>& d) {

@@ -11,6 +11,7 @@
 #include "core/ResourceWrapper.h"
 #include "geometry/MeshRange.h"
 #include "geometry/Vertex.h"
+#include "mechanisms/MechanismTypes.h"
 #include "mechanisms/MechanismValue.h"
 #include "physics/PhysicsMechanism.h"
 #include "world/Chunk.h"
@@ -23,26 +24,6 @@ class btRigidBody;
 namespace Quillmere {
 
 class World;
-
-enum MechanismType : int64_t {
-  LeverType = 0,
-  DoorType = 1,
-  VariableTorchType = 2,
-  MovingPlatformType = 3,
-  ThrowableTorchType = 4,
-  ArithmeticGateType = 5,
-  LogicGateType = 6,
-  TimerMechanismType = 7,
-  ConstantGateType = 8,
-  CompanionCubeType = 9,
-  HomeBeaconType = 10,
-  BalloonType = 11,
-  LodestoneType = 12,
-  PropellerType = 13,
-  MountedGrappleGunType = 14,
-  SteeringSeatType = 15,
-  mechanismTypeCount = 16
-};
 
 enum EvaluationState : int32_t { Unvisited = 0, InProgress = 1, Done = 2 };
 
@@ -104,7 +85,8 @@ class Mechanism : public PhysicsMechanism {
   void configurationWidgetDied();
   virtual MeshRange draw(LLVertexArray& array);
   uint16_t getLightLevel() override;
-  virtual bool isFreeBody();
+  // Whether its type is thrown as a loose body of its own (the type table answers).
+  bool isFreeBody();
   virtual void setPosition(const Vertex<3, float>& p);
   void translate(const Vertex<3, float>& d) override;
   virtual Vertex<3, float> getConnectorCorner(int64_t selector, int64_t k);

@@ -1,37 +1,18 @@
 #include "mechanisms/MechanismFactory.h"
 
 #include <memory>
+#include <vector>
 
 #include "core/Printer_t.h"
-#include "mechanisms/ArithmeticGate.h"
-#include "mechanisms/Balloon.h"
-#include "mechanisms/CompanionCube.h"
-#include "mechanisms/ConstantGate.h"
-#include "mechanisms/Door.h"
-#include "mechanisms/HomeBeacon.h"
-#include "mechanisms/Lever.h"
-#include "mechanisms/Lodestone.h"
-#include "mechanisms/LogicGate.h"
-#include "mechanisms/MountedGrappleGun.h"
-#include "mechanisms/MovingPlatform.h"
-#include "mechanisms/Propeller.h"
-#include "mechanisms/SteeringSeat.h"
-#include "mechanisms/ThrowableTorch.h"
-#include "mechanisms/TimerMechanism.h"
-#include "mechanisms/VariableTorch.h"
+#include "mechanisms/MechanismTypes.h"
 #include "world/WorldLinks.h"
 
 namespace Quillmere {
 
-Mechanism* mechanismPrototypes[mechanismTypeCount] = {};
-
 namespace {
 
-template <typename M>
-Mechanism* make(bool empty, int64_t bx, int64_t by, int64_t bz, int64_t face) {
-  if (empty) return new M();
-  return new M(bx, by, bz, face);
-}
+// Index = type code; grown to the table's length by createMechanismPrototypes.
+std::vector<Mechanism*> prototypeTable;
 
 bool writeMechanismRecord(Mechanism* m, Orvel::stream& stream) {
   m->serializeData(stream);
@@ -43,44 +24,12 @@ size_t mechanismRecordSize(Mechanism* m) { return m->getSerializedSize(); }
 }  // namespace
 
 Mechanism* createMechanismOfType(int64_t type, int64_t bx, int64_t by, int64_t bz, int64_t face) {
-  const bool empty = face == -1;
-  switch (type) {
-    case LeverType:
-      return make<Lever>(empty, bx, by, bz, face);
-    case DoorType:
-      return make<Door>(empty, bx, by, bz, face);
-    case VariableTorchType:
-      return make<VariableTorch>(empty, bx, by, bz, face);
-    case MovingPlatformType:
-      return make<MovingPlatform>(empty, bx, by, bz, face);
-    case ThrowableTorchType:
-      return make<ThrowableTorch>(empty, bx, by, bz, face);
-    case ArithmeticGateType:
-      return make<ArithmeticGate>(empty, bx, by, bz, face);
-    case LogicGateType:
-      return make<LogicGate>(empty, bx, by, bz, face);
-    case TimerMechanismType:
-      return make<TimerMechanism>(empty, bx, by, bz, face);
-    case ConstantGateType:
-      return make<ConstantGate>(empty, bx, by, bz, face);
-    case CompanionCubeType:
-      return make<CompanionCube>(empty, bx, by, bz, face);
-    case HomeBeaconType:
-      return make<HomeBeacon>(empty, bx, by, bz, face);
-    case BalloonType:
-      return make<Balloon>(empty, bx, by, bz, face);
-    case LodestoneType:
-      return make<Lodestone>(empty, bx, by, bz, face);
-    case PropellerType:
-      return make<Propeller>(empty, bx, by, bz, face);
-    case MountedGrappleGunType:
-      return make<MountedGrappleGun>(empty, bx, by, bz, face);
-    case SteeringSeatType:
-      return make<SteeringSeat>(empty, bx, by, bz, face);
-    default:
-      standardPrinter.newLine() << "Invalid type of mechanism: " << type;
-      return nullptr;
+  const MechanismDescriptor* descriptor = mechanismDescriptor(type);
+  if (!descriptor) {
+    standardPrinter.newLine() << "Invalid type of mechanism: " << type;
+    return nullptr;
   }
+  return descriptor->make(bx, by, bz, face);
 }
 
 Mechanism* unserializeMechanism(int64_t type, Orvel::stream& stream) {
@@ -99,17 +48,18 @@ void createMechanismPrototypes() {
   WorldLinks::writeMechanism = &writeMechanismRecord;
   WorldLinks::mechanismRecordSize = &mechanismRecordSize;
   WorldLinks::readMechanism = &unserializeMechanism;
-  for (int64_t type = 0; type < mechanismTypeCount; ++type) {
-    if (mechanismPrototypes[type]) continue;
-    Mechanism* m = createMechanismOfType(type, 0, 0, 0, -1);
-    m->face = 5;
-    mechanismPrototypes[type] = m;
+  prototypeTable.resize(mechanismTypes().size(), nullptr);
+  for (const MechanismDescriptor& descriptor : mechanismTypes()) {
+    Mechanism*& prototype = prototypeTable[size_t(descriptor.code)];
+    if (prototype) continue;
+    prototype = descriptor.make(0, 0, 0, -1);
+    prototype->face = 5;
   }
 }
 
 Mechanism* mechanismPrototype(int64_t type) {
-  if (type < 0 || type >= mechanismTypeCount) return nullptr;
-  return mechanismPrototypes[type];
+  if (type < 0 || uint64_t(type) >= prototypeTable.size()) return nullptr;
+  return prototypeTable[size_t(type)];
 }
 
 }  // namespace Quillmere

@@ -1,6 +1,6 @@
-// Builds mechanisms from their type codes: placed on a block face, empty for loading a record,
-// or as the sixteen prototypes that answer for their type (tooltips, icons, descriptions,
-// whether an item is thrown as a free body) and are never placed.
+// Builds mechanisms from their type codes (the rows of MechanismTypes): placed on a block face,
+// empty for loading a record, or as the prototypes, one per type, that answer for their type
+// (tooltips, icons, descriptions) and are never placed.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +22,7 @@ Mechanism* unserializeMechanism(int64_t type, Orvel::stream& stream);
 // One empty mechanism of each type, face 5, kept for the whole run (later calls make none), and
 // the world save's links to the mechanisms' records.
 void createMechanismPrototypes();
-// Null until createMechanismPrototypes, and for a code outside 0 to 15.
+// Null until createMechanismPrototypes, and for a code no type has.
 Mechanism* mechanismPrototype(int64_t type);
-
-extern Mechanism* mechanismPrototypes[mechanismTypeCount];
 
 }  // namespace Quillmere

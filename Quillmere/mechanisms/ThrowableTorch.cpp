@@ -82,8 +82,6 @@ MeshRange ThrowableTorch::draw(LLVertexArray& array) {
 }
 
 uint16_t ThrowableTorch::getLightLevel() { return 15; }
-bool ThrowableTorch::isFreeBody() { return true; }
-
 uint64_t ThrowableTorch::getExtraDataSize() { return PoseRecord::bytes; }
 void ThrowableTorch::serializeExtraData(Orvel::stream& stream) { PoseRecord::write(stream, transform); }
 void ThrowableTorch::unserializeExtraData(Orvel::stream& stream) { PoseRecord::read(stream, transform); }

@@ -19,7 +19,6 @@ class ThrowableTorch : public Mechanism {
   void update() override;
   MeshRange draw(LLVertexArray& array) override;
   uint16_t getLightLevel() override;
-  bool isFreeBody() override;
   uint64_t getExtraDataSize() override;
   void serializeExtraData(Orvel::stream& stream) override;
   void unserializeExtraData(Orvel::stream& stream) override;

@@ -4,6 +4,7 @@ target_sources(quillmere_mechanisms PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MechanismValue.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MechanismLinks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MechanismFactory.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MechanismTypes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PoseRecord.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Lever.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Door.cpp

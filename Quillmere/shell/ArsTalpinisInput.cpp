@@ -9,6 +9,7 @@
 #include "mechanisms/HomeBeacon.h"
 #include "mechanisms/Mechanism.h"
 #include "mechanisms/MechanismFactory.h"
+#include "mechanisms/MechanismTypes.h"
 #include "physics/Character.h"
 #include "physics/Construction.h"
 #include "physics/Inventory.h"
@@ -20,6 +21,7 @@
 #include "shell/OptionsScreen.h"
 #include "shell/PauseWindow.h"
 #include "widgets/TextDisplay.h"
+#include "world/BlockTypes.h"
 #include "world/World.h"
 
 namespace Quillmere {
@@ -253,12 +255,12 @@ void ArsTalpinis::giveAllItems() {
   Character* player = getPlayer();
   if (player == nullptr) return;
   Inventory& inventory = player->inventory;
-  for (int64_t id = 1; id <= 10; ++id)
-    if (!inventory.addItem(10, 0, id, 0)) standardPrinter.newLine() << "didnt add";
-  for (int64_t type = 0; type < 16; ++type) {
-    if (type == 4 || type == 9) continue;
-    if (!inventory.addItem(10, 2, type, 0)) standardPrinter.newLine() << "didnt add";
-  }
+  const int64_t blockItemIds = blockTypeCount > coveringTypeCount ? blockTypeCount : coveringTypeCount;
+  for (int64_t id = BlockId::Air + 1; id < blockItemIds; ++id)
+    if ((isBlockId(id) || isCoveringId(id)) && !inventory.addItem(10, 0, id, 0))
+      standardPrinter.newLine() << "didnt add";
+  for (const MechanismDescriptor& type : mechanismTypes())
+    if (type.isGiven() && !inventory.addItem(10, 2, type.code, 0)) standardPrinter.newLine() << "didnt add";
   for (int64_t tool = 0; tool < 4; ++tool)
     if (!inventory.addItem(10, 1, tool, 0)) standardPrinter.newLine() << "Didn't add";
 }
@@ -266,7 +268,7 @@ void ArsTalpinis::giveAllItems() {
 void ArsTalpinis::createSecretCube() {
   Character* player = getPlayer();
   if (player == nullptr || machinaPhysici == nullptr) return;
-  Mechanism* cube = createMechanismOfType(9, 0, 0, 0, 5);
+  Mechanism* cube = createMechanismOfType(CompanionCubeType, 0, 0, 0, 5);
   if (cube == nullptr) return;
   const Vertex<3, float> facing = player->getFacing();
   const Vertex<3, float> up = player->getUp();

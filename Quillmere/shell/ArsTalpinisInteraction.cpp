@@ -266,7 +266,7 @@ void ArsTalpinis::completeDig() {
   if (target.mechanismId != 0) {
     Mechanism* m = currentWorld->getMechanism(target.mechanismId);
     if (m == nullptr) return;
-    const bool thrownTorch = m->type == 4;
+    const bool thrownTorch = m->type == ThrowableTorchType;
     const int64_t type = m->type;
     if (graphicsBridge) graphicsBridge->releaseMechanism(m);
     wires.forget(m->id);
@@ -275,15 +275,15 @@ void ArsTalpinis::completeDig() {
     if (machinaPhysici != nullptr) machinaPhysici->removeMechanism(m);
     delete m;
     if (thrownTorch)
-      give(0, 9);
+      give(ItemCategory::Blocks, BlockId::Torch);
     else
-      give(2, type);
+      give(ItemCategory::Mechanisms, type);
   } else if (target.constructionId != 0) {
     Construction* c = currentWorld->getConstruction(target.constructionId);
     if (c == nullptr || target.itemIndex < 0 || size_t(target.itemIndex) >= c->items.size()) return;
     const uint8_t blockType = c->items[size_t(target.itemIndex)].blockType;
     c->removeItem(size_t(target.itemIndex));
-    give(0, blockType);
+    give(ItemCategory::Blocks, blockType);
   } else if (target.block != Vertex<3, int64_t>()) {
     const int64_t x = target.block[0], y = target.block[1], z = target.block[2];
     const uint8_t* block = currentWorld->getBlock(x, y, z);
@@ -296,12 +296,12 @@ void ArsTalpinis::completeDig() {
     if (covered >= 0) {
       const int64_t covering = currentWorld->getCoveringType(x, y, z, covered);
       currentWorld->removeCovering(x, y, z, covered);
-      give(0, covering);
+      give(ItemCategory::Blocks, covering);
     } else if (block != nullptr) {
       const uint8_t former = *block;
       currentWorld->setBlock(x, y, z, 0);
       if (machinaPhysici != nullptr) machinaPhysici->removeBlockBody(x, y, z);
-      give(0, former);
+      give(ItemCategory::Blocks, former);
     }
     currentWorld->markDirty(x, y, z);
   }
@@ -324,7 +324,7 @@ void ArsTalpinis::placeInWorld(const PickResult& hit) {
   const ItemStack item = player->inventory.getItemStack(selected);
   const int64_t x = hit.block[0], y = hit.block[1], z = hit.block[2];
   const uint8_t* cell = currentWorld->getBlock(x, y, z);
-  if (item.category == ItemCategory::Blocks && item.itemId >= blockTypeCount) {
+  if (item.category == ItemCategory::Blocks && isCoveringId(item.itemId)) {
     if (cell != nullptr && hit.face >= 0 && hit.face < 6 &&
         currentWorld->getCoveringType(x, y, z, int(hit.face)) == 0 && item.count > 0) {
       currentWorld->applyCoveringToBlock(int(item.itemId), x, y, z, int(hit.face));
@@ -475,9 +475,8 @@ void ArsTalpinis::throwSelectedItem() {
   int64_t type = -1;
   if (item.category == ItemCategory::Blocks && item.itemId == BlockId::Torch) type = ThrowableTorchType;
   if (item.category == ItemCategory::Mechanisms) type = item.itemId;
-  if (type < 0 || type >= 16 || mechanismPrototypes[type] == nullptr ||
-      !mechanismPrototypes[type]->isFreeBody())
-    return;
+  Mechanism* prototype = mechanismPrototype(type);
+  if (prototype == nullptr || !prototype->isFreeBody()) return;
   const Vertex<3, double> p = getPlayerPosition();
   const Vertex<3, float> facing = player->getFacing();
   const float lift[3] = {0.1f, 0.0f, 0.75f};

@@ -13,6 +13,7 @@
 #include "gui/Conflux_t.h"
 #include "mechanisms/Mechanism.h"
 #include "mechanisms/MechanismFactory.h"
+#include "mechanisms/MechanismTypes.h"
 #include "physics/Inventory.h"
 #include "shell/InventoryWidget.h"
 #include "shell/ToolTextures.h"
@@ -48,8 +49,11 @@ void bindGuiUnit0() {
 void MechanismModelCache::build(bool horizontalDiagonal) {
   if (built) return;
   built = true;
-  for (int t = 0; t < 16; ++t) {
-    Mechanism* prototype = mechanismPrototypes[t];
+  const size_t count = mechanismTypes().size();
+  models.assign(count, nullptr);
+  sizes.assign(count, 0.0f);
+  for (size_t t = 0; t < count; ++t) {
+    Mechanism* prototype = mechanismPrototype(int64_t(t));
     if (prototype == nullptr) continue;
     prototype->position = Vertex<3, float>();
     prototype->angleX = prototype->angleZ = 0.0f;
@@ -125,7 +129,7 @@ void ItemDisplayWidget::customDraw() {
   if (stack.category == ItemCategory::Blocks) {
     glLoadIdentity();
     glTranslatef(0.0f, 0.0f, -0.06f);
-    if (stack.itemId >= 0 && stack.itemId < blockTypeCount) {
+    if (isBlockId(stack.itemId)) {
       const BlockType& type = blockTypes[stack.itemId];
       glRotatef(-60.0f, 1.0f, 0.0f, 0.0f);
       if (selected) glRotatef(spin, 0.0f, 0.0f, 1.0f);
@@ -139,7 +143,7 @@ void ItemDisplayWidget::customDraw() {
         }
       }
       glEnd();
-    } else if (stack.itemId >= 9 && stack.itemId <= 10) {
+    } else if (isCoveringId(stack.itemId)) {
       const CoveringType& covering = coveringTypes[stack.itemId];
       const float r = covering.height != 0.0f ? covering.width / covering.height : 1.0f;
       glBegin(GL_QUADS);
@@ -165,10 +169,10 @@ void ItemDisplayWidget::customDraw() {
         glVertex3f(quad[k][0], quad[k][1], 0.0f);
       }
     glEnd();
-  } else if (stack.category == ItemCategory::Mechanisms && stack.itemId >= 0 && stack.itemId < 16) {
+  } else if (stack.category == ItemCategory::Mechanisms) {
     displayModels.build(true);
-    if (LLVertexArray* model = displayModels.models[stack.itemId]) {
-      const float m = displayModels.sizes[stack.itemId];
+    if (LLVertexArray* model = displayModels.model(stack.itemId)) {
+      const float m = displayModels.sizes[size_t(stack.itemId)];
       if (OrvelShaderProgram* shader = InventoryWidget::inventoryShader()) {
         shader->bind();
         shader->setUniform("tex0", 0);

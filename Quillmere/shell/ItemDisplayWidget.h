@@ -2,6 +2,9 @@
 // with its count below. The game widget lays twenty of them along the screen edges.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "physics/InventoryIdentifier.h"
 #include "widgets/OpenGLWidget.h"
 
@@ -31,12 +34,16 @@ class ItemDisplayWidget : public OpenGLWidget {
 
 // Every mechanism type drawn once into an array of its own, with a size measure that scales the
 // icon: the larger of x and z extent, or with horizontalDiagonal the larger of the horizontal
-// diagonal and the z extent.
+// diagonal and the z extent. Both lists are indexed by type code.
 struct MechanismModelCache {
-  LLVertexArray* models[16] = {};
-  float sizes[16] = {};
+  std::vector<LLVertexArray*> models;
+  std::vector<float> sizes;
   bool built = false;
   void build(bool horizontalDiagonal);
+  // Null for a code no type has, and before build.
+  LLVertexArray* model(int64_t code) const {
+    return code >= 0 && uint64_t(code) < models.size() ? models[size_t(code)] : nullptr;
+  }
 };
 
 }  // namespace Quillmere

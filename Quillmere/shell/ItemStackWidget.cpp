@@ -53,14 +53,13 @@ void drawFlatIcon(float kx, float ky, const float (*uv)[2]) {
 std::string itemTooltipText(int32_t category, int64_t itemId) {
   std::string text = "I don't suppose you know why there isn't a tooltip here, do you?";
   if (category == ItemCategory::Blocks) {
-    if (itemId >= 0 && itemId < blockTypeCount) text = blockTypes[itemId].name;
-    if (itemId == BlockId::Torch || itemId == BlockId::Rail) text = coveringTypes[itemId].name;
+    if (isBlockId(itemId)) text = blockTypes[itemId].name;
+    if (isCoveringId(itemId)) text = coveringTypes[itemId].name;
   } else if (category == ItemCategory::Tools) {
     const char* tools[4] = {"Wire", "Pick", "Grappling Hook", "Gravity Gun"};
     if (itemId >= 0 && itemId < 4) text = tools[itemId];
   } else if (category == ItemCategory::Mechanisms) {
-    if (itemId >= 0 && itemId < 16 && mechanismPrototypes[itemId] != nullptr)
-      text = mechanismPrototypes[itemId]->getTooltip();
+    if (Mechanism* prototype = mechanismPrototype(itemId)) text = prototype->getTooltip();
   }
   return text;
 }
@@ -108,9 +107,9 @@ void ItemStackWidget::drawIcon() {
   const float W = getWidth();
   if (stack.category == ItemCategory::Blocks) {
     const float k = W * 0.6333333333333333f;
-    if (stack.itemId >= 0 && stack.itemId < blockTypeCount) {
+    if (isBlockId(stack.itemId)) {
       drawFlatIcon(k, k, blockTypes[stack.itemId].faceCorners[0]);
-    } else if (stack.itemId == BlockId::Torch || stack.itemId == BlockId::Rail) {
+    } else if (isCoveringId(stack.itemId)) {
       const CoveringType& covering = coveringTypes[stack.itemId];
       drawFlatIcon(k * covering.width, k * covering.height, covering.corners);
     }
@@ -126,11 +125,11 @@ void ItemStackWidget::drawIcon() {
     }
     glEnd();
     glScalef(1.0f / k, 1.0f / k, 1.0f / k);
-  } else if (stack.category == ItemCategory::Mechanisms && stack.itemId >= 0 && stack.itemId < 16) {
+  } else if (stack.category == ItemCategory::Mechanisms) {
     iconModels.build(false);
-    LLVertexArray* model = iconModels.models[stack.itemId];
+    LLVertexArray* model = iconModels.model(stack.itemId);
     if (model == nullptr) return;
-    float& m = iconModels.sizes[stack.itemId];
+    float& m = iconModels.sizes[size_t(stack.itemId)];
     if (std::fabs(m) < 0.01f) m = 0.01f;
     const float k = W * 0.3333333333333333f / m;
     glScalef(k, k, k);

@@ -5,6 +5,7 @@
 
 #include "mechanisms/Mechanism.h"
 #include "mechanisms/MechanismFactory.h"
+#include "mechanisms/MechanismTypes.h"
 
 namespace Quillmere {
 
@@ -25,8 +26,8 @@ std::vector<std::string> mechanismParagraphs() {
       "",
       "<b>Mechanisms:",
   };
-  for (int64_t type = 0; type < 16; ++type) {
-    Mechanism* prototype = mechanismPrototypes[type];
+  for (const MechanismDescriptor& type : mechanismTypes()) {
+    Mechanism* prototype = mechanismPrototype(type.code);
     if (prototype == nullptr) continue;
     const std::string description = prototype->getDescription();
     if (description.empty()) continue;

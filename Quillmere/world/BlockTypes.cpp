@@ -70,18 +70,18 @@ void buildBlockTypes(const std::string& resourceFolder) {
   notYetBuilt = false;
   const std::string folder = resourceFolder + "../Quillmere/Resources/";
 
-  blockTypes[0] = BlockType("Air", BlockFlags::NotDrawn | BlockFlags::NotSolid | BlockFlags::LetsLightThrough,
-                            "", "", "", 0, folder);
-  blockTypes[1] = BlockType("Stone", 0, "stone.png", "", "", 2600, folder);
-  blockTypes[2] = BlockType("Test Block", 0, "orange.png", "", "", 100, folder);
-  blockTypes[3] = BlockType("Grass", 0, "sideGrass.png", "grass.png", "dirt.png", 1000, folder);
-  blockTypes[4] = BlockType("Dirt", 0, "dirt.png", "", "", 1000, folder);
-  blockTypes[5] = BlockType("Wood", 0, "wood.png", "woodTop.png", "", 100, folder);
-  blockTypes[6] = BlockType("Leaf", 0, "leaf.png", "", "", 50, folder);
-  blockTypes[7] = BlockType("Glass", BlockFlags::LetsLightThrough, "glass.png", "", "", 30, folder);
-  blockTypes[8] = BlockType("Wicker", 0, "wicker.png", "", "", 30, folder);
-  coveringTypes[9] = CoveringType("Torch", "torch.png", 0.15f, 0.7f, 14, folder);
-  coveringTypes[10] = CoveringType("Rail", "rail.png", 0.2f, 1.0f, 0, folder);
+  blockTypes[BlockId::Air] = BlockType("Air", BlockFlags::NotDrawn | BlockFlags::NotSolid | BlockFlags::LetsLightThrough,
+                                       "", "", "", 0, folder);
+  blockTypes[BlockId::Stone] = BlockType("Stone", 0, "stone.png", "", "", 2600, folder);
+  blockTypes[BlockId::TestBlock] = BlockType("Test Block", 0, "orange.png", "", "", 100, folder);
+  blockTypes[BlockId::Grass] = BlockType("Grass", 0, "sideGrass.png", "grass.png", "dirt.png", 1000, folder);
+  blockTypes[BlockId::Dirt] = BlockType("Dirt", 0, "dirt.png", "", "", 1000, folder);
+  blockTypes[BlockId::Wood] = BlockType("Wood", 0, "wood.png", "woodTop.png", "", 100, folder);
+  blockTypes[BlockId::Leaf] = BlockType("Leaf", 0, "leaf.png", "", "", 50, folder);
+  blockTypes[BlockId::Glass] = BlockType("Glass", BlockFlags::LetsLightThrough, "glass.png", "", "", 30, folder);
+  blockTypes[BlockId::Wicker] = BlockType("Wicker", 0, "wicker.png", "", "", 30, folder);
+  coveringTypes[BlockId::Torch] = CoveringType("Torch", "torch.png", 0.15f, 0.7f, 14, folder);
+  coveringTypes[BlockId::Rail] = CoveringType("Rail", "rail.png", 0.2f, 1.0f, 0, folder);
 
   blankTexture = new Texture(folder + "blank.png");
   blockAtlas = new TextureBlock();

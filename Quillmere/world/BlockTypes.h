@@ -23,8 +23,15 @@ constexpr uint8_t Air = 0, Stone = 1, TestBlock = 2, Grass = 3, Dirt = 4, Wood =
 constexpr uint8_t Torch = 9, Rail = 10;
 }  // namespace BlockId
 
-constexpr int blockTypeCount = 9;
-constexpr int coveringTypeCount = 11;
+// Blocks and coverings share one id space, as the inventory's Blocks category holds both; each
+// table reaches one past its highest id. Ids are stored in chunks and saves, so a new type takes
+// the next free id and never moves another: tell the two apart with isBlockId and isCoveringId.
+constexpr int blockTypeCount = BlockId::Wicker + 1;
+constexpr int firstCoveringId = BlockId::Torch;
+constexpr int coveringTypeCount = BlockId::Rail + 1;
+
+inline bool isCoveringId(int64_t id) { return id >= firstCoveringId && id < coveringTypeCount; }
+inline bool isBlockId(int64_t id) { return id >= 0 && id < blockTypeCount && !isCoveringId(id); }
 
 struct BlockType {
   BlockType() = default;

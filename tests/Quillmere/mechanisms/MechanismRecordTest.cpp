@@ -74,7 +74,7 @@ TEST_F(MechanismTest, FactoryBuildsEachCodeAndRefusesOthers) {
     EXPECT_EQ(empty->face, -1);
     EXPECT_EQ(empty->size, placed->size) << "type " << type << " has one box size";
   }
-  for (int64_t bad : {int64_t(16), int64_t(-1), int64_t(1) << 40}) {
+  for (int64_t bad : {int64_t(mechanismTypes().size()), int64_t(-1), int64_t(1) << 40}) {
     PrinterCapture out(standardPrinter);
     const size_t before = world->mechanisms.size();
     EXPECT_EQ(createMechanismOfType(bad, 0, 0, 0, 5), nullptr);
@@ -97,7 +97,7 @@ TEST_F(MechanismTest, PrototypesStandForEachTypeOutsideTheWorld) {
   }
   createMechanismPrototypes();
   for (int64_t type = 0; type < 16; ++type) EXPECT_EQ(mechanismPrototype(type), first[type]) << "made once";
-  EXPECT_EQ(mechanismPrototype(16), nullptr);
+  EXPECT_EQ(mechanismPrototype(int64_t(mechanismTypes().size())), nullptr);
   EXPECT_EQ(mechanismPrototype(-1), nullptr);
   EXPECT_TRUE(mechanismPrototype(CompanionCubeType)->isFreeBody());
   EXPECT_TRUE(mechanismPrototype(ThrowableTorchType)->isFreeBody());

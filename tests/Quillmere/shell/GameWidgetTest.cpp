@@ -1,18 +1,23 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 #include "gui/WindowingSystem_t.h"
+#include "mechanisms/MechanismFactory.h"
+#include "mechanisms/MechanismTypes.h"
 #include "physics/Character.h"
 #include "physics/CharacterControlMode.h"
 #include "physics/Inventory.h"
 #include "widgets/Button.h"
 #include "widgets/TextDisplay.h"
 #include "shell/ArsTalpinis.h"
+#include "shell/ItemStackWidget.h"
 #include "shell/SpecificConflux.h"
 #include "world/BlockTypes.h"
 #include "world/Chunk.h"
@@ -372,6 +377,39 @@ TEST_F(GameFixture, TheBlockRayMeetsTheRightFaceFarFromTheOrigin) {
   EXPECT_EQ(none.face, -1);
   EXPECT_FLOAT_EQ(none.fraction, 1000.0f);
   Quillmere::blockTypes[Quillmere::BlockId::Air].flags = airFlags;
+}
+
+// The supply key hands out ten of every block and covering but Air, of every tool, and of every
+// mechanism type the type table gives out, each once, whatever the number of types.
+TEST_F(GameFixture, TheSupplyKeyHandsOutTenOfEveryItemThePlayerIsGiven) {
+  Quillmere::Character* player = enterWorld();
+  theGame->giveAllItems();
+  std::map<std::pair<int32_t, int64_t>, int64_t> held, expected;
+  auto count = [&](const Quillmere::ItemStack& s) {
+    if (!s.isEmpty() && s.count != 0) held[{s.category, s.itemId}] += s.count;
+  };
+  for (const auto& list : player->inventory.categories)
+    for (const Quillmere::ItemStack& s : list) count(s);
+  for (const Quillmere::ItemStack& s : player->inventory.firstRow) count(s);
+  for (const Quillmere::ItemStack& s : player->inventory.secondRow) count(s);
+  for (int64_t id = 1; id < std::max(Quillmere::blockTypeCount, Quillmere::coveringTypeCount); ++id)
+    if (Quillmere::isBlockId(id) || Quillmere::isCoveringId(id)) expected[{0, id}] = 10;
+  for (int64_t tool = 0; tool < 4; ++tool) expected[{1, tool}] = 10;
+  for (const Quillmere::MechanismDescriptor& type : Quillmere::mechanismTypes())
+    if (type.isGiven()) expected[{2, type.code}] = 10;
+  EXPECT_EQ(held, expected);
+}
+
+// Every mechanism type's item shows its prototype's tooltip; a code no type has shows the
+// fallback text rather than another type's.
+TEST(ItemTooltips, EachMechanismItemShowsItsOwnPrototypesTooltip) {
+  Quillmere::createMechanismPrototypes();
+  const std::string fallback = Quillmere::itemTooltipText(2, -1);
+  for (const Quillmere::MechanismDescriptor& type : Quillmere::mechanismTypes())
+    EXPECT_EQ(Quillmere::itemTooltipText(2, type.code), Quillmere::mechanismPrototype(type.code)->getTooltip())
+        << type.className;
+  EXPECT_EQ(Quillmere::itemTooltipText(2, int64_t(Quillmere::mechanismTypes().size())), fallback);
+  EXPECT_EQ(Quillmere::itemTooltipText(2, Quillmere::LeverType), "Lever\nOutput: On/Off");
 }
 
 }  // namespace

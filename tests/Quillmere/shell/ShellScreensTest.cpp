@@ -207,7 +207,7 @@ TEST_F(Screens, EscapePausesAndTheWindowsLeadBackToTheGame) {
 // with their own paragraphs; the mechanisms page carries every description a mechanism gives.
 TEST_F(Screens, HelpTextPagesShareTheWindowLookAndCarryTheirParagraphs) {
   startGame();
-  Quillmere::HelpScreen* help = theGame->pauseWindow->helpScreen;
+  Quillmere::HelpScreen* help = theGame->screens().pauseWindow()->helpScreen;
   ASSERT_EQ(help->pages.size(), 3u);
   auto paragraphs = [](Widget* page) {
     std::vector<std::string> texts;
@@ -308,7 +308,7 @@ TEST_F(Screens, OptionCaptionsPressesAndTheFile) {
 // (The game here has no renderer: its two rows have nothing to change.)
 TEST_F(Screens, EveryOptionRowShowsItsSettingAndAPressChangesIt) {
   startGame();
-  Quillmere::OptionsScreen* options = theGame->optionsScreen;
+  Quillmere::OptionsScreen* options = theGame->screens().optionsScreen();
   for (int i = 0; i < Quillmere::OptionsScreen::optionCount; ++i)
     EXPECT_FLOAT_EQ(option(i)->getY(), option(i)->getHeight() * 0.5f + 3.0f * float(i) + 1.0f) << i;
   EXPECT_FLOAT_EQ(options->returnButton->getY(), options->returnButton->getHeight() * 0.5f + 1.0f);

@@ -50,6 +50,25 @@ TEST(GameTextureList, EveryPictureItNamesIsInTheResourceFolder) {
   for (const std::string& f : files) EXPECT_TRUE(std::ifstream(gameFolder + f).good()) << f;
 }
 
+// Blocks and coverings share one id space (the inventory's Blocks category holds both): each id
+// names a block, a covering or nothing, and the tables reach exactly as far as the ids.
+TEST(BlockIdSpace, EachIdNamesABlockACoveringOrNothing) {
+  const struct {
+    int64_t id;
+    bool block, covering;
+  } cases[] = {
+      {-1, false, false},           {BlockId::Air, true, false},  {BlockId::Wicker, true, false},
+      {BlockId::Torch, false, true}, {BlockId::Rail, false, true}, {BlockId::Rail + 1, false, false},
+      {int64_t(1) << 40, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(isBlockId(c.id), c.block) << c.id;
+    EXPECT_EQ(isCoveringId(c.id), c.covering) << c.id;
+  }
+  EXPECT_EQ(blockTypeCount, 9);
+  EXPECT_EQ(coveringTypeCount, 11);
+}
+
 TEST_F(BlockTable, RowsHoldTheGameValues) {
   struct Row {
     const char* name;
