@@ -33,12 +33,20 @@ Mechanism* make(bool empty, int64_t bx, int64_t by, int64_t bz, int64_t face) {
   return new M(bx, by, bz, face);
 }
 
-bool writeMechanismRecord(Mechanism* m, Orvel::stream& stream) {
-  m->serializeData(stream);
-  return !stream.failed();
-}
+// Installed for the rest of the run once the prototypes exist.
+class FactoryRecords : public WorldLinks::MechanismRecords {
+ public:
+  bool writeMechanism(Mechanism* m, Orvel::stream& stream) override {
+    m->serializeData(stream);
+    return !stream.failed();
+  }
+  size_t mechanismRecordSize(Mechanism* m) override { return m->getSerializedSize(); }
+  Mechanism* readMechanism(int64_t type, Orvel::stream& stream) override {
+    return unserializeMechanism(type, stream);
+  }
+};
 
-size_t mechanismRecordSize(Mechanism* m) { return m->getSerializedSize(); }
+FactoryRecords factoryRecords;
 
 }  // namespace
 
@@ -95,10 +103,8 @@ Mechanism* unserializeMechanism(int64_t type, Orvel::stream& stream) {
 }
 
 void createMechanismPrototypes() {
-  // The world save reaches the mechanisms' records through these.
-  WorldLinks::writeMechanism = &writeMechanismRecord;
-  WorldLinks::mechanismRecordSize = &mechanismRecordSize;
-  WorldLinks::readMechanism = &unserializeMechanism;
+  // The world save reaches the mechanisms' records through this.
+  WorldLinks::mechanismRecords.install(&factoryRecords);
   for (int64_t type = 0; type < mechanismTypeCount; ++type) {
     if (mechanismPrototypes[type]) continue;
     Mechanism* m = createMechanismOfType(type, 0, 0, 0, -1);

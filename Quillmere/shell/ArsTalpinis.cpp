@@ -21,7 +21,6 @@
 #include "physics/Character.h"
 #include "physics/MachinaPhysici.h"
 #include "shell/GameLinks.h"
-#include "shell/GameWorldLinks.h"
 #include "shell/HotbarLayout.h"
 #include "shell/InstructionsScreen.h"
 #include "shell/InventoryWidget.h"
@@ -93,7 +92,6 @@ ArsTalpinis::ArsTalpinis() : OpenGLWidget(nullptr) {
   if (glAvailable()) buildBlockTypes(resourceRoot());
   loadToolTextures();
   createMechanismPrototypes();
-  installGameWorldLinks();
 
   nearPlane = 0.1f;
   farPlane = viewDistanceBlocks() * 1.2f;

@@ -16,7 +16,6 @@ target_sources(Quillmere PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ArsTalpinisPictures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ArsTalpinisSlots.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CraftingWidget.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/GameWorldLinks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HelpScreen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InstructionsScreen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InventoryWidget.cpp

@@ -55,7 +55,7 @@ class WorldMechanism : public ResourceWrapper {
 // mechanism (null for null):
 WorldMechanism* worldPart(Mechanism* mechanism);
 // The factory's mechanism of that type filled from its record; null for an unknown type or a
-// damaged record. The world reads records with it while WorldLinks::readMechanism is empty.
+// damaged record. The world reads records with it while no WorldLinks::MechanismRecords is installed.
 Mechanism* unserializeMechanism(int64_t type, Orvel::stream& stream);
 
 }  // namespace Quillmere

@@ -14,6 +14,7 @@
 #include "widgets/TextDisplay.h"
 #include "shell/ArsTalpinis.h"
 #include "shell/SpecificConflux.h"
+#include "support/GameGlobals.h"
 #include "world/BlockTypes.h"
 #include "world/Chunk.h"
 #include "world/OperariusTalpinis.h"
@@ -26,6 +27,7 @@ namespace {
 
 // The application initialised without a window: the GUI exists and the game widget made itself.
 struct GameFixture : ::testing::Test {
+  GameGlobals globals;
   SpecificConflux<ArsTalpinis>* app = nullptr;
   void SetUp() override {
     app = new SpecificConflux<ArsTalpinis>();
@@ -39,7 +41,6 @@ struct GameFixture : ::testing::Test {
       theGame->worker = nullptr;
     }
     delete Quillmere::currentWorld;
-    Quillmere::currentWorld = nullptr;
     delete app;
   }
 
