@@ -96,6 +96,8 @@ class PhysicsWorldLinks : public WorldLinks::Physics {
 };
 
 PhysicsWorldLinks physicsWorldLinks;
+// The links answer through whichever physics world is current, so they stay while any lives.
+int livePhysicsWorlds = 0;
 
 }  // namespace
 
@@ -127,6 +129,7 @@ MachinaPhysici::MachinaPhysici() {
   softBodyWorldInfo.water_normal = btVector3(0, 0, 0);
   softBodyWorldInfo.m_gravity = btVector3(0, 0, -10);
 
+  ++livePhysicsWorlds;
   WorldLinks::physics.install(&physicsWorldLinks);
 }
 
@@ -176,7 +179,7 @@ MachinaPhysici::~MachinaPhysici() {
   ghostPairCallback.reset();
   dispatcher.reset();
   collisionConfiguration.reset();
-  WorldLinks::physics.remove(&physicsWorldLinks);
+  if (--livePhysicsWorlds == 0) WorldLinks::physics.remove(&physicsWorldLinks);
   if (machinaPhysici == this) machinaPhysici = nullptr;
 }
 

@@ -23,6 +23,7 @@ namespace {
 
 class MeshScheduling : public ::testing::Test {
  protected:
+  WorldGlobals globals;
   void SetUp() override {
     bridge.clock = [this] {
       const double t = now;
