@@ -11,8 +11,8 @@ Principis standInSender;
 }  // namespace
 
 Principis* LibraryComponentBase::registrationSender() {
-  if (libraryHost.application) return libraryHost.application;
-  return &standInSender;
+  LibraryHost* host = LibraryHost::link.installed();
+  return host ? host->application() : &standInSender;
 }
 
 LibraryComponentBase::LibraryComponentBase() {

@@ -1,3 +1,3 @@
 #include "graphics/LibraryHost.h"
 
-LibraryHost libraryHost;
+LinkSlot<LibraryHost> LibraryHost::link("host the resource library");

@@ -17,11 +17,6 @@ typedef ResourceMap<OrvelShaderProgram*, 0> ShaderProgramMap;
 
 bool standInNoShaders = false;
 
-bool& noShadersFlag() {
-  if (libraryHost.noShaders) return *libraryHost.noShaders;
-  return standInNoShaders;
-}
-
 // Reads a whole number text as a float; answers false for anything that is not one.
 bool parseNumber(const std::string& text, float& out) {
   if (text.empty()) return false;
@@ -63,11 +58,19 @@ void readDefaultVariable(const KTLStructure& s, std::map<std::string, int32_t>& 
 
 std::string ShaderProgramComponent::getName() { return "ShaderProgramComponent"; }
 
-bool ShaderProgramComponent::shadersDisabled() { return noShadersFlag(); }
+bool ShaderProgramComponent::shadersDisabled() {
+  LibraryHost* host = LibraryHost::link.installed();
+  return host ? host->shadersDisabled() : standInNoShaders;
+}
 
-void ShaderProgramComponent::disableShaders() { noShadersFlag() = true; }
+void ShaderProgramComponent::disableShaders() { setShadersDisabled(true); }
 
-void ShaderProgramComponent::setShadersDisabled(bool disabled) { noShadersFlag() = disabled; }
+void ShaderProgramComponent::setShadersDisabled(bool disabled) {
+  if (LibraryHost* host = LibraryHost::link.installed())
+    host->setShadersDisabled(disabled);
+  else
+    standInNoShaders = disabled;
+}
 
 std::vector<ShaderProgramComponent::Definition> ShaderProgramComponent::readDefinitions(
     const KTLStructure& root, const std::string& resourcesPath) {

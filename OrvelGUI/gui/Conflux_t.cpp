@@ -24,10 +24,24 @@ Conflux_t* conflux = nullptr;
 
 const char seperatorSnippet[] = "seperator";
 
-Conflux_t::Conflux_t() {
+namespace {
+
+class ApplicationLibraryHost : public LibraryHost {
+ public:
+  explicit ApplicationLibraryHost(Conflux_t* app) : app(app) {}
+  Principis* application() override { return app; }
+  bool shadersDisabled() const override { return app->noShaders; }
+  void setShadersDisabled(bool disabled) override { app->noShaders = disabled; }
+
+ private:
+  Conflux_t* app;
+};
+
+}  // namespace
+
+Conflux_t::Conflux_t() : libraryHost(std::make_unique<ApplicationLibraryHost>(this)) {
   conflux = this;
-  libraryHost.application = this;
-  libraryHost.noShaders = &noShaders;
+  LibraryHost::link.install(libraryHost.get());
   const std::time_t now = std::time(nullptr);
   std::srand(static_cast<unsigned>(now));
   // The shared generator wants a state from 1 to 2147483646.
@@ -42,7 +56,7 @@ Conflux_t::Conflux_t() {
 
 Conflux_t::~Conflux_t() {
   if (conflux == this) conflux = nullptr;
-  if (libraryHost.application == this) libraryHost = LibraryHost();
+  LibraryHost::link.remove(libraryHost.get());
 }
 
 void Conflux_t::configure(const ConfigurationArgument& argument) {

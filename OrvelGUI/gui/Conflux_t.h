@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "gui/InputEvent.h"
 
 class Entity;
+class LibraryHost;
 class OrvelShaderProgram;
 
 class Conflux_t : public Principis {
@@ -109,6 +111,8 @@ class Conflux_t : public Principis {
   uint64_t shutdownCount = 0;
   // The update pass's copy of the updatables, kept so that frames do not allocate it afresh.
   std::vector<Entity*> updatePass;
+  // What the resource library sees of this object while it lives.
+  std::unique_ptr<LibraryHost> libraryHost;
 };
 
 // The one application object; set by its constructor, cleared by its destructor.

@@ -2,6 +2,8 @@
 // installs itself while it exists; without it no window opens.
 #pragma once
 
+#include "core/LinkSlot.h"
+
 class OrvelWindow;
 
 namespace Quillmere {
@@ -13,8 +15,8 @@ class ConfigurationWindows {
   // it.
   virtual OrvelWindow* openConfigurationWindow() = 0;
 
-  // Null while no game is there to hold a window. The caller keeps ownership.
-  static ConfigurationWindows* installed;
+  // Empty while no game is there to hold a window.
+  static LinkSlot<ConfigurationWindows> link;
 };
 
 }  // namespace Quillmere

@@ -3,6 +3,8 @@
 // installed a mechanism has nothing to give back.
 #pragma once
 
+#include "core/LinkSlot.h"
+
 namespace Quillmere {
 
 class Mechanism;
@@ -13,8 +15,8 @@ class MechanismDrawing {
   // The mechanism's mesh leaves the arrays.
   virtual void releaseMechanism(Mechanism* mechanism) = 0;
 
-  // Null while nothing draws mechanisms. The caller keeps ownership.
-  static MechanismDrawing* installed;
+  // Empty while nothing draws mechanisms.
+  static LinkSlot<MechanismDrawing> link;
 };
 
 }  // namespace Quillmere

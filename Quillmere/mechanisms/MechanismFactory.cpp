@@ -14,12 +14,20 @@ namespace {
 // Index = type code; grown to the table's length by createMechanismPrototypes.
 std::vector<Mechanism*> prototypeTable;
 
-bool writeMechanismRecord(Mechanism* m, Orvel::stream& stream) {
-  m->serializeData(stream);
-  return !stream.failed();
-}
+// Installed for the rest of the run once the prototypes exist.
+class FactoryRecords : public WorldLinks::MechanismRecords {
+ public:
+  bool writeMechanism(Mechanism* m, Orvel::stream& stream) override {
+    m->serializeData(stream);
+    return !stream.failed();
+  }
+  size_t mechanismRecordSize(Mechanism* m) override { return m->getSerializedSize(); }
+  Mechanism* readMechanism(int64_t type, Orvel::stream& stream) override {
+    return unserializeMechanism(type, stream);
+  }
+};
 
-size_t mechanismRecordSize(Mechanism* m) { return m->getSerializedSize(); }
+FactoryRecords factoryRecords;
 
 }  // namespace
 
@@ -44,10 +52,8 @@ Mechanism* unserializeMechanism(int64_t type, Orvel::stream& stream) {
 }
 
 void createMechanismPrototypes() {
-  // The world save reaches the mechanisms' records through these.
-  WorldLinks::writeMechanism = &writeMechanismRecord;
-  WorldLinks::mechanismRecordSize = &mechanismRecordSize;
-  WorldLinks::readMechanism = &unserializeMechanism;
+  // The world save reaches the mechanisms' records through this.
+  WorldLinks::mechanismRecords.install(&factoryRecords);
   prototypeTable.resize(mechanismTypes().size(), nullptr);
   for (const MechanismDescriptor& descriptor : mechanismTypes()) {
     Mechanism*& prototype = prototypeTable[size_t(descriptor.code)];

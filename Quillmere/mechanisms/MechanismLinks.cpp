@@ -16,8 +16,8 @@
 
 namespace Quillmere {
 
-MechanismDrawing* MechanismDrawing::installed = nullptr;
-ConfigurationWindows* ConfigurationWindows::installed = nullptr;
+LinkSlot<MechanismDrawing> MechanismDrawing::link("draw mechanisms");
+LinkSlot<ConfigurationWindows> ConfigurationWindows::link("open mechanism settings windows");
 
 namespace MechanismLinks {
 
@@ -34,7 +34,7 @@ void floatingOrigin(int64_t block[3], double decimal[3]) {
     block[a] = 0;
     decimal[a] = 0;
   }
-  if (ReferencePointKeeper* game = ReferencePointKeeper::game) {
+  if (ReferencePointKeeper* game = ReferencePointKeeper::game.installed()) {
     game->getReferencePoint(block, decimal);
   } else if (machinaPhysici) {
     machinaPhysici->getReferencePoint(block, decimal);
@@ -67,7 +67,7 @@ void removeConstraint(btTypedConstraint* constraint) {
 }
 
 void rayTest(const btVector3& from, const btVector3& to, float& fraction, int64_t& constructionId) {
-  CharacterContext* game = CharacterContext::game();
+  CharacterContext* game = CharacterContext::game.use();
   if (!game) return;
   const CharacterRayHit hit =
       game->rayTest(Vertex<3, float>(from.x(), from.y(), from.z()), Vertex<3, float>(to.x(), to.y(), to.z()));
@@ -126,7 +126,7 @@ void leaveConstruction(Mechanism* mechanism) {
 }
 
 void releaseDrawing(Mechanism* mechanism) {
-  if (MechanismDrawing* drawing = MechanismDrawing::installed) drawing->releaseMechanism(mechanism);
+  if (MechanismDrawing* drawing = MechanismDrawing::link.use()) drawing->releaseMechanism(mechanism);
 }
 
 void removeLightSource(int64_t x, int64_t y, int64_t z, int level) {
@@ -142,7 +142,7 @@ void addMechanismLight(int64_t mechanismId) {
   currentWorld->spreadSourceLight(cell.x, cell.y, cell.z, m->getLightLevel());
 }
 
-float lightBrightness(int level) { return LightShading::brightness(level); }
+float lightBrightness(int level) { return LightShading::shade(level); }
 
 TextureRect textureRect(const std::string& name) {
   if (!blockAtlas) return TextureRect(0.0f, 0.0f, 1.0f, 1.0f);
@@ -152,7 +152,7 @@ TextureRect textureRect(const std::string& name) {
 }
 
 OrvelWindow* openConfigurationWindow() {
-  ConfigurationWindows* windows = ConfigurationWindows::installed;
+  ConfigurationWindows* windows = ConfigurationWindows::link.use();
   return windows ? windows->openConfigurationWindow() : nullptr;
 }
 

@@ -22,20 +22,16 @@ class DefaultContext : public CharacterContext {
 };
 
 DefaultContext defaultContext;
-CharacterContext* installed = nullptr;
-CharacterContext* gameContext = nullptr;
 
 }  // namespace
 
+LinkSlot<CharacterContext> CharacterContext::standIn("stand in for the game");
+LinkSlot<CharacterContext> CharacterContext::game("answer the player's selections and settings");
+
 CharacterContext& CharacterContext::current() {
-  if (installed) return *installed;
-  return gameContext ? *gameContext : defaultContext;
+  if (CharacterContext* context = standIn.installed()) return *context;
+  CharacterContext* context = game.use();
+  return context ? *context : defaultContext;
 }
-
-void CharacterContext::install(CharacterContext* context) { installed = context; }
-
-CharacterContext* CharacterContext::game() { return gameContext; }
-
-void CharacterContext::installGame(CharacterContext* context) { gameContext = context; }
 
 }  // namespace Quillmere

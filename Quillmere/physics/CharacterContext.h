@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/LinkSlot.h"
 #include "geometry/Vertex.h"
 
 namespace Quillmere {
@@ -37,13 +38,11 @@ class CharacterContext {
   // The installed stand-in, else the game widget (with the settings' defaults while there is
   // none). Never null.
   static CharacterContext& current();
-  // Null goes back to the game widget. The caller keeps ownership.
-  static void install(CharacterContext* context);
 
-  // The game widget's answers, installed by the game (built above the physics) while it exists;
-  // null while there is none. The caller keeps ownership.
-  static CharacterContext* game();
-  static void installGame(CharacterContext* context);
+  // A test's stand-in, answering in place of the game widget while it is installed.
+  static LinkSlot<CharacterContext> standIn;
+  // The game widget's answers, installed by the game (built above the physics) while it exists.
+  static LinkSlot<CharacterContext> game;
 };
 
 }  // namespace Quillmere

@@ -3,6 +3,8 @@
 // a rope is simply not drawn.
 #pragma once
 
+#include "core/LinkSlot.h"
+
 namespace Quillmere {
 
 class VivaridevizConstraint;
@@ -13,8 +15,8 @@ class ConstraintDrawing {
   virtual void addConstraint(VivaridevizConstraint* constraint) = 0;
   virtual void removeConstraint(VivaridevizConstraint* constraint) = 0;
 
-  // Null while nothing draws ropes. The caller keeps ownership.
-  static ConstraintDrawing* installed;
+  // Empty while nothing draws ropes.
+  static LinkSlot<ConstraintDrawing> link;
 };
 
 }  // namespace Quillmere

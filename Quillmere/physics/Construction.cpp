@@ -84,7 +84,7 @@ float brightnessAt(const btVector3& position) {
   int level = *sky;
   if (const int8_t* source = currentWorld->getSourceLight(cell[0], cell[1], cell[2]))
     level = std::max<int>(level, *source);
-  return LightShading::brightness(level);
+  return LightShading::shade(level);
 }
 
 }  // namespace

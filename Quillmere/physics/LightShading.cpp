@@ -2,12 +2,11 @@
 
 namespace Quillmere {
 
-namespace {
+LinkSlot<const LightShading> LightShading::link("shade meshes by their light");
 
-float fullBrightness(int) { return 1.0f; }
-
-}  // namespace
-
-float (*LightShading::brightness)(int) = &fullBrightness;
+float LightShading::shade(int level) {
+  const LightShading* curve = link.use();
+  return curve ? curve->brightness(level) : 1.0f;
+}
 
 }  // namespace Quillmere

@@ -4,10 +4,19 @@
 // at full brightness.
 #pragma once
 
+#include "core/LinkSlot.h"
+
 namespace Quillmere {
 
-struct LightShading {
-  static float (*brightness)(int level);
+class LightShading {
+ public:
+  virtual ~LightShading() = default;
+  virtual float brightness(int level) const = 0;
+
+  // The installed curve's brightness; full brightness while none is installed.
+  static float shade(int level);
+
+  static LinkSlot<const LightShading> link;
 };
 
 }  // namespace Quillmere

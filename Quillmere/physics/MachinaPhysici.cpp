@@ -23,7 +23,7 @@
 namespace Quillmere {
 
 MachinaPhysici* machinaPhysici = nullptr;
-ReferencePointKeeper* ReferencePointKeeper::game = nullptr;
+LinkSlot<ReferencePointKeeper> ReferencePointKeeper::game("keep the floating reference point");
 
 namespace {
 
@@ -38,81 +38,66 @@ void clampVelocity(btRigidBody* body) {
   if (speed > maxSpeed) body->setLinearVelocity(v * (maxSpeed * (1.0f / speed)));
 }
 
-void wakeMechanismsLink(int64_t x, int64_t y, int64_t z) {
-  if (machinaPhysici) machinaPhysici->wakeMechanismsNear(x, y, z);
-}
-
-void registerCharacterLink(Character* character) {
-  if (machinaPhysici) machinaPhysici->registerGameEntity(character);
-}
-
-// A loaded mechanism sleeps until something touches it.
-void addMechanismBodyLink(Mechanism* mechanism) {
-  if (machinaPhysici) machinaPhysici->addMechanism(mechanism, false);
-}
-
-int32_t characterTypeLink(Character* character) { return character->entityType; }
-
-bool entityOnGroundLink(const GameEntity* entity) { return entity->onGround; }
-
-bool writeCharacterLink(Character* character, Orvel::stream& stream) {
-  character->serializeData(stream);
-  return !stream.failed();
-}
-
-size_t characterRecordSizeLink(Character* character) { return character->getSerializedSize(); }
-
-Character* readCharacterLink(int32_t type, Orvel::stream& stream) {
-  std::unique_ptr<GameEntity> entity(createEntityOfType(type));
-  if (!entity) return nullptr;
-  entity->unserializeData(stream);
-  if (stream.failed()) return nullptr;
-  return static_cast<Character*>(entity.release());
-}
-
-bool writeConstructionLink(Construction* construction, Orvel::stream& stream) {
-  construction->serializeData(stream);
-  return !stream.failed();
-}
-
-// A construction whose record cannot be read leaves neither the World nor the physics world
-// holding it.
-Construction* readConstructionLink(Orvel::stream& stream, int64_t* id) {
-  auto construction = std::make_unique<Construction>();
-  construction->unserializeData(stream);
-  if (stream.failed()) {
-    if (currentWorld && currentWorld->getConstruction(construction->id) == construction.get())
-      currentWorld->constructions.erase(construction->id);
-    if (machinaPhysici) machinaPhysici->removeConstruction(construction.get());
-    return nullptr;
+// The world's calls into the physics world, answered by the current one; a character or
+// construction record needs no physics world at all.
+class PhysicsWorldLinks : public WorldLinks::Physics {
+ public:
+  void wakeMechanismsNear(int64_t x, int64_t y, int64_t z) override {
+    if (machinaPhysici) machinaPhysici->wakeMechanismsNear(x, y, z);
   }
-  if (id) *id = construction->id;
-  return construction.release();
-}
 
-// Fills an empty link slot; the slot is cleared again only while it still holds ours.
-template <typename F>
-void installLink(F*& slot, F* function) {
-  if (!slot) slot = function;
-}
-template <typename F>
-void removeLink(F*& slot, F* function) {
-  if (slot == function) slot = nullptr;
-}
+  void registerGameEntity(Character* character) override {
+    if (machinaPhysici) machinaPhysici->registerGameEntity(character);
+  }
 
-template <typename Op>
-void forEachLink(Op op) {
-  op(WorldLinks::wakeMechanismsNear, &wakeMechanismsLink);
-  op(WorldLinks::registerGameEntity, &registerCharacterLink);
-  op(WorldLinks::addMechanismBody, &addMechanismBodyLink);
-  op(WorldLinks::characterType, &characterTypeLink);
-  op(WorldLinks::entityOnGround, &entityOnGroundLink);
-  op(WorldLinks::writeCharacter, &writeCharacterLink);
-  op(WorldLinks::characterRecordSize, &characterRecordSizeLink);
-  op(WorldLinks::readCharacter, &readCharacterLink);
-  op(WorldLinks::writeConstruction, &writeConstructionLink);
-  op(WorldLinks::readConstruction, &readConstructionLink);
-}
+  bool entityOnGround(const GameEntity* entity) override { return entity->onGround; }
+
+  // A loaded mechanism sleeps until something touches it.
+  void addMechanismBody(Mechanism* mechanism) override {
+    if (machinaPhysici) machinaPhysici->addMechanism(mechanism, false);
+  }
+
+  int32_t characterType(Character* character) override { return character->entityType; }
+
+  bool writeCharacter(Character* character, Orvel::stream& stream) override {
+    character->serializeData(stream);
+    return !stream.failed();
+  }
+
+  size_t characterRecordSize(Character* character) override { return character->getSerializedSize(); }
+
+  Character* readCharacter(int32_t type, Orvel::stream& stream) override {
+    std::unique_ptr<GameEntity> entity(createEntityOfType(type));
+    if (!entity) return nullptr;
+    entity->unserializeData(stream);
+    if (stream.failed()) return nullptr;
+    return static_cast<Character*>(entity.release());
+  }
+
+  bool writeConstruction(Construction* construction, Orvel::stream& stream) override {
+    construction->serializeData(stream);
+    return !stream.failed();
+  }
+
+  // A construction whose record cannot be read leaves neither the World nor the physics world
+  // holding it.
+  Construction* readConstruction(Orvel::stream& stream, int64_t* id) override {
+    auto construction = std::make_unique<Construction>();
+    construction->unserializeData(stream);
+    if (stream.failed()) {
+      if (currentWorld && currentWorld->getConstruction(construction->id) == construction.get())
+        currentWorld->constructions.erase(construction->id);
+      if (machinaPhysici) machinaPhysici->removeConstruction(construction.get());
+      return nullptr;
+    }
+    if (id) *id = construction->id;
+    return construction.release();
+  }
+};
+
+PhysicsWorldLinks physicsWorldLinks;
+// The links answer through whichever physics world is current, so they stay while any lives.
+int livePhysicsWorlds = 0;
 
 }  // namespace
 
@@ -143,7 +128,8 @@ MachinaPhysici::MachinaPhysici() {
   softBodyWorldInfo.water_normal = btVector3(0, 0, 0);
   softBodyWorldInfo.m_gravity = btVector3(0, 0, -10);
 
-  forEachLink([](auto& slot, auto function) { installLink(slot, function); });
+  ++livePhysicsWorlds;
+  WorldLinks::physics.install(&physicsWorldLinks);
 }
 
 MachinaPhysici::~MachinaPhysici() {
@@ -192,12 +178,8 @@ MachinaPhysici::~MachinaPhysici() {
   ghostPairCallback.reset();
   dispatcher.reset();
   collisionConfiguration.reset();
-  // The links reach whichever physics world is the process's: another one going (a world read
-  // beside the game's) leaves them to it.
-  if (machinaPhysici == this) {
-    forEachLink([](auto& slot, auto function) { removeLink(slot, function); });
-    machinaPhysici = nullptr;
-  }
+  if (--livePhysicsWorlds == 0) WorldLinks::physics.remove(&physicsWorldLinks);
+  if (machinaPhysici == this) machinaPhysici = nullptr;
 }
 
 void MachinaPhysici::update(float dt) {
@@ -374,7 +356,7 @@ void MachinaPhysici::listOccupiedBoxes(std::vector<OccupiedBoxes::Box>& boxes) c
 }
 
 void MachinaPhysici::getReferencePoint(int64_t block[3], double decimal[3]) const {
-  if (ReferencePointKeeper* keeper = referenceKeeper ? referenceKeeper : ReferencePointKeeper::game) {
+  if (ReferencePointKeeper* keeper = referenceKeeper ? referenceKeeper : ReferencePointKeeper::game.use()) {
     keeper->getReferencePoint(block, decimal);
     return;
   }
@@ -427,10 +409,8 @@ void MachinaPhysici::shiftReferencePoint(const Vertex<3, float>& p) {
   }
   btGrappleConstraint::shiftFixedAnchors(shift);
   origin = origin + p;
-  if (referenceKeeper)
-    referenceKeeper->adjustReferencePoint(Vertex<3, double>(p));
-  else if (ReferencePointKeeper::game)
-    ReferencePointKeeper::game->adjustReferencePoint(Vertex<3, double>(p));
+  if (ReferencePointKeeper* keeper = referenceKeeper ? referenceKeeper : ReferencePointKeeper::game.use())
+    keeper->adjustReferencePoint(Vertex<3, double>(p));
   for (int i = 0; i < objects.size(); ++i) world->updateSingleAabb(objects[i]);
 }
 

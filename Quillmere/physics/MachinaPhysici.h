@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "core/LinkSlot.h"
 #include "geometry/Vertex.h"
 #include "world/OccupiedBoxes.h"
 
@@ -46,9 +47,8 @@ class ReferencePointKeeper {
   virtual void getReferencePoint(int64_t block[3], double decimal[3]) const = 0;
   virtual void adjustReferencePoint(const Vertex<3, double>& shift) = 0;
 
-  // The game widget's keeper, installed by the game (built above the physics) while it exists;
-  // null while there is none.
-  static ReferencePointKeeper* game;
+  // The game widget's keeper, installed by the game (built above the physics) while it exists.
+  static LinkSlot<ReferencePointKeeper> game;
 };
 
 struct BlockBodyRecord {

@@ -4,16 +4,16 @@
 
 namespace Quillmere {
 
-ConstraintDrawing* ConstraintDrawing::installed = nullptr;
+LinkSlot<ConstraintDrawing> ConstraintDrawing::link("draw ropes");
 
 VivaridevizConstraint::~VivaridevizConstraint() {
-  if (ConstraintDrawing* drawing = ConstraintDrawing::installed) drawing->removeConstraint(this);
+  if (ConstraintDrawing* drawing = ConstraintDrawing::link.use()) drawing->removeConstraint(this);
 }
 
 void VivaridevizConstraint::draw() {}
 
 void VivaridevizConstraint::registerDrawing() {
-  if (ConstraintDrawing* drawing = ConstraintDrawing::installed) drawing->addConstraint(this);
+  if (ConstraintDrawing* drawing = ConstraintDrawing::link.use()) drawing->addConstraint(this);
 }
 
 }  // namespace Quillmere

@@ -28,19 +28,24 @@ namespace Quillmere {
 
 std::vector<Texture*> GraphicsBridge::deconstructionTextures;
 std::string GraphicsBridge::resourceFolder;
-ViewSettingsSource* ViewSettingsSource::installed = nullptr;
+LinkSlot<ViewSettingsSource> ViewSettingsSource::link("give the renderer its view settings");
 
 namespace {
 
 GraphicsBridge* linkedBridge = nullptr;
 
-void queueRebuildThroughLink(uint64_t chunkIndex) {
-  if (linkedBridge) linkedBridge->queueChunkRebuild(int64_t(chunkIndex));
-}
+// The world's calls reach the latest bridge made, while it lives.
+class BridgeMeshes : public WorldLinks::Meshes {
+ public:
+  void queueChunkRebuild(uint64_t chunkIndex) override {
+    if (linkedBridge) linkedBridge->queueChunkRebuild(int64_t(chunkIndex));
+  }
+  void chunkSlotEmptied(uint64_t chunkIndex) override {
+    if (linkedBridge) linkedBridge->forgetChunkSlot(int64_t(chunkIndex));
+  }
+};
 
-void forgetSlotThroughLink(uint64_t chunkIndex) {
-  if (linkedBridge) linkedBridge->forgetChunkSlot(int64_t(chunkIndex));
-}
+BridgeMeshes bridgeMeshes;
 
 // The game's resources lie beside the engine's resource folder.
 std::string gameResourceFolder() {
@@ -82,8 +87,7 @@ GraphicsBridge::GraphicsBridge(NoGraphics) : clock(getSeconds) {
   mechanismMesh.reset(new LLVertexArray(ChunkMesher::meshAttributes, 1, 0));
   constructionMesh.reset(new LLVertexArray(ChunkMesher::meshAttributes, 1, 0));
   linkedBridge = this;
-  WorldLinks::queueChunkRebuild = queueRebuildThroughLink;
-  WorldLinks::chunkSlotEmptied = forgetSlotThroughLink;
+  WorldLinks::meshes.install(&bridgeMeshes);
 }
 
 GraphicsBridge::GraphicsBridge() : GraphicsBridge(NoGraphics()) {
@@ -101,8 +105,7 @@ GraphicsBridge::GraphicsBridge() : GraphicsBridge(NoGraphics()) {
 GraphicsBridge::~GraphicsBridge() {
   if (linkedBridge == this) {
     linkedBridge = nullptr;
-    WorldLinks::queueChunkRebuild = nullptr;
-    WorldLinks::chunkSlotEmptied = nullptr;
+    WorldLinks::meshes.remove(&bridgeMeshes);
   }
   for (LLVertexArray* shared : {freeBodyMesh.get(), mechanismMesh.get(), constructionMesh.get()})
     if (shared && shared->isSolidified()) shared->releaseBuffers();
@@ -121,7 +124,7 @@ Character* GraphicsBridge::player() const {
 
 void GraphicsBridge::refreshView() {
   Character* character = player();
-  if (ViewSettingsSource* game = ViewSettingsSource::installed) {
+  if (ViewSettingsSource* game = ViewSettingsSource::link.use()) {
     game->readViewSettings(view);
     view.hasPlayer = character != nullptr;
   }

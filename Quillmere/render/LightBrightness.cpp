@@ -14,10 +14,13 @@ namespace {
 // Whenever the table is part of the program, the constructions and mechanisms shade their own
 // meshes with it too, from before the first frame: a torch-lit wall and a torch-lit lever look
 // alike even in a program without a game widget.
-struct InstallShading {
-  InstallShading() { LightShading::brightness = &brightnessOfLevel; }
+class TableShading : public LightShading {
+ public:
+  TableShading() { link.install(this); }
+  ~TableShading() override { link.remove(this); }
+  float brightness(int level) const override { return brightnessOfLevel(level); }
 };
-InstallShading installShading;
+TableShading tableShading;
 
 }  // namespace
 

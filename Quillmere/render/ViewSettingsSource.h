@@ -3,6 +3,7 @@
 // source while it exists. Without a source the renderer's view keeps what was set by hand.
 #pragma once
 
+#include "core/LinkSlot.h"
 #include "render/RenderView.h"
 
 namespace Quillmere {
@@ -14,8 +15,8 @@ class ViewSettingsSource {
   // reference point of view.
   virtual void readViewSettings(RenderView& view) = 0;
 
-  // Null while there is no game. The caller keeps ownership.
-  static ViewSettingsSource* installed;
+  // Empty while there is no game.
+  static LinkSlot<ViewSettingsSource> link;
 };
 
 }  // namespace Quillmere

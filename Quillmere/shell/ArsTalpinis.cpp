@@ -21,7 +21,6 @@
 #include "physics/Character.h"
 #include "physics/MachinaPhysici.h"
 #include "shell/GameLinks.h"
-#include "shell/GameWorldLinks.h"
 #include "shell/InventoryWidget.h"
 #include "shell/OptionsScreen.h"
 #include "shell/NoticeWindow.h"
@@ -82,7 +81,6 @@ ArsTalpinis::ArsTalpinis() : OpenGLWidget(nullptr) {
   if (glAvailable()) buildBlockTypes(resourceRoot());
   loadToolTextures();
   createMechanismPrototypes();
-  installGameWorldLinks();
 
   nearPlane = 0.1f;
   farPlane = viewDistanceBlocks() * 1.2f;

@@ -25,21 +25,23 @@ GraphicsBridge* renderer() { return theGame ? theGame->renderer() : nullptr; }
 }  // namespace
 
 void GameLinks::install() {
-  CharacterContext::installGame(&gameLinks);
-  ReferencePointKeeper::game = &gameLinks;
-  ConstraintDrawing::installed = &gameLinks;
-  MechanismDrawing::installed = &gameLinks;
-  ConfigurationWindows::installed = &gameLinks;
-  ViewSettingsSource::installed = &gameLinks;
+  CharacterContext::game.install(&gameLinks);
+  ReferencePointKeeper::game.install(&gameLinks);
+  ConstraintDrawing::link.install(&gameLinks);
+  MechanismDrawing::link.install(&gameLinks);
+  ConfigurationWindows::link.install(&gameLinks);
+  ViewSettingsSource::link.install(&gameLinks);
+  WorldLinks::player.install(&gameLinks);
 }
 
 void GameLinks::remove() {
-  CharacterContext::installGame(nullptr);
-  ReferencePointKeeper::game = nullptr;
-  ConstraintDrawing::installed = nullptr;
-  MechanismDrawing::installed = nullptr;
-  ConfigurationWindows::installed = nullptr;
-  ViewSettingsSource::installed = nullptr;
+  CharacterContext::game.remove(&gameLinks);
+  ReferencePointKeeper::game.remove(&gameLinks);
+  ConstraintDrawing::link.remove(&gameLinks);
+  MechanismDrawing::link.remove(&gameLinks);
+  ConfigurationWindows::link.remove(&gameLinks);
+  ViewSettingsSource::link.remove(&gameLinks);
+  WorldLinks::player.remove(&gameLinks);
 }
 
 // Each answer still checks for the widget: the links outlive it by the rest of its destructor.
@@ -106,6 +108,13 @@ void GameLinks::readViewSettings(RenderView& view) {
   view.referenceBlock.y = theGame->referenceBlock[1];
   view.referenceBlock.z = theGame->referenceBlock[2];
   for (int axis = 0; axis < 3; ++axis) view.referenceDecimal[axis] = theGame->referenceDecimal[axis];
+}
+
+bool GameLinks::playerWorldPosition(double position[3]) {
+  if (theGame == nullptr || theGame->getPlayer() == nullptr) return false;
+  const Vertex<3, double> p = theGame->getPlayerPosition();
+  for (int i = 0; i < 3; ++i) position[i] = p[i];
+  return true;
 }
 
 }  // namespace Quillmere

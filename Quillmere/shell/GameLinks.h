@@ -1,6 +1,6 @@
-// The game widget's answers to the layers below it: the player's selections, settings and ray
-// tests, the floating reference point, the renderer's rope and mechanism draw sets, the
-// mechanisms' configuration windows and the view settings the renderer reads. Installed while
+// The game widget's answers to the layers below it: the player's selections, settings, ray tests
+// and world position, the floating reference point, the renderer's rope and mechanism draw sets,
+// the mechanisms' configuration windows and the view settings the renderer reads. Installed while
 // the game widget exists, so that the world, the physics, the mechanisms and the renderer never
 // name the widget themselves.
 #pragma once
@@ -11,6 +11,7 @@
 #include "physics/ConstraintDrawing.h"
 #include "physics/MachinaPhysici.h"
 #include "render/ViewSettingsSource.h"
+#include "world/WorldLinks.h"
 
 namespace Quillmere {
 
@@ -19,11 +20,13 @@ class GameLinks : public CharacterContext,
                   public ConstraintDrawing,
                   public MechanismDrawing,
                   public ConfigurationWindows,
-                  public ViewSettingsSource {
+                  public ViewSettingsSource,
+                  public WorldLinks::Player {
  public:
   // Installs the one instance in every layer; called once the game widget is `theGame`.
   static void install();
-  // Takes it out of every layer again; called when the game widget stops being `theGame`.
+  // Takes it out of every layer again (where another has not replaced it); called when the game
+  // widget stops being `theGame`.
   static void remove();
 
   int64_t firstRowSelection() const override;
@@ -44,6 +47,8 @@ class GameLinks : public CharacterContext,
   OrvelWindow* openConfigurationWindow() override;
 
   void readViewSettings(RenderView& view) override;
+
+  bool playerWorldPosition(double position[3]) override;
 };
 
 }  // namespace Quillmere

@@ -14,7 +14,6 @@ target_sources(quillmere_shell PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/ArsTalpinisPictures.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ArsTalpinisSlots.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CraftingWidget.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/GameWorldLinks.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HelpScreen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InstructionsScreen.cpp
   ${CMAKE_CURRENT_LIST_DIR}/InventoryWidget.cpp

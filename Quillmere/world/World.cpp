@@ -33,6 +33,7 @@ World::World() { currentWorld = this; }
 
 World::~World() {
   for (Chunk* c : chunks) delete c;
+  if (currentWorld == this) currentWorld = nullptr;
 }
 
 Chunk* World::findChunk(int64_t key) const {
@@ -97,8 +98,8 @@ void World::markDirty(int64_t x, int64_t y, int64_t z) {
 
 void World::queueIfIndexed(int64_t x, int64_t y, int64_t z) {
   auto it = chunkIndex.find(chunkKeyOfBlock(x, y, z));
-  if (it != chunkIndex.end() && it->second != noIndex && WorldLinks::queueChunkRebuild)
-    WorldLinks::queueChunkRebuild(it->second);
+  if (it == chunkIndex.end() || it->second == noIndex) return;
+  if (WorldLinks::Meshes* meshes = WorldLinks::meshes.use()) meshes->queueChunkRebuild(it->second);
 }
 
 void World::markDirtyAndQueue(int64_t x, int64_t y, int64_t z) {
@@ -120,7 +121,7 @@ void World::setBlock(int64_t x, int64_t y, int64_t z, uint8_t type) {
 
   const uint8_t oldFlags = blockTypes[old].flags, newFlags = blockTypes[type].flags;
   if ((oldFlags ^ newFlags) & BlockFlags::NotSolid) {
-    if (WorldLinks::wakeMechanismsNear) WorldLinks::wakeMechanismsNear(x, y, z);
+    if (WorldLinks::Physics* physics = WorldLinks::physics.use()) physics->wakeMechanismsNear(x, y, z);
   }
   const bool wasOpen = oldFlags & BlockFlags::LetsLightThrough,
              isOpen = newFlags & BlockFlags::LetsLightThrough;
@@ -189,7 +190,7 @@ uint64_t World::addChunk(Chunk* chunk) {
 
 Chunk* World::releaseChunk(uint64_t index) {
   if (index >= chunks.size() || chunks[index] == nullptr) return nullptr;
-  if (WorldLinks::chunkSlotEmptied) WorldLinks::chunkSlotEmptied(index);
+  if (WorldLinks::Meshes* meshes = WorldLinks::meshes.use()) meshes->chunkSlotEmptied(index);
   Chunk* c = chunks[index];
   chunks[index] = nullptr;
   auto entry = chunkIndex.find(c->key);
@@ -224,14 +225,16 @@ Construction* World::getConstruction(int64_t id) const {
 
 int64_t World::addCharacter(Character* character) {
   characters.push_back(character);
-  if (WorldLinks::registerGameEntity) WorldLinks::registerGameEntity(character);
+  if (WorldLinks::Physics* physics = WorldLinks::physics.use()) physics->registerGameEntity(character);
   return int64_t(characters.size()) - 1;
 }
 
 Character* World::getCharacter(size_t index) const { return characters.at(index); }
 
 bool World::isEntityOnGround(const GameEntity* entity) const {
-  return entity != nullptr && WorldLinks::entityOnGround != nullptr && WorldLinks::entityOnGround(entity);
+  if (entity == nullptr) return false;
+  WorldLinks::Physics* physics = WorldLinks::physics.use();
+  return physics != nullptr && physics->entityOnGround(entity);
 }
 
 bool World::isBoxBlocked(const float centre[3], const float size[3]) const {

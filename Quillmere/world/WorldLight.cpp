@@ -46,7 +46,7 @@ void World::flagTouched(const Keys& keys) {
     auto it = chunkIndex.find(key);
     if (it == chunkIndex.end() || it->second >= chunks.size() || !chunks[it->second]) continue;
     chunks[it->second]->flags |= ChunkFlags::Recolour;
-    if (WorldLinks::queueChunkRebuild) WorldLinks::queueChunkRebuild(it->second);
+    if (WorldLinks::Meshes* meshes = WorldLinks::meshes.use()) meshes->queueChunkRebuild(it->second);
   }
 }
 

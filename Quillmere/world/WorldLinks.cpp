@@ -2,21 +2,9 @@
 
 namespace Quillmere {
 
-void (*WorldLinks::queueChunkRebuild)(uint64_t) = nullptr;
-void (*WorldLinks::chunkSlotEmptied)(uint64_t) = nullptr;
-void (*WorldLinks::wakeMechanismsNear)(int64_t, int64_t, int64_t) = nullptr;
-void (*WorldLinks::registerGameEntity)(Character*) = nullptr;
-bool (*WorldLinks::entityOnGround)(const GameEntity*) = nullptr;
-bool (*WorldLinks::playerWorldPosition)(double[3]) = nullptr;
-bool (*WorldLinks::writeMechanism)(Mechanism*, Orvel::stream&) = nullptr;
-size_t (*WorldLinks::mechanismRecordSize)(Mechanism*) = nullptr;
-Mechanism* (*WorldLinks::readMechanism)(int64_t, Orvel::stream&) = nullptr;
-void (*WorldLinks::addMechanismBody)(Mechanism*) = nullptr;
-int32_t (*WorldLinks::characterType)(Character*) = nullptr;
-bool (*WorldLinks::writeCharacter)(Character*, Orvel::stream&) = nullptr;
-size_t (*WorldLinks::characterRecordSize)(Character*) = nullptr;
-Character* (*WorldLinks::readCharacter)(int32_t, Orvel::stream&) = nullptr;
-bool (*WorldLinks::writeConstruction)(Construction*, Orvel::stream&) = nullptr;
-Construction* (*WorldLinks::readConstruction)(Orvel::stream&, int64_t*) = nullptr;
+LinkSlot<WorldLinks::Meshes> WorldLinks::meshes("rebuild the meshes of changed chunks");
+LinkSlot<WorldLinks::Physics> WorldLinks::physics("give the world's things their bodies and records");
+LinkSlot<WorldLinks::MechanismRecords> WorldLinks::mechanismRecords("write and read mechanism records");
+LinkSlot<WorldLinks::Player> WorldLinks::player("tell where the player is");
 
 }  // namespace Quillmere

@@ -55,7 +55,8 @@ class WorldMechanism : public ResourceWrapper {
 // null):
 WorldMechanism* worldPart(Mechanism* mechanism);
 // The mechanism of that type filled from its record; null for an unknown type, a damaged record
-// or no kinds installed. The world reads records with it while WorldLinks::readMechanism is empty.
+// or no kinds installed. The world reads records with it while no WorldLinks::MechanismRecords is
+// installed.
 Mechanism* readMechanismRecord(int64_t type, Orvel::stream& stream);
 
 }  // namespace Quillmere

@@ -58,12 +58,14 @@ size_t World::getSerializedSize() {
   for (const Chunk* c : chunks)
     if (c) size += chunkImageSize;
   size += uint64_t(getHeaderSize()) + 24 + 8 + 32;
+  WorldLinks::MechanismRecords* mechanismRecords = WorldLinks::mechanismRecords.installed();
   for (const auto& entry : mechanisms)
     if (entry.second)
-      size += WorldLinks::mechanismRecordSize ? WorldLinks::mechanismRecordSize(entry.second)
-                                              : worldPart(entry.second)->getSerializedSize();
-  for (Character* c : characters)
-    if (c && WorldLinks::characterRecordSize) size += WorldLinks::characterRecordSize(c);
+      size += mechanismRecords ? mechanismRecords->mechanismRecordSize(entry.second)
+                               : worldPart(entry.second)->getSerializedSize();
+  if (WorldLinks::Physics* physics = characters.empty() ? nullptr : WorldLinks::physics.use())
+    for (Character* c : characters)
+      if (c) size += physics->characterRecordSize(c);
   standardPrinter.newLine() << "World Serialized Size: " << float(double(size) / 1048576.0) << " MB";
   return size_t(size);
 }
@@ -73,7 +75,8 @@ void World::serializeData(Orvel::stream& stream) {
 
   std::vector<std::pair<float, Chunk*>> order;
   double player[3] = {0, 0, 0};
-  const bool havePlayer = WorldLinks::playerWorldPosition && WorldLinks::playerWorldPosition(player);
+  WorldLinks::Player* playerLink = WorldLinks::player.use();
+  const bool havePlayer = playerLink != nullptr && playerLink->playerWorldPosition(player);
   for (Chunk* c : chunks) {
     if (!c) continue;
     float distance = 0;
@@ -111,12 +114,13 @@ void World::serializeData(Orvel::stream& stream) {
 
   // Id order, so that the same world always gives the same bytes.
   std::map<int64_t, Mechanism*> byId(mechanisms.begin(), mechanisms.end());
+  WorldLinks::MechanismRecords* mechanismRecords = WorldLinks::mechanismRecords.installed();
   writeRaw<uint64_t>(stream, byId.size());
   for (const auto& entry : byId) {
     writeRaw<int64_t>(stream, worldPart(entry.second)->type);
-    if (!WorldLinks::writeMechanism) {
+    if (!mechanismRecords) {
       worldPart(entry.second)->serializeData(stream);
-    } else if (!WorldLinks::writeMechanism(entry.second, stream)) {
+    } else if (!mechanismRecords->writeMechanism(entry.second, stream)) {
       errorPrinter.newLine() << "Mechanism " << entry.first << " could not write its record";
       stream.markFailed();
     }
@@ -126,19 +130,21 @@ void World::serializeData(Orvel::stream& stream) {
   writeRaw<int64_t>(stream, chunkDimensions.y);
   writeRaw<int64_t>(stream, chunkDimensions.z);
 
+  std::map<int64_t, Construction*> constructionsById(constructions.begin(), constructions.end());
+  WorldLinks::Physics* physics =
+      characters.empty() && constructionsById.empty() ? nullptr : WorldLinks::physics.use();
   writeRaw<uint64_t>(stream, characters.size());
   for (Character* c : characters) {
-    writeRaw<int32_t>(stream, WorldLinks::characterType ? WorldLinks::characterType(c) : 0);
-    if (!WorldLinks::writeCharacter || !WorldLinks::writeCharacter(c, stream)) {
+    writeRaw<int32_t>(stream, physics ? physics->characterType(c) : 0);
+    if (!physics || !physics->writeCharacter(c, stream)) {
       errorPrinter.newLine() << "A character could not write its record";
       stream.markFailed();
     }
   }
 
-  std::map<int64_t, Construction*> constructionsById(constructions.begin(), constructions.end());
   writeRaw<uint64_t>(stream, constructionsById.size());
   for (const auto& entry : constructionsById) {
-    if (!WorldLinks::writeConstruction || !WorldLinks::writeConstruction(entry.second, stream)) {
+    if (!physics || !physics->writeConstruction(entry.second, stream)) {
       errorPrinter.newLine() << "Construction " << entry.first << " could not write its record";
       stream.markFailed();
     }
@@ -191,8 +197,9 @@ void World::unserializeData(Orvel::stream& stream) {
   for (uint64_t i = 0; i < mechanismCount; ++i) {
     int64_t type = 0;
     if (!readRaw<int64_t>(stream, type)) return damaged("truncated mechanism type");
-    Mechanism* read = WorldLinks::readMechanism ? WorldLinks::readMechanism(type, stream)
-                                                : readMechanismRecord(type, stream);
+    WorldLinks::MechanismRecords* mechanismRecords = WorldLinks::mechanismRecords.installed();
+    Mechanism* read = mechanismRecords ? mechanismRecords->readMechanism(type, stream)
+                                       : readMechanismRecord(type, stream);
     WorldMechanism* m = worldPart(read);
     // A mechanism that is refused must not take another one's entry with it when it goes.
     auto refuse = [&](const char* why) {
@@ -205,7 +212,8 @@ void World::unserializeData(Orvel::stream& stream) {
     auto known = mechanisms.find(m->id);
     if (known != mechanisms.end() && known->second != read) return refuse("mechanism id saved twice");
     mechanisms[m->id] = read;
-    if (m->constructionId == 0 && WorldLinks::addMechanismBody) WorldLinks::addMechanismBody(read);
+    if (m->constructionId == 0)
+      if (WorldLinks::Physics* physics = WorldLinks::physics.use()) physics->addMechanismBody(read);
     largestMechanism = std::max(largestMechanism, m->id);
   }
   nextMechanismId = largestMechanism + 1;
@@ -222,7 +230,8 @@ void World::unserializeData(Orvel::stream& stream) {
   for (uint64_t i = 0; i < characterCount; ++i) {
     int32_t type = 0;
     if (!readRaw<int32_t>(stream, type)) return damaged("truncated character type");
-    Character* c = WorldLinks::readCharacter ? WorldLinks::readCharacter(type, stream) : nullptr;
+    WorldLinks::Physics* physics = WorldLinks::physics.use();
+    Character* c = physics ? physics->readCharacter(type, stream) : nullptr;
     if (!c || stream.failed()) return damaged("unreadable character record");
     addCharacter(c);
   }
@@ -234,7 +243,8 @@ void World::unserializeData(Orvel::stream& stream) {
   int64_t largestConstruction = 0;
   for (uint64_t i = 0; i < constructionCount; ++i) {
     int64_t id = 0;
-    Construction* c = WorldLinks::readConstruction ? WorldLinks::readConstruction(stream, &id) : nullptr;
+    WorldLinks::Physics* physics = WorldLinks::physics.use();
+    Construction* c = physics ? physics->readConstruction(stream, &id) : nullptr;
     if (!c || stream.failed()) return damaged("unreadable construction record");
     // A refused construction stays with the physics world that took it in, which frees it.
     if (id <= 0) return damaged("construction without a valid id");

@@ -12,6 +12,7 @@
 #include "mechanisms/ConstantGate.h"
 #include "render/GraphicsBridge.h"
 #include "support/GLTestContext.h"
+#include "support/GameGlobals.h"
 #include "world/BlockTypes.h"
 #include "world/World.h"
 
@@ -42,7 +43,6 @@ class ConstantGateDrawing : public GLTest {
     for (ConstantGate* g : gates) delete g;
     bridge.reset();
     world.reset();
-    currentWorld = nullptr;
     library.reset();
     GraphicsBridge::resourceFolder.clear();
     GLTest::TearDown();
@@ -81,6 +81,7 @@ class ConstantGateDrawing : public GLTest {
   static const Pixel& at(const std::vector<Pixel>& p, int x, int y) { return p[size_t(y * side + x)]; }
 
   std::unique_ptr<Library_t> library;
+  GameGlobals globals;
   std::unique_ptr<World> world;
   std::unique_ptr<GraphicsBridge> bridge;
   std::vector<ConstantGate*> gates;

@@ -61,10 +61,10 @@ TEST_F(MechanismTest, LightFactorIsFullWhereNothingIsKnown) {
   EXPECT_FLOAT_EQ(near.getLightFactor(), brightnessOfLevel(4));
   chunk->ensureSourceLight()[blockIndex(165, 165, 331)] = 9;
   EXPECT_FLOAT_EQ(near.getLightFactor(), brightnessOfLevel(9));
-  World* kept = currentWorld;
-  currentWorld = nullptr;
-  EXPECT_EQ(near.getLightFactor(), 1.0f) << "no world";
-  currentWorld = kept;
+  {
+    PhysicsGlobals::SetAside noWorld;
+    EXPECT_EQ(near.getLightFactor(), 1.0f) << "no world";
+  }
 }
 
 TEST_F(MechanismTest, DrawingFillsTheSharedArray) {

@@ -16,6 +16,7 @@
 #include "mechanisms/HomeBeacon.h"
 #include "mechanisms/Mechanism.h"
 #include "mechanisms/MechanismFactory.h"
+#include "support/GameGlobals.h"
 #include "world/BlockTypes.h"
 #include "world/Chunk.h"
 #include "world/World.h"
@@ -25,7 +26,6 @@ class MechanismTest : public ::testing::Test {
   void SetUp() override {
     const uint8_t flags[Quillmere::blockTypeCount] = {7, 0, 0, 0, 0, 0, 0, 4, 0};
     for (int i = 0; i < Quillmere::blockTypeCount; ++i) Quillmere::blockTypes[i].flags = flags[i];
-    Quillmere::companionCubeAvailable = true;
     world.reset(new Quillmere::World(0, 0, 0));
     for (int64_t cx = 10; cx <= 11; ++cx)
       for (int64_t cz = 10; cz <= 10; ++cz) {
@@ -45,9 +45,6 @@ class MechanismTest : public ::testing::Test {
     for (Quillmere::Mechanism* m : live) delete m;
     owned.clear();
     world.reset();
-    Quillmere::currentWorld = nullptr;
-    Quillmere::homeBeacon = nullptr;
-    Quillmere::companionCubeAvailable = true;
   }
 
   template <typename M>
@@ -104,6 +101,7 @@ class MechanismTest : public ::testing::Test {
     }
   }
 
+  MechanismGlobals globals;
   std::unique_ptr<Quillmere::World> world;
   // Each with the id it had when kept; empty objects have 0 and are always deleted.
   std::vector<std::pair<int64_t, Quillmere::Mechanism*>> owned;

@@ -25,6 +25,7 @@
 #include "shell/ArsTalpinis.h"
 #include "shell/InventoryWidget.h"
 #include "shell/SpecificConflux.h"
+#include "support/GameGlobals.h"
 #include "widgets/ImageButton.h"
 #include "widgets/OrvelWindow.h"
 #include "widgets/TextDisplay.h"
@@ -41,6 +42,7 @@ namespace {
 // The application initialised without a window, and a world whose player stands in chunk
 // (0, 0, 0), the only one loaded, with the menu out of the way.
 struct GameWorld : ::testing::Test {
+  GameGlobals globals;
   SpecificConflux<ArsTalpinis>* app = nullptr;
   Character* player = nullptr;
   void SetUp() override {
@@ -67,7 +69,6 @@ struct GameWorld : ::testing::Test {
     for (Mechanism* m : left) m->disconnectAll();
     for (Mechanism* m : left) delete m;
     delete currentWorld;
-    currentWorld = nullptr;
     delete app;
   }
 

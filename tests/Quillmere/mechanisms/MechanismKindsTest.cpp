@@ -19,7 +19,7 @@ TEST_F(MechanismKindsTest, TheWorldAndPhysicsPartsOfEveryTypeAreTheMechanismsOwn
   ASSERT_NE(MechanismKinds::installed(), nullptr);
   EXPECT_EQ(worldPart(nullptr), nullptr);
   EXPECT_EQ(physicsPart(nullptr), nullptr);
-  for (int64_t type = 0; type < mechanismTypeCount; ++type) {
+  for (int64_t type = 0; type < int64_t(mechanismTypes().size()); ++type) {
     Mechanism* m = place(type, 160 + type, 165, 330);
     ASSERT_NE(m, nullptr) << type;
     EXPECT_EQ(worldPart(m), static_cast<WorldMechanism*>(m)) << type;

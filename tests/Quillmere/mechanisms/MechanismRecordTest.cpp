@@ -105,8 +105,7 @@ TEST_F(MechanismTest, PrototypesStandForEachTypeOutsideTheWorld) {
   EXPECT_EQ(mechanismPrototype(LeverType)->getTooltip(), "Lever\nOutput: On/Off");
   EXPECT_EQ(mechanismPrototype(BalloonType)->getName(), "Mechanism");
   EXPECT_EQ(mechanismPrototype(BalloonType)->getDescription(), "");
-  EXPECT_NE(WorldLinks::readMechanism, nullptr);
-  EXPECT_NE(WorldLinks::writeMechanism, nullptr);
+  EXPECT_NE(WorldLinks::mechanismRecords.installed(), nullptr);
 }
 
 TEST_F(MechanismTest, RecordSizesCountTheWiresAtTheirSource) {

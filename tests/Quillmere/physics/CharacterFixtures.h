@@ -69,10 +69,10 @@ class CharacterTest : public PhysicsFixtures::PhysicsWorldTest {
  protected:
   void SetUp() override {
     PhysicsWorldTest::SetUp();
-    Quillmere::CharacterContext::install(&context);
+    Quillmere::CharacterContext::standIn.install(&context);
   }
   void TearDown() override {
-    Quillmere::CharacterContext::install(nullptr);
+    Quillmere::CharacterContext::standIn.remove(&context);
     if (player) world->characters.clear();
     playerOwner.reset();
     PhysicsWorldTest::TearDown();

@@ -264,24 +264,22 @@ TEST(CharacterContextTest, StandInOverGameOverDefaults) {
   game.speedLimit = 7.0f;
   game.hit.constructionId = 9;
   standIn.firstRow = 5;
-  CharacterContext::install(nullptr);
-
-  CharacterContext::installGame(nullptr);
-  EXPECT_EQ(CharacterContext::game(), nullptr);
+  ASSERT_EQ(CharacterContext::standIn.installed(), nullptr);
+  ASSERT_EQ(CharacterContext::game.installed(), nullptr);
   EXPECT_EQ(CharacterContext::current().firstRowSelection(), 0);
   EXPECT_FLOAT_EQ(CharacterContext::current().maxVelocity(), 20.0f);
   EXPECT_TRUE(CharacterContext::current().gimbleLock());
   EXPECT_FLOAT_EQ(CharacterContext::current().rayTest({0, 0, 0}, {1, 0, 0}).fraction, 1000.0f);
 
-  CharacterContext::installGame(&game);
+  LinkInstallation<CharacterContext> gameInstalled(CharacterContext::game, &game);
   EXPECT_EQ(CharacterContext::current().firstRowSelection(), 3);
   EXPECT_EQ(CharacterContext::current().rayTest({0, 0, 0}, {1, 0, 0}).constructionId, 9);
 
-  CharacterContext::install(&standIn);
-  EXPECT_EQ(CharacterContext::current().firstRowSelection(), 5);
-  CharacterContext::install(nullptr);
+  {
+    LinkInstallation<CharacterContext> installed(CharacterContext::standIn, &standIn);
+    EXPECT_EQ(CharacterContext::current().firstRowSelection(), 5);
+  }
   EXPECT_FLOAT_EQ(CharacterContext::current().maxVelocity(), 7.0f);
-  CharacterContext::installGame(nullptr);
 }
 
 TEST_F(CharacterTest, AWorldSavedWhileHoldingATorchLoadsWithoutItsLight) {
@@ -323,7 +321,7 @@ TEST_F(CharacterTest, AWorldSavedWhileHoldingATorchLoadsWithoutItsLight) {
     Quillmere::World loaded;
     const bool read = PhysicsFixtures::readRecord(loaded, bytes);
     if (!loaded.characters.empty()) reader.reset(loaded.characters[0]);
-    Quillmere::currentWorld = world.get();
+    WorldGlobals::makeCurrent(world.get());
     ASSERT_TRUE(read);
     ASSERT_EQ(loaded.characters.size(), 1u);
     ASSERT_TRUE(loaded.chunkOfBlock(cell[0], cell[1], cell[2]));

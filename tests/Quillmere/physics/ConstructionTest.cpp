@@ -266,13 +266,14 @@ TEST_F(ConstructionTest, EntityStandingOnAConstructionKnowsWhichOne) {
 }
 
 TEST_F(ConstructionTest, WorldSaveReadsConstructionsAndRefusesDamagedOnes) {
-  ASSERT_NE(Quillmere::WorldLinks::readConstruction, nullptr);
+  Quillmere::WorldLinks::Physics* links = Quillmere::WorldLinks::physics.installed();
+  ASSERT_NE(links, nullptr);
   Construction* c = make(Vertex<3, float>(3, 4, 5));
   c->addBlock(Quillmere::BlockId::TestBlock, 0, 0, 0);
   std::vector<unsigned char> bytes(c->getSerializedSize());
   {
     Orvel::mstream out(bytes.data(), bytes.size(), Orvel::Write);
-    ASSERT_TRUE(Quillmere::WorldLinks::writeConstruction(c, out));
+    ASSERT_TRUE(links->writeConstruction(c, out));
   }
   physics->removeConstruction(c);
   world->constructions.clear();
@@ -280,7 +281,7 @@ TEST_F(ConstructionTest, WorldSaveReadsConstructionsAndRefusesDamagedOnes) {
   {
     Orvel::mstream in(bytes.data(), bytes.size(), Orvel::Read);
     int64_t id = 0;
-    std::unique_ptr<Construction> loaded(Quillmere::WorldLinks::readConstruction(in, &id));
+    std::unique_ptr<Construction> loaded(links->readConstruction(in, &id));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(id, c->id);
     EXPECT_NE(physics->getConstructionBody(loaded.get()), nullptr);
@@ -291,7 +292,7 @@ TEST_F(ConstructionTest, WorldSaveReadsConstructionsAndRefusesDamagedOnes) {
   Orvel::mstream in(bytes.data(), bytes.size(), Orvel::Read);
   int64_t id = 0;
   PhysicsFixtures::Captured errors(errorPrinter);
-  EXPECT_EQ(Quillmere::WorldLinks::readConstruction(in, &id), nullptr);
+  EXPECT_EQ(links->readConstruction(in, &id), nullptr);
   EXPECT_TRUE(world->constructions.empty()) << "a construction that could not be read is not kept";
   EXPECT_EQ(physics->constructions.size(), 0u);
 }

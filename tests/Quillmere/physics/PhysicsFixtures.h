@@ -14,6 +14,7 @@
 #include "physics/GameEntity.h"
 #include "physics/MachinaPhysici.h"
 #include "physics/MotionStates.h"
+#include "support/GameGlobals.h"
 #include "world/BlockTypes.h"
 #include "world/Chunk.h"
 #include "world/World.h"
@@ -107,7 +108,6 @@ class PhysicsWorldTest : public ::testing::Test {
     physics.reset();
     entities.clear();
     world.reset();
-    Quillmere::currentWorld = nullptr;
   }
 
   // Stone over the whole loaded area at block height z.
@@ -140,6 +140,7 @@ class PhysicsWorldTest : public ::testing::Test {
   }
 
   TestReferenceKeeper keeper;
+  PhysicsGlobals globals;
   std::unique_ptr<Quillmere::World> world;
   std::unique_ptr<Quillmere::MachinaPhysici> physics;
   std::vector<std::unique_ptr<Quillmere::GameEntity>> entities;

@@ -332,5 +332,5 @@ TEST_F(ChunkMeshing, CalcpolysCountsFacesTowardsLightPassingOrUnloadedCells) {
 // installs itself there, so they follow the same curve.
 TEST(LightBrightness, ShadesTheLowerLayersMeshesToo) {
   for (int level : {-1, 0, 4, 15, 30, 99})
-    EXPECT_FLOAT_EQ(LightShading::brightness(level), brightnessOfLevel(level)) << level;
+    EXPECT_FLOAT_EQ(LightShading::shade(level), brightnessOfLevel(level)) << level;
 }

@@ -118,7 +118,6 @@ class IdleFrame : public ::testing::Test {
     physics.reset();
     player.reset();
     world.reset();
-    currentWorld = nullptr;
   }
 
   void frame() {

@@ -214,7 +214,6 @@ TEST(MeshRace, MeshesMatchTheChunksAfterTheWorkerGrewAndLitIntoThemWhileTheGameM
   EXPECT_GT(compared, 0);
   EXPECT_GT(trees, 0) << "trees grew in the meshed chunks";
   worker.world = nullptr;
-  currentWorld = nullptr;
 }
 
 // The worker's passes run straight on World chunks, from a second thread, again and again, while
@@ -279,5 +278,4 @@ TEST(MeshRace, PassesOverWorldChunksDuringMeshingLeaveNoStaleMesh) {
   EXPECT_EQ(compared, 9);
   EXPECT_GT(sunlit, 0) << "the passes lit the chunks";
   worker.world = nullptr;
-  currentWorld = nullptr;
 }

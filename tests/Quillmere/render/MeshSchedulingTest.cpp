@@ -14,6 +14,7 @@
 #include "render/ChunkMesh.h"
 #include "physics/Character.h"
 #include "render/GraphicsBridge.h"
+#include "support/GameGlobals.h"
 
 using namespace Quillmere;
 using MeshTest::MeshWorld;
@@ -22,6 +23,7 @@ namespace {
 
 class MeshScheduling : public ::testing::Test {
  protected:
+  WorldGlobals globals;
   void SetUp() override {
     bridge.clock = [this] {
       const double t = now;
@@ -190,7 +192,7 @@ TEST_F(MeshScheduling, AChunkWaitingForANeighbourIsBuiltOnTheFrameAfterItArrives
     MeshWorld world(1);
     const int64_t missingKey = chunkKey(MeshWorld::baseX + 1, MeshWorld::baseY + 1, MeshWorld::baseZ + 1);
     Chunk* taken = world.world.releaseChunk(world.world.chunkIndex.at(missingKey));
-    currentWorld = &world.world;
+    WorldGlobals::makeCurrent(&world.world);
     GraphicsBridge b{GraphicsBridge::NoGraphics()};
     b.clock = [] { return 1000.0; };
     b.view = bridge.view;

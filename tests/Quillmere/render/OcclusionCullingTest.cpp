@@ -16,6 +16,7 @@
 #include "SquareWorldFrame.h"
 #include "render/GraphicsBridge.h"
 #include "support/GLTestContext.h"
+#include "support/GameGlobals.h"
 #include "world/BlockTypes.h"
 
 using namespace Quillmere;
@@ -53,14 +54,13 @@ class OcclusionCulling : public GLTest {
         for (int z = 4; z < 8; ++z) w.set(x, y, z, BlockId::Wood);
     for (int z = 4; z < 31; ++z) w.set(24, 18, z, BlockId::Wood);
     w.fillLight(15, 0);
-    currentWorld = &w.world;
+    WorldGlobals::makeCurrent(&w.world);
     culled = makeBridge(true);
     reference = makeBridge(false);
   }
   void TearDown() override {
     culled.reset();
     reference.reset();
-    currentWorld = nullptr;
     world.reset();
     GraphicsBridge::resourceFolder.clear();
     GLTest::TearDown();

@@ -16,6 +16,7 @@
 #include "SquareWorldFrame.h"
 #include "render/GraphicsBridge.h"
 #include "support/GLTestContext.h"
+#include "support/GameGlobals.h"
 #include "world/BlockTypes.h"
 
 using namespace Quillmere;
@@ -48,7 +49,7 @@ class SightFlood : public GLTest {
           if (type != BlockId::Air) w.set(x, y, z, type);
         }
     w.set(24, 8, 16, BlockId::Wood);
-    currentWorld = &w.world;
+    WorldGlobals::makeCurrent(&w.world);
     GraphicsBridge bridge;
     RenderView& v = bridge.view;
     v.hasPlayer = true;
@@ -78,7 +79,6 @@ class SightFlood : public GLTest {
     bridge.drawWorld();
     wallDrawn = wallChunk->framesSinceDrawn == 0;
     beyondDrawn = beyond->framesSinceDrawn == 0;
-    currentWorld = nullptr;
   }
 };
 
@@ -150,7 +150,7 @@ TEST_F(SightFlood, WhatComesIntoSightOfAStandingCameraIsDrawnNextFrame) {
       w.set(24, 8, 16, BlockId::Wood);
     else
       w.removeNeighbour(1, 0, 0);
-    currentWorld = &w.world;
+    WorldGlobals::makeCurrent(&w.world);
     GraphicsBridge bridge;
     RenderView& v = bridge.view;
     v.hasPlayer = true;
@@ -185,6 +185,5 @@ TEST_F(SightFlood, WhatComesIntoSightOfAStandingCameraIsDrawnNextFrame) {
     beyond->framesSinceDrawn = 5;
     frame();
     EXPECT_EQ(beyond->framesSinceDrawn, 0);
-    currentWorld = nullptr;
   }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "shell/ChunkExchange.h"
+#include "support/GameGlobals.h"
 #include "world/BlockTypes.h"
 #include "world/OperariusTalpinis.h"
 #include "world/World.h"
@@ -39,7 +40,7 @@ std::vector<Coord3> missingFromPullArea(World& world, const Coord3& p, int64_t R
 // wait only guards against a hang.
 struct ExchangeRun {
   ExchangeRun(int64_t seed, int32_t radius) : worker(seed), radius(radius) {
-    currentWorld = &world;
+    WorldGlobals::makeCurrent(&world);
     worker.world = &world;
     worker.setStreamingRadius(radius);
     worker.setGenerationThreads(2);
@@ -47,7 +48,6 @@ struct ExchangeRun {
   ~ExchangeRun() {
     worker.stopThread();
     worker.world = nullptr;
-    currentWorld = nullptr;
   }
   // Puts the player at chunk p, `within` blocks into it along each axis, moving by `velocity`
   // blocks a second upwards; the worker is told as the game tells it, and the pulled area centres
@@ -96,6 +96,7 @@ struct ExchangeRun {
     }
     return where;
   }
+  WorldGlobals globals;
   World world;
   OperariusTalpinis worker;
   int32_t radius;

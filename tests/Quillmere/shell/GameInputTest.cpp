@@ -9,6 +9,7 @@
 #include "shell/ArsTalpinis.h"
 #include "shell/InventoryWidget.h"
 #include "shell/SpecificConflux.h"
+#include "support/GameGlobals.h"
 #include "world/Chunk.h"
 #include "world/World.h"
 
@@ -18,6 +19,7 @@ using Quillmere::theGame;
 namespace {
 
 struct InputFixture : ::testing::Test {
+  GameGlobals globals;
   SpecificConflux<ArsTalpinis>* app = nullptr;
   void SetUp() override {
     app = new SpecificConflux<ArsTalpinis>();
@@ -35,7 +37,6 @@ struct InputFixture : ::testing::Test {
   }
   void TearDown() override {
     delete Quillmere::currentWorld;
-    Quillmere::currentWorld = nullptr;
     delete app;
   }
   bool press(int32_t key) {

@@ -19,6 +19,7 @@
 #include "shell/ArsTalpinis.h"
 #include "shell/ItemStackWidget.h"
 #include "shell/SpecificConflux.h"
+#include "support/GameGlobals.h"
 #include "world/BlockTypes.h"
 #include "world/Chunk.h"
 #include "world/OperariusTalpinis.h"
@@ -37,6 +38,7 @@ Quillmere::Chunk* gameTestReadyChunk(Quillmere::OperariusTalpinis& worker, int64
 
 // The application initialised without a window: the GUI exists and the game widget made itself.
 struct GameFixture : ::testing::Test {
+  GameGlobals globals;
   SpecificConflux<ArsTalpinis>* app = nullptr;
   void SetUp() override {
     app = new SpecificConflux<ArsTalpinis>();
@@ -50,7 +52,6 @@ struct GameFixture : ::testing::Test {
       theGame->worker = nullptr;
     }
     delete Quillmere::currentWorld;
-    Quillmere::currentWorld = nullptr;
     delete app;
   }
 

@@ -16,6 +16,7 @@
 #include "physics/Character.h"
 #include "render/GraphicsBridge.h"
 #include "support/GLTestContext.h"
+#include "support/GameGlobals.h"
 #include "world/BlockTypes.h"
 #include "world/Chunk.h"
 #include "gui/Compositor_t.h"
@@ -61,6 +62,7 @@ constexpr int64_t idleGroundTop = 9;
 
 class IdleGameFrame : public GLTest {
  protected:
+  GameGlobals globals;
   void SetUp() override {
     GLTest::SetUp();
     if (HasFatalFailure()) return;
@@ -104,7 +106,6 @@ class IdleGameFrame : public GLTest {
   void TearDown() override {
     if (app != nullptr) {
       delete currentWorld;
-      currentWorld = nullptr;
       delete app;
       library.reset();
     }

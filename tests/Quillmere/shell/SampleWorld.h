@@ -15,7 +15,6 @@
 #include "physics/Character.h"
 #include "physics/Construction.h"
 #include "physics/MachinaPhysici.h"
-#include "shell/GameWorldLinks.h"
 #include "shell/WorldSaveFile.h"
 #include "world/BlockTypes.h"
 #include "world/Chunk.h"
@@ -25,9 +24,9 @@
 
 namespace SampleWorld {
 
-// What the game sets up once before any world: the record links, block flags and a physics world.
+// What the game sets up once before any world: block flags and a physics world, which installs
+// the record links of characters and constructions.
 inline void prepareServices() {
-  Quillmere::installGameWorldLinks();
   const uint8_t flags[Quillmere::blockTypeCount] = {7, 0, 0, 0, 0, 0, 0, 4, 0};
   for (int i = 0; i < Quillmere::blockTypeCount; ++i) Quillmere::blockTypes[i].flags = flags[i];
   if (Quillmere::machinaPhysici == nullptr) new Quillmere::MachinaPhysici();

@@ -23,6 +23,7 @@
 #include "shell/PauseWindow.h"
 #include "shell/SpecificConflux.h"
 #include "shell/WorldFiles.h"
+#include "support/GameGlobals.h"
 #include "widgets/TextDisplay.h"
 
 using namespace Quillmere;
@@ -33,6 +34,7 @@ namespace {
 constexpr uint64_t slot = 8;
 
 struct SaveFlow : ::testing::Test {
+  GameGlobals globals;
   SpecificConflux<ArsTalpinis>* app = nullptr;
   std::string folder;
 
@@ -101,9 +103,7 @@ struct SaveFlow : ::testing::Test {
     std::vector<unsigned char> bytes;
     std::ifstream in(folder + name, std::ios::binary);
     bytes.assign(std::istreambuf_iterator<char>(in), {});
-    World* playing = currentWorld;
-    MachinaPhysici* physics = machinaPhysici;
-    machinaPhysici = nullptr;
+    PhysicsGlobals::SetAside playing;
     new MachinaPhysici();
     WorldSaveFile file;
     const bool read = file.read(bytes.data(), bytes.size());
@@ -113,8 +113,6 @@ struct SaveFlow : ::testing::Test {
       WorldSaveFile::freeWorld(false);
     else
       delete machinaPhysici;
-    machinaPhysici = physics;
-    currentWorld = playing;
     return whole;
   }
 };

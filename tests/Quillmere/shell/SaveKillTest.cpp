@@ -18,6 +18,7 @@
 #include "SampleWorld.h"
 #include "core/Printer_t.h"
 #include "shell/WorldFiles.h"
+#include "support/GameGlobals.h"
 
 using namespace Quillmere;
 
@@ -70,9 +71,7 @@ int64_t loadGeneration(const std::string& folder, const std::string& name) {
   }
   if (readWorldFile(from, 0, bytes) != WorldFileRead::Loaded) return -1;
   // The world being saved stays as it is: the file is read beside it, into a physics world of its own.
-  World* saved = currentWorld;
-  MachinaPhysici* physics = machinaPhysici;
-  machinaPhysici = nullptr;
+  PhysicsGlobals::SetAside saved;
   new MachinaPhysici();
   WorldSaveFile file;
   const bool read = file.read(bytes.data(), bytes.size());
@@ -80,8 +79,6 @@ int64_t loadGeneration(const std::string& folder, const std::string& name) {
   const int64_t generation = file.referenceBlock[0];
   delete file.worker;
   WorldSaveFile::freeWorld(false);
-  machinaPhysici = physics;
-  currentWorld = saved;
   return whole ? generation : -1;
 }
 

@@ -227,7 +227,8 @@ TEST_F(Screens, HelpTextPagesShareTheWindowLookAndCarryTheirParagraphs) {
   ASSERT_FALSE(mechanisms.empty());
   EXPECT_EQ(mechanisms.front(), "General Information:");
   int described = 0;
-  for (Quillmere::Mechanism* prototype : Quillmere::mechanismPrototypes) {
+  for (const Quillmere::MechanismDescriptor& type : Quillmere::mechanismTypes()) {
+    Quillmere::Mechanism* prototype = Quillmere::mechanismPrototype(type.code);
     if (prototype == nullptr || prototype->getDescription().empty()) continue;
     ++described;
     EXPECT_NE(std::find(mechanisms.begin(), mechanisms.end(), prototype->getDescription()), mechanisms.end())

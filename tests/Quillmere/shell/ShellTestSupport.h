@@ -18,6 +18,7 @@
 #include "gui/Widget.h"
 #include "shell/ArsTalpinis.h"
 #include "shell/SpecificConflux.h"
+#include "support/GameGlobals.h"
 #include "world/World.h"
 #include "widgets/Button.h"
 #include "widgets/TextDisplay.h"
@@ -157,6 +158,7 @@ inline int blockAt(const Vertex<3, int64_t>& b) {
 }
 
 struct GameOverScratch : ::testing::Test {
+  GameGlobals globals;
   ScratchResources resources;
   HeadlessGame game;
 

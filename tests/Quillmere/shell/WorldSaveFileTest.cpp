@@ -7,6 +7,7 @@
 
 #include "SampleWorld.h"
 #include "core/Printer_t.h"
+#include "support/GameGlobals.h"
 
 using namespace Quillmere;
 
@@ -14,10 +15,9 @@ namespace {
 
 class WorldSaveFileTest : public ::testing::Test {
  protected:
+  GameGlobals globals;
   void SetUp() override {
     SampleWorld::prepareServices();
-    companionCubeAvailable = true;
-    homeBeacon = nullptr;
     worker = SampleWorld::build();
   }
   void TearDown() override {

@@ -11,6 +11,7 @@
 #include "WorldFixtures.h"
 #include "core/Printer_t.h"
 #include "mechanisms/Mechanism.h"
+#include "support/GameGlobals.h"
 #include "world/ChunkNeighbourhood.h"
 #include "world/World.h"
 #include "world/WorldLinks.h"
@@ -20,7 +21,12 @@ using namespace Quillmere;
 namespace {
 
 std::vector<uint64_t> queued;
-void recordQueue(uint64_t index) { queued.push_back(index); }
+
+class QueueRecorder : public WorldLinks::Meshes {
+ public:
+  void queueChunkRebuild(uint64_t index) override { queued.push_back(index); }
+  void chunkSlotEmptied(uint64_t) override {}
+};
 
 struct Lamp : Mechanism {
   explicit Lamp(uint16_t level) : Mechanism(int64_t(0)), level(level) {}
@@ -50,13 +56,8 @@ class LiveLight : public ::testing::Test {
         world->addChunk(c);
       }
     queued.clear();
-    WorldLinks::queueChunkRebuild = recordQueue;
   }
-  void TearDown() override {
-    WorldLinks::queueChunkRebuild = nullptr;
-    world.reset();
-    currentWorld = nullptr;
-  }
+  void TearDown() override { world.reset(); }
 
   int8_t source(int64_t x, int64_t y, int64_t z) { return *world->getSourceLight(x, y, z); }
   int8_t sky(int64_t x, int64_t y, int64_t z) { return *world->getLight(x, y, z); }
@@ -121,6 +122,9 @@ class LiveLight : public ::testing::Test {
     EXPECT_EQ(wrong, 0);
   }
 
+  WorldGlobals globals;
+  QueueRecorder recorder;
+  LinkInstallation<WorldLinks::Meshes> recorderLink{WorldLinks::meshes, &recorder};
   std::unique_ptr<World> world;
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ByteStream.h"
+#include "support/GameGlobals.h"
 #include "WorldFixtures.h"
 #include "world/CompressedChunk.h"
 #include "world/OperariusTalpinis.h"
@@ -145,9 +146,9 @@ TEST(RecordSpill, AKeyNotHeldWritesNothingAndFailsTheStream) {
 // A journey over the real terrain, out and back, by a worker that moves every record it can out
 // of memory and by one that keeps them all: the two save the same bytes at the far end and again
 // at home, and at home hold the same chunks, an edit made before leaving included.
+  WorldGlobals globals;
 TEST(RecordSpill, AJourneyOutAndBackSavesTheSameBytesAsAWorkerThatKeepsItsRecords) {
   WorldFixtures::defineBlockFlags();
-  currentWorld = nullptr;
   OperariusTalpinis spilling(2), keeping(2);
   spilling.recordsKeptInMemory = 0;
   for (OperariusTalpinis* w : {&spilling, &keeping}) {

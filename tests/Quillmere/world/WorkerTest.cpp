@@ -16,6 +16,7 @@
 #include "ByteStream.h"
 #include "WorldFixtures.h"
 #include "core/Printer_t.h"
+#include "support/GameGlobals.h"
 #include "world/CompressedChunk.h"
 #include "world/OperariusTalpinis.h"
 #include "world/World.h"
@@ -38,13 +39,11 @@ class Worker : public ::testing::Test {
  protected:
   void SetUp() override {
     WorldFixtures::defineBlockFlags();
-    currentWorld = nullptr;
     worker.reset(new OperariusTalpinis(5));
     generator = new RecordingGenerator();
     worker->generator.reset(generator);
     placePlayerAt(startCx, startCy, startCz);
   }
-  void TearDown() override { currentWorld = nullptr; }
 
   // The player stands on the centre of the column of chunk (cx, cy), at the bottom of chunk cz.
   void placePlayerAt(int64_t cx, int64_t cy, int64_t cz) {
@@ -65,6 +64,7 @@ class Worker : public ::testing::Test {
     worker->markLoaded(c->key);
   }
 
+  WorldGlobals globals;
   std::unique_ptr<OperariusTalpinis> worker;
   RecordingGenerator* generator = nullptr;
 };
@@ -243,7 +243,6 @@ TEST(WorkerTrees, ATreeGrowingIntoAChunkInPlayLeavesOutThePlayersCells) {
     EXPECT_EQ(centre->blockAt(blockIndex(tx, ty, 32 * cz + 30)), BlockId::Wood);
     for (int64_t z = 32 * cz + 32; z <= 32 * cz + 33; ++z)
       EXPECT_EQ(above->blockAt(blockIndex(tx, ty, z)), standing ? BlockId::Air : BlockId::Wood) << z;
-    currentWorld = nullptr;
   }
 }
 
@@ -670,13 +669,12 @@ TEST(WorkerThread, LoadsLightsAndUnloadsAroundThePlayerAndStopsWhenAsked) {
   expectEveryChunkInOnePlace(game, worker);
   for (int64_t k : firstArea) EXPECT_EQ(worker.loadedKeys().count(k), 0u);
   worker.world = nullptr;
-  currentWorld = nullptr;
   // The world store's chunks are the World's to free; the worker frees its own.
 }
 
 TEST(WorkerThread, IdleWorkerKeepsAlternatingAndStopsPromptly) {
   WorldFixtures::defineBlockFlags();
-  currentWorld = nullptr;
+  WorldGlobals globals;
   OperariusTalpinis worker(3);
   worker.generator.reset(new RecordingGenerator());
   worker.streamingRadius = 0;
@@ -757,7 +755,7 @@ std::unique_ptr<OperariusTalpinis> runUntilTheBoxIsFull(int threads) {
 
 TEST(WorkerThread, TerrainMadeOnSeveralThreadsGivesTheSameWorldAsOnOne) {
   WorldFixtures::defineBlockFlags();
-  currentWorld = nullptr;
+  WorldGlobals globals;
   std::unique_ptr<OperariusTalpinis> one = runUntilTheBoxIsFull(1);
   std::unique_ptr<OperariusTalpinis> many = runUntilTheBoxIsFull(4);
   ASSERT_EQ(one->heldChunks().size(), keptBox({startCx, startCy, startCz + 2}, 4).size());
@@ -781,7 +779,7 @@ TEST(WorkerThread, TerrainMadeOnSeveralThreadsGivesTheSameWorldAsOnOne) {
 
 TEST(WorkerThread, StopWhileSeveralThreadsGenerateKeepsEveryChunkInOnePlace) {
   WorldFixtures::defineBlockFlags();
-  currentWorld = nullptr;
+  WorldGlobals globals;
   OperariusTalpinis worker(2);
   worker.setStreamingRadius(14);
   worker.setGenerationThreads(4);
@@ -958,7 +956,6 @@ TEST(WorkerThread, SaveDuringStreamingAndEditingIsOneConsistentWorld) {
     loadedWorker.world = nullptr;
   }
   worker.world = nullptr;
-  currentWorld = nullptr;
 }
 
 // --- The worker's save record -----------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "WorldFixtures.h"
 #include "core/Printer_t.h"
 #include "mechanisms/Mechanism.h"
+#include "support/GameGlobals.h"
 #include "world/CompressedChunk.h"
 #include "world/World.h"
 #include "world/WorldLinks.h"
@@ -49,13 +50,13 @@ bool take(Orvel::stream& s, T& v) {
 std::vector<Mechanism*> bodies;
 std::vector<Character*> registered;
 
-bool writeMechanism(Mechanism* m, Orvel::stream& s) {
+bool writeFakeMechanism(Mechanism* m, Orvel::stream& s) {
   put(s, m->id);
   put(s, m->constructionId);
   put(s, static_cast<FakeMechanism*>(m)->payload);
   return true;
 }
-Mechanism* readMechanism(int64_t type, Orvel::stream& s) {
+Mechanism* readFakeMechanism(int64_t type, Orvel::stream& s) {
   std::unique_ptr<FakeMechanism> m(new FakeMechanism());
   m->type = type;
   if (!take(s, m->id) || !take(s, m->constructionId) || !take(s, m->payload)) {
@@ -64,18 +65,18 @@ Mechanism* readMechanism(int64_t type, Orvel::stream& s) {
   }
   return m.release();
 }
-bool writeCharacter(Character* c, Orvel::stream& s) {
+bool writeFakeCharacter(Character* c, Orvel::stream& s) {
   for (double v : reinterpret_cast<FakeCharacter*>(c)->position) put(s, v);
   return true;
 }
-Character* readCharacter(int32_t type, Orvel::stream& s) {
+Character* readFakeCharacter(int32_t type, Orvel::stream& s) {
   if (type != 0) return nullptr;
   std::unique_ptr<FakeCharacter> c(new FakeCharacter());
   for (double& v : c->position)
     if (!take(s, v)) return nullptr;
   return reinterpret_cast<Character*>(c.release());
 }
-bool writeConstruction(Construction* c, Orvel::stream& s) {
+bool writeFakeConstruction(Construction* c, Orvel::stream& s) {
   put(s, reinterpret_cast<FakeConstruction*>(c)->id);
   put(s, reinterpret_cast<FakeConstruction*>(c)->payload);
   return true;
@@ -84,33 +85,53 @@ bool writeConstruction(Construction* c, Orvel::stream& s) {
 // it even when the world refuses it; the test frees the refused ones in its place.
 std::set<FakeConstruction*> readConstructions;
 
-Construction* readConstruction(Orvel::stream& s, int64_t* id) {
+Construction* readFakeConstruction(Orvel::stream& s, int64_t* id) {
   std::unique_ptr<FakeConstruction> c(new FakeConstruction());
   if (!take(s, c->id) || !take(s, c->payload)) return nullptr;
   *id = c->id;
   readConstructions.insert(c.get());
   return reinterpret_cast<Construction*>(c.release());
 }
-bool playerPosition(double p[3]) {
+bool fakePlayerPosition(double p[3]) {
   if (!currentWorld || currentWorld->characters.empty()) return false;
   std::memcpy(p, reinterpret_cast<FakeCharacter*>(currentWorld->characters[0])->position, sizeof(double) * 3);
   return true;
 }
 
+// The world's links as this test answers them: the stand-in records above, and what the world
+// asks of the physics world noted down.
+class FakeRecordLinks : public WorldLinks::Physics,
+                        public WorldLinks::MechanismRecords,
+                        public WorldLinks::Player {
+ public:
+  void wakeMechanismsNear(int64_t, int64_t, int64_t) override {}
+  void registerGameEntity(Character* c) override { registered.push_back(c); }
+  bool entityOnGround(const GameEntity*) override { return false; }
+  void addMechanismBody(Mechanism* m) override { bodies.push_back(m); }
+  int32_t characterType(Character*) override { return 0; }
+  bool writeCharacter(Character* c, Orvel::stream& s) override { return writeFakeCharacter(c, s); }
+  size_t characterRecordSize(Character*) override { return characterSize; }
+  Character* readCharacter(int32_t type, Orvel::stream& s) override { return readFakeCharacter(type, s); }
+  bool writeConstruction(Construction* c, Orvel::stream& s) override { return writeFakeConstruction(c, s); }
+  Construction* readConstruction(Orvel::stream& s, int64_t* id) override {
+    return readFakeConstruction(s, id);
+  }
+
+  bool writeMechanism(Mechanism* m, Orvel::stream& s) override { return writeFakeMechanism(m, s); }
+  size_t mechanismRecordSize(Mechanism* m) override {
+    return mechanismSize ? mechanismSize : m->getSerializedSize();
+  }
+  Mechanism* readMechanism(int64_t type, Orvel::stream& s) override { return readFakeMechanism(type, s); }
+
+  bool playerWorldPosition(double p[3]) override { return fakePlayerPosition(p); }
+
+  size_t characterSize = 0, mechanismSize = 0;
+};
+
 class WorldRecord : public ::testing::Test {
  protected:
   void SetUp() override {
     WorldFixtures::defineBlockFlags();
-    WorldLinks::writeMechanism = writeMechanism;
-    WorldLinks::readMechanism = readMechanism;
-    WorldLinks::addMechanismBody = [](Mechanism* m) { bodies.push_back(m); };
-    WorldLinks::characterType = [](Character*) { return int32_t(0); };
-    WorldLinks::writeCharacter = writeCharacter;
-    WorldLinks::readCharacter = readCharacter;
-    WorldLinks::registerGameEntity = [](Character* c) { registered.push_back(c); };
-    WorldLinks::writeConstruction = writeConstruction;
-    WorldLinks::readConstruction = readConstruction;
-    WorldLinks::playerWorldPosition = playerPosition;
     bodies.clear();
     registered.clear();
   }
@@ -119,17 +140,6 @@ class WorldRecord : public ::testing::Test {
     worlds.clear();
     for (FakeConstruction* c : readConstructions) delete c;
     readConstructions.clear();
-    WorldLinks::writeMechanism = nullptr;
-    WorldLinks::readMechanism = nullptr;
-    WorldLinks::addMechanismBody = nullptr;
-    WorldLinks::characterType = nullptr;
-    WorldLinks::writeCharacter = nullptr;
-    WorldLinks::readCharacter = nullptr;
-    WorldLinks::registerGameEntity = nullptr;
-    WorldLinks::writeConstruction = nullptr;
-    WorldLinks::readConstruction = nullptr;
-    WorldLinks::playerWorldPosition = nullptr;
-    currentWorld = nullptr;
   }
   World* make() {
     worlds.push_back(new World());
@@ -137,7 +147,7 @@ class WorldRecord : public ::testing::Test {
   }
   // The world does not own what it registers; the test frees it.
   static void release(World* w) {
-    currentWorld = w;
+    WorldGlobals::makeCurrent(w);
     std::vector<Mechanism*> ms;
     for (auto& e : w->mechanisms) ms.push_back(e.second);
     // The stand-in constructions have no items for a mechanism to leave.
@@ -190,6 +200,11 @@ class WorldRecord : public ::testing::Test {
     return w;
   }
 
+  WorldGlobals globals;
+  FakeRecordLinks links;
+  LinkInstallation<WorldLinks::Physics> physicsLink{WorldLinks::physics, &links};
+  LinkInstallation<WorldLinks::MechanismRecords> recordsLink{WorldLinks::mechanismRecords, &links};
+  LinkInstallation<WorldLinks::Player> playerLink{WorldLinks::player, &links};
   std::vector<World*> worlds;
 };
 
@@ -261,14 +276,12 @@ TEST_F(WorldRecord, EmptyWorldCountsFromTheStart) {
 
 TEST_F(WorldRecord, SizeEstimateCountsChunksUncompressed) {
   World* w = sample();
-  WorldLinks::mechanismRecordSize = [](Mechanism*) { return size_t(20); };
-  WorldLinks::characterRecordSize = [](Character*) { return size_t(24); };
+  links.mechanismSize = 20;
+  links.characterSize = 24;
   standardPrinter.capturing = true;
   standardPrinter.captureBuffer.clear();
   EXPECT_EQ(w->getSerializedSize(), 4u * 8816 + 16 + 24 + 8 + 32 + 300u * 20 + 24);
   standardPrinter.capturing = false;
-  WorldLinks::mechanismRecordSize = nullptr;
-  WorldLinks::characterRecordSize = nullptr;
   EXPECT_NE(standardPrinter.captureBuffer.find("World Serialized Size: "), std::string::npos);
 }
 
@@ -365,7 +378,7 @@ TEST_F(WorldRecord, IdsThatCannotBeRightAndWrongDimensionsStopTheLoad) {
 TEST_F(WorldRecord, RecordsWithNoOneToReadThemStopTheLoad) {
   ByteStream file;
   sample()->serializeData(file);
-  WorldLinks::readCharacter = nullptr;
+  WorldLinks::physics.remove(&links);
   World* w = make();
   errorPrinter.capturing = true;
   w->unserializeData(file);

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <tuple>
 #include <vector>
 
 #include "WorldFixtures.h"
 #include "mechanisms/Mechanism.h"
+#include "support/GameGlobals.h"
 #include "world/OperariusTalpinis.h"
 #include "world/World.h"
 #include "world/WorldLinks.h"
@@ -73,28 +75,32 @@ struct Recorded {
 std::vector<uint64_t> Recorded::queued;
 std::vector<std::tuple<int64_t, int64_t, int64_t>> Recorded::woken;
 
+class RecordingMeshes : public WorldLinks::Meshes {
+ public:
+  void queueChunkRebuild(uint64_t index) override { Recorded::queued.push_back(index); }
+  void chunkSlotEmptied(uint64_t index) override {
+    if (emptied) emptied->push_back(index);
+  }
+  std::vector<uint64_t>* emptied = nullptr;
+};
+
+class RecordingWakes : public GameGlobalsSupport::NoPhysics {
+ public:
+  void wakeMechanismsNear(int64_t x, int64_t y, int64_t z) override { Recorded::woken.emplace_back(x, y, z); }
+};
+
 class WorldStore : public ::testing::Test {
  protected:
   void SetUp() override {
     WorldFixtures::defineBlockFlags();
     Recorded::queued.clear();
     Recorded::woken.clear();
-    WorldLinks::queueChunkRebuild = [](uint64_t i) { Recorded::queued.push_back(i); };
-    WorldLinks::wakeMechanismsNear = [](int64_t x, int64_t y, int64_t z) {
-      Recorded::woken.emplace_back(x, y, z);
-    };
     world.reset(new World(0, 0, 0));
     // A row of three chunks along x around chunk (10, 10, 10), plus one below the middle.
     for (int64_t cx = 9; cx <= 11; ++cx) add(cx, 10, 10);
     add(10, 10, 9);
   }
-  void TearDown() override {
-    WorldLinks::queueChunkRebuild = nullptr;
-    WorldLinks::wakeMechanismsNear = nullptr;
-    WorldLinks::chunkSlotEmptied = nullptr;
-    world.reset();
-    currentWorld = nullptr;
-  }
+  void TearDown() override { world.reset(); }
   Chunk* add(int64_t cx, int64_t cy, int64_t cz) {
     Chunk* c = new Chunk(cx, cy, cz);
     c->flags = 0;
@@ -108,10 +114,27 @@ class WorldStore : public ::testing::Test {
     Recorded::queued.clear();
     Recorded::woken.clear();
   }
+  WorldGlobals globals;
+  RecordingMeshes meshes;
+  RecordingWakes wakes;
+  LinkInstallation<WorldLinks::Meshes> meshLink{WorldLinks::meshes, &meshes};
+  LinkInstallation<WorldLinks::Physics> wakeLink{WorldLinks::physics, &wakes};
   std::unique_ptr<World> world;
 };
 
 }  // namespace
+
+// The newest world is the current one until it goes; an older world going leaves it current.
+TEST(WorldLifetime, AWorldStopsBeingCurrentWhenItGoesAndOnlyThen) {
+  WorldGlobals globals;
+  auto older = std::make_unique<World>();
+  auto newer = std::make_unique<World>();
+  EXPECT_EQ(currentWorld, newer.get());
+  older.reset();
+  EXPECT_EQ(currentWorld, newer.get());
+  newer.reset();
+  EXPECT_EQ(currentWorld, nullptr);
+}
 
 TEST_F(WorldStore, QueriesOnLoadedAndMissingChunks) {
   EXPECT_EQ(currentWorld, world.get());
@@ -268,9 +291,7 @@ TEST_F(WorldStore, BoxTestSamplesSolidBlocksAndMechanisms) {
 
 TEST_F(WorldStore, HandedBackSlotsAreReusedAndTheirKeysForgotten) {
   std::vector<uint64_t> emptied;
-  static std::vector<uint64_t>* seen;
-  seen = &emptied;
-  WorldLinks::chunkSlotEmptied = [](uint64_t index) { seen->push_back(index); };
+  meshes.emptied = &emptied;
   const uint64_t middle = uint64_t(world->getChunkIndex(165, 165, 330));
   const uint64_t last = world->chunks.size() - 1;
   ASSERT_LT(middle, last);
