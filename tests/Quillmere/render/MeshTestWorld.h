@@ -27,9 +27,6 @@ class MeshWorld {
         }
   }
 
-  ~MeshWorld() {
-    if (Quillmere::currentWorld == &world) Quillmere::currentWorld = nullptr;
-  }
   MeshWorld(const MeshWorld&) = delete;
   MeshWorld& operator=(const MeshWorld&) = delete;
 

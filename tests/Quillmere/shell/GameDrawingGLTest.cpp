@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "SampleWorld.h"
 #include "ShellTestSupport.h"
 #include "core/OrvelStreams.h"
 #include "physics/Character.h"
@@ -35,9 +36,7 @@ constexpr uint64_t drawSlot = 7;
 // sky, the player standing in the middle looking across it; written as the slot's file.
 void writeFlatLand() {
   // The game owns the process's physics world: this world is made and freed beside it.
-  MachinaPhysici* gamePhysics = machinaPhysici;
-  machinaPhysici = nullptr;
-  new MachinaPhysici();
+  SampleWorld::PhysicsAside aside;
   skylitland::LandShape shape;
   shape.reach = 2;
   shape.bottomLayer = 0;
@@ -52,9 +51,6 @@ void writeFlatLand() {
   WorldSaveFile::write(out, Vertex<3, int64_t>(), Vertex<3, double>(), world, &worker);
   out.close();
   WorldSaveFile::freeWorld();
-  MachinaPhysici* scratch = machinaPhysici;
-  machinaPhysici = gamePhysics;
-  delete scratch;
 }
 
 using Picture = std::array<std::array<unsigned char, 3>, 64>;
