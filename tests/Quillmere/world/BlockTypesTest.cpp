@@ -143,8 +143,14 @@ TEST_F(BlockTable, AtlasHoldsEveryPictureAndAnswersBlankForStrangers) {
     EXPECT_GT(t->width, 0) << t->path;
   }
   EXPECT_EQ(dirt, 2) << "Dirt and the bottom of Grass each have their own member";
+  // Every "key = picture.png;" line of the list, counted from the text itself, is one named picture.
+  size_t listed = 0;
+  std::ifstream list(gameFolder + "textures.ktl");
+  for (std::string line; std::getline(list, line);)
+    listed += line.find(".png;") != std::string::npos && line.find('=') != std::string::npos;
+  ASSERT_GE(listed, 30u) << "the mechanisms' pictures and the nine gate faces at the least";
   const size_t named = GameTextureMap::resources.size();
-  EXPECT_EQ(named, 30u) << "twenty-one pictures and the nine gate faces";
+  EXPECT_EQ(named, listed) << "each picture the list names is read";
   // blank, eleven block faces, two coverings and the named pictures
   EXPECT_EQ(blockAtlas->textures.size(), 1 + 11 + 2 + named);
   Texture* wire = GameTextureMap::resources.at("wire");
