@@ -5,7 +5,6 @@
 // or a chunk that arrives shows in the next frame. Whether a chunk was drawn shows in its
 // frames-since-drawn count, which the pass resets.
 #include <GL/glew.h>
-#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -36,6 +35,26 @@ class SightFlood : public GLTest {
     GLTest::TearDown();
   }
 
+  // Makes the world current and stands the camera in the chunk west of the centre chunk (the
+  // wall), eye high in its middle row, looking east; meshes every chunk and orders them from
+  // there. Answers the camera's chunk index.
+  static int64_t standWestOfTheWall(MeshWorld& w, GraphicsBridge& bridge) {
+    WorldGlobals::makeCurrent(&w.world);
+    RenderView& v = bridge.view;
+    v.hasPlayer = true;
+    v.chunkDrawRadius = 3;
+    v.streamingRadius = 11;
+    v.viewAngle = 45;
+    v.position = {float(w.absX(-8)) + 0.5f, float(w.absY(8)) + 0.5f, float(w.absZ(16)) + 0.5f};
+    v.eye = v.position;
+    v.facing = {1, 0, 0};
+    for (int64_t i = 0; i < int64_t(w.world.chunks.size()); ++i)
+      if (w.world.chunks[size_t(i)]) bridge.updateChunkGraphics(i);
+    const int64_t here = int64_t(w.world.chunkIndex.at(w.chunkOf(-1, 0, 0)->key));
+    bridge.orderChunks(here);
+    return here;
+  }
+
   // Chunks -2 .. 2 on each axis around the centre, all air but for a floor of stone under the
   // camera's row, the wall chunk (the centre, filled by `wall`) and a block of wood in the
   // chunk beyond it. The camera stands in the chunk west of the wall, looking east. Answers
@@ -49,33 +68,14 @@ class SightFlood : public GLTest {
           if (type != BlockId::Air) w.set(x, y, z, type);
         }
     w.set(24, 8, 16, BlockId::Wood);
-    WorldGlobals::makeCurrent(&w.world);
     GraphicsBridge bridge;
-    RenderView& v = bridge.view;
-    v.hasPlayer = true;
-    v.chunkDrawRadius = 3;
-    v.streamingRadius = 11;
-    v.viewAngle = 45;
-    v.position = {float(w.absX(-8)) + 0.5f, float(w.absY(8)) + 0.5f, float(w.absZ(16)) + 0.5f};
-    v.eye = v.position;
-    v.up = {0, 0, 1};
-    v.facing = {1, 0, 0};
-    v.height = 1.8f;
-    for (int64_t i = 0; i < int64_t(w.world.chunks.size()); ++i)
-      if (w.world.chunks[size_t(i)]) bridge.updateChunkGraphics(i);
-    const Chunk* here = w.chunkOf(-1, 0, 0);
-    bridge.orderChunks(int64_t(w.world.chunkIndex.at(here->key)));
+    standWestOfTheWall(w, bridge);
     Chunk* wallChunk = w.chunkOf(0, 0, 0);
     Chunk* beyond = w.chunkOf(1, 0, 0);
     ASSERT_TRUE(bridge.chunkMeshes.count(int64_t(w.world.chunkIndex.at(beyond->key))));
     wallChunk->framesSinceDrawn = beyond->framesSinceDrawn = 5;
 
-    glViewport(0, 0, 64, 64);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(60, 1, 0.1, 300);
-    glMatrixMode(GL_MODELVIEW);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    MeshTest::startSquareFrame(64, 60, 300);
     bridge.drawWorld();
     wallDrawn = wallChunk->framesSinceDrawn == 0;
     beyondDrawn = beyond->framesSinceDrawn == 0;
@@ -150,20 +150,8 @@ TEST_F(SightFlood, WhatComesIntoSightOfAStandingCameraIsDrawnNextFrame) {
       w.set(24, 8, 16, BlockId::Wood);
     else
       w.removeNeighbour(1, 0, 0);
-    WorldGlobals::makeCurrent(&w.world);
     GraphicsBridge bridge;
-    RenderView& v = bridge.view;
-    v.hasPlayer = true;
-    v.chunkDrawRadius = 3;
-    v.streamingRadius = 11;
-    v.viewAngle = 45;
-    v.position = {float(w.absX(-8)) + 0.5f, float(w.absY(8)) + 0.5f, float(w.absZ(16)) + 0.5f};
-    v.eye = v.position;
-    v.facing = {1, 0, 0};
-    for (int64_t i = 0; i < int64_t(w.world.chunks.size()); ++i)
-      if (w.world.chunks[size_t(i)]) bridge.updateChunkGraphics(i);
-    const int64_t here = int64_t(w.world.chunkIndex.at(w.chunkOf(-1, 0, 0)->key));
-    bridge.orderChunks(here);
+    const int64_t here = standWestOfTheWall(w, bridge);
     auto frame = [&] {
       MeshTest::startSquareFrame(64, 60, 300);
       bridge.drawWorld();
