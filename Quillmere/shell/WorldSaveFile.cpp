@@ -156,8 +156,8 @@ void WorldSaveFile::write(Orvel::stream& stream, const Vertex<3, int64_t>& refer
 
 void WorldSaveFile::freeWorld(bool replacePhysics) {
   freeWorldKeepingPhysics();
+  // The physics world and the World each stop being the process's one as they go.
   delete machinaPhysici;
-  machinaPhysici = nullptr;
   if (replacePhysics) new MachinaPhysici();
 }
 
@@ -181,7 +181,6 @@ void WorldSaveFile::freeWorldKeepingPhysics() {
     }
     world->constructions.clear();
     delete world;
-    currentWorld = nullptr;
   }
 }
 
