@@ -18,6 +18,7 @@
 #include "shell/SaveController.h"
 #include "shell/WireTool.h"
 #include "widgets/OpenGLWidget.h"
+#include "world/OccupiedBoxes.h"
 
 class OrvelWindow;
 class TextDisplay;
@@ -236,6 +237,9 @@ class ArsTalpinis : public OpenGLWidget {
   bool inventoryLaidOut = false;
   int32_t screenshotCounter = 0;
   int32_t readinessTicks = 0;
+  // What the worker is told the characters and constructions take up, refilled every physics
+  // step; it trades storage with the worker's copy, so that a step allocates nothing.
+  std::vector<OccupiedBoxes::Box> occupiedBoxBuffer;
 };
 
 // The key codes pressed into the game, for its one key sequence.
