@@ -93,7 +93,7 @@ struct SaveFlow : ::testing::Test {
   std::vector<unsigned char> sampleSave(int64_t originX = 0) {
     SampleWorld::PhysicsAside aside;
     OperariusTalpinis* worker = SampleWorld::build();
-    std::vector<unsigned char> bytes = SampleWorld::saveBytes(worker, originX);
+    std::vector<unsigned char> bytes = SampleWorld::movedOrigin(SampleWorld::saveBytes(worker), originX);
     delete worker;
     WorldSaveFile::freeWorld();
     return bytes;
