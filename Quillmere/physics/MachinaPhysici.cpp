@@ -5,6 +5,7 @@
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -17,6 +18,7 @@
 #include "physics/GameEntity.h"
 #include "physics/MotionStates.h"
 #include "physics/btGrappleConstraint.h"
+#include "world/Chunk.h"
 #include "world/World.h"
 #include "world/WorldLinks.h"
 
@@ -31,6 +33,9 @@ constexpr float maxSpeed = 40.0f;
 constexpr float fixedStep = 1.0f / 60.0f;
 constexpr int maxSubSteps = 100;
 constexpr float shiftDistance = 500.0f;
+// How far inside the span's edge the player is stopped. The motion state reports a position a
+// little ahead of the body's last sub-step; the margin keeps that within the span too.
+constexpr double worldSpanInset = 0.25;
 
 void clampVelocity(btRigidBody* body) {
   btVector3 v = body->getLinearVelocity();
@@ -201,6 +206,7 @@ void MachinaPhysici::update(float dt) {
 
   assert(gameEntities.size() == 1);
 
+  for (auto& r : gameEntities) keepInWorldSpan(*r);
   for (auto& r : mechanisms) r->copyVelocity();
   for (auto& r : constructions) r->updateVelocities();
   for (auto& r : gameEntities) {
@@ -254,7 +260,64 @@ void MachinaPhysici::preTick(float timeStep) {
     ensureBlockBodiesNear(Vertex<3, float>(at.x(), at.y(), at.z()));
     r->entity->update(r->body, timeStep);
     clampVelocity(r->body);
+    keepBodyInWorldSpan(r->body);
   }
+}
+
+void MachinaPhysici::worldSpanRoom(double low[3], double high[3]) const {
+  int64_t block[3];
+  double decimal[3];
+  getReferencePoint(block, decimal);
+  for (int i = 0; i < 3; ++i) {
+    const double reference = double(block[i]) + decimal[i];
+    low[i] = worldSpanLow(i) + worldSpanInset - reference;
+    high[i] = worldSpanHigh(i) - worldSpanInset - reference;
+  }
+}
+
+bool MachinaPhysici::keepBodyInWorldSpan(btRigidBody* body) const {
+  double low[3], high[3];
+  worldSpanRoom(low, high);
+  btTransform t = body->getWorldTransform();
+  btVector3 o = t.getOrigin();
+  btVector3 v = body->getLinearVelocity();
+  bool beyond = false;
+  for (int i = 0; i < 3; ++i) {
+    if (double(o.m_floats[i]) < low[i]) {
+      o.m_floats[i] = float(low[i]);
+      v.m_floats[i] = std::max(v.m_floats[i], btScalar(0));
+      beyond = true;
+    } else if (double(o.m_floats[i]) > high[i]) {
+      o.m_floats[i] = float(high[i]);
+      v.m_floats[i] = std::min(v.m_floats[i], btScalar(0));
+      beyond = true;
+    }
+  }
+  if (!beyond) return false;
+  t.setOrigin(o);
+  body->setCenterOfMassTransform(t);
+  body->setLinearVelocity(v);
+  return true;
+}
+
+void MachinaPhysici::keepInWorldSpan(GameEntityMotionState& record) const {
+  const bool bodyBeyond = keepBodyInWorldSpan(record.body);
+  double low[3], high[3];
+  worldSpanRoom(low, high);
+  Vertex<3, float> p = record.entity->position;
+  bool beyond = false;
+  for (int i = 0; i < 3; ++i) {
+    const double kept = std::clamp(double(p[i]), low[i], high[i]);
+    if (kept != double(p[i])) {
+      p[i] = float(kept);
+      beyond = true;
+    }
+  }
+  if (!beyond && !bodyBeyond) return;
+  // Through the motion state, as any move of the body reaches the entity and its foot sensor.
+  btTransform reported = record.body->getWorldTransform();
+  if (beyond) reported.setOrigin(toBtVector3(p));
+  record.setWorldTransform(reported);
 }
 
 void MachinaPhysici::registerGameEntity(GameEntity* entity) {
@@ -376,7 +439,12 @@ std::array<int64_t, 3> MachinaPhysici::blockOf(const Vertex<3, float>& p) const 
   return b;
 }
 
-void MachinaPhysici::shiftReferencePoint(const Vertex<3, float>& p) {
+void MachinaPhysici::shiftReferencePoint(const Vertex<3, float>& wanted) {
+  // The reference point follows the player, who stays within the span: so does the point.
+  double low[3], high[3];
+  worldSpanRoom(low, high);
+  Vertex<3, float> p = wanted;
+  for (int i = 0; i < 3; ++i) p[i] = float(std::clamp(double(p[i]), low[i], high[i]));
   standardPrinter.newLine(false) << "Adjusting reference point by : " << Vertex<3, double>(p);
   const btVector3 shift = toBtVector3(p);
   btCollisionObjectArray& objects = world->getCollisionObjectArray();

@@ -17,6 +17,7 @@
 #include "shell/PickResult.h"
 #include "shell/SaveController.h"
 #include "shell/WireTool.h"
+#include "shell/WorldFiles.h"
 #include "widgets/OpenGLWidget.h"
 #include "world/OccupiedBoxes.h"
 
@@ -219,6 +220,9 @@ class ArsTalpinis : public OpenGLWidget {
   void stopWorker();
   // Frees the World with everything in it; the physics world stays, for the caller to replace.
   void freeWorldInPlay();
+  // Reads the world file at path as a load would, then frees what it made: Loaded when the file
+  // would load. Only while no world is in play.
+  WorldFileRead tryWorldFile(const std::string& path);
   Vertex<3, int64_t> playerChunk() const;
 
   std::unique_ptr<GraphicsBridge> graphicsBridge;

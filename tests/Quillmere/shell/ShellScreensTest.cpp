@@ -159,6 +159,24 @@ TEST_F(MeasuredScreens, NoticeAndSaveFailureStayInsideTheirWindows) {
   }
 }
 
+// The longest notices, of a refused slot file and its backup, run to four lines; the last of
+// them stays clear of the Ok button.
+TEST_F(MeasuredScreens, FourLinesOfANoticeLeaveItsOkButtonClear) {
+  startGame();
+  installFace();
+  setGuiSize(64.0, 48.0);
+  auto* notice = new Quillmere::NoticeWindow(
+      theGame,
+      "World 4 could not be loaded: its file world4.dat is damaged.\nIt was left as it is. The save "
+      "before it is kept as world4.bak: rename it to world4.dat to play it.");
+  WidgetBounds text = notice->message->getBoundsInParent();
+  text.extent[1] = notice->message->getTextBounds().height;
+  ASSERT_GT(text.extent[1], 3.0f * notice->message->lineHeight()) << "four lines";
+  EXPECT_FALSE(overlap(text, notice->okButton->getBoundsInParent()));
+  expectInside(notice->message, notice, "message");
+  notice->windowClose();
+}
+
 TEST_F(Screens, EscapePausesAndTheWindowsLeadBackToTheGame) {
   startGame();
   enterWorld();
