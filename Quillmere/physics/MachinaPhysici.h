@@ -148,6 +148,8 @@ class MachinaPhysici {
  private:
   static void internalTick(btDynamicsWorld* world, float timeStep);
   void preTick(float timeStep);
+  // Keeps one sub-step from carrying an entity's capsule into the static bodies ahead of it.
+  void meetStaticBodiesInStep(GameEntityMotionState& record, float timeStep);
   void ensureBlockBody(int64_t x, int64_t y, int64_t z);
   // The blocks within four of the block holding a physics-frame point.
   void ensureBlockBodiesNear(const Vertex<3, float>& p);
