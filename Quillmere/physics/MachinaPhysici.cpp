@@ -43,6 +43,28 @@ void clampVelocity(btRigidBody* body) {
   if (speed > maxSpeed) body->setLinearVelocity(v * (maxSpeed * (1.0f / speed)));
 }
 
+// The static things a swept capsule can run into: block bodies and fixed mechanisms, never the body
+// itself, a sensor or anything else that gives no contact response.
+class StaticSweep : public btCollisionWorld::ClosestConvexResultCallback {
+ public:
+  StaticSweep(const btRigidBody* body, const btVector3& from, const btVector3& to)
+      : ClosestConvexResultCallback(from, to), body(body) {
+    if (const btBroadphaseProxy* proxy = body->getBroadphaseHandle()) {
+      m_collisionFilterGroup = proxy->m_collisionFilterGroup;
+      m_collisionFilterMask = proxy->m_collisionFilterMask;
+    }
+  }
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!ClosestConvexResultCallback::needsCollision(proxy)) return false;
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return object != body && object->isStaticObject() && object->hasContactResponse();
+  }
+
+ private:
+  const btRigidBody* body;
+};
+
 // The world's calls into the physics world, answered by the current one; a character or
 // construction record needs no physics world at all.
 class PhysicsWorldLinks : public WorldLinks::Physics {
@@ -261,6 +283,41 @@ void MachinaPhysici::preTick(float timeStep) {
     r->entity->update(r->body, timeStep);
     clampVelocity(r->body);
     keepBodyInWorldSpan(r->body);
+    meetStaticBodiesInStep(*r, timeStep);
+  }
+}
+
+// Every block is a box of its own. When one sub-step carries the capsule's rounded end past the
+// face of the ground, the boxes on either side of a seam between columns each push it sideways out
+// of themselves, the pushes cancel, and nothing holds it up: a fast fall onto a seam (the start of
+// a world and the home key drop the player onto a corner of four columns) sinks into the ground,
+// where the sides of the boxes then hold the player so that he can neither walk nor jump. So a
+// sub-step that moves the capsule further than half its radius first sweeps it along that motion
+// and takes off the part of the velocity that would carry it beyond the first static body it meets;
+// it arrives touching that body, whose contacts then stop it as they stop a slow fall. Motion along
+// the surface is left alone, and slower steps (walking, jumping) are never swept.
+void MachinaPhysici::meetStaticBodiesInStep(GameEntityMotionState& record, float timeStep) {
+  btRigidBody* body = record.body;
+  if (record.capsule == nullptr || timeStep <= 0) return;
+  const btScalar sweepAbove = 0.5f * record.capsule->getRadius();
+  const btTransform& from = body->getWorldTransform();
+  // A sweep that meets a wall the capsule slides along leaves the ground behind it to the next one.
+  for (int sweep = 0; sweep < 3; ++sweep) {
+    const btVector3 velocity = body->getLinearVelocity();
+    // The forces (gravity above all) still add to the velocity before the sub-step moves the body.
+    const btVector3 motion = (velocity + body->getTotalForce() * (body->getInvMass() * timeStep)) * timeStep;
+    if (motion.length() <= sweepAbove) return;
+    btTransform to = from;
+    to.setOrigin(from.getOrigin() + motion);
+    StaticSweep found(body, from.getOrigin(), to.getOrigin());
+    world->convexSweepTest(record.capsule, from, to, found);
+    if (!found.hasHit()) return;
+    btVector3 normal = found.m_hitNormalWorld;
+    if (normal.dot(motion) > 0) normal = -normal;
+    const btScalar approach = -motion.dot(normal);
+    if (approach <= 0) return;
+    const btScalar beyond = approach * (1 - found.m_closestHitFraction);
+    body->setLinearVelocity(velocity + normal * (beyond / timeStep));
   }
 }
 

@@ -159,6 +159,8 @@ class MachinaPhysici {
   bool keepBodyInWorldSpan(btRigidBody* body) const;
   // After a step: the body as above, and the position the motion state reported for the entity.
   void keepInWorldSpan(GameEntityMotionState& record) const;
+  // Keeps one sub-step from carrying an entity's capsule into the static bodies ahead of it.
+  void meetStaticBodiesInStep(GameEntityMotionState& record, float timeStep);
   void ensureBlockBody(int64_t x, int64_t y, int64_t z);
   // The blocks within four of the block holding a physics-frame point.
   void ensureBlockBodiesNear(const Vertex<3, float>& p);
