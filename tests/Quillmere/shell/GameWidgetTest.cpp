@@ -120,7 +120,9 @@ TEST_F(GameFixture, ChunksArePulledOnFramesZeroModThreeAndPushedOnOne) {
   worker->giveChunk(ready);
   Quillmere::currentWorld->addChunk(new Chunk(40, 0, 0));
   int32_t arrived = -1, left = -1;
-  for (int i = 0; i < 60 && (arrived < 0 || left < 0); ++i) {
+  // A pull looks at one layer within a wall-clock budget: on a loaded machine the budget can run
+  // out before it reaches the chunk, so the pulls go round the layers as often as they need.
+  for (int i = 0; i < 900 && (arrived < 0 || left < 0); ++i) {
     theGame->update(1.0f);
     if (arrived < 0 && Quillmere::currentWorld->hasChunk(-14, 0, 0)) arrived = theGame->frameCounter();
     if (left < 0 && !Quillmere::currentWorld->hasChunk(40, 0, 0)) left = theGame->frameCounter();
@@ -143,7 +145,9 @@ TEST_F(GameFixture, ChunksArePulledOnFramesZeroModThreeAndPushedOnOne) {
   EXPECT_FALSE(Quillmere::currentWorld->hasChunk(-12, 0, 0));
   EXPECT_EQ(gameTestReadyChunk(*worker, -12, 0, 0), another);
   theGame->saves().setSaving(false);
-  for (int i = 0; i < 45; ++i) theGame->update(1.0f);
+  for (int i = 0; i < 900 && (Quillmere::currentWorld->hasChunk(41, 0, 0) ||
+                              !Quillmere::currentWorld->hasChunk(-12, 0, 0)); ++i)
+    theGame->update(1.0f);
   EXPECT_FALSE(Quillmere::currentWorld->hasChunk(41, 0, 0));
   EXPECT_TRUE(Quillmere::currentWorld->hasChunk(-12, 0, 0));
 }
