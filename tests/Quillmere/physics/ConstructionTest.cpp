@@ -315,16 +315,21 @@ TEST_F(ConstructionTest, MechanismUnknownToTheWorldIsNotAttached) {
 TEST_F(ConstructionTest, OnlyBlockTypesAreHeld) {
   Construction* c = make(Vertex<3, float>(0, 0, 0));
   for (uint8_t type : {uint8_t(Quillmere::BlockId::Air), Quillmere::BlockId::Torch, Quillmere::BlockId::Rail,
-                       uint8_t(11), uint8_t(255)}) {
+                       uint8_t(Quillmere::idSpaceSize), uint8_t(255)}) {
     PhysicsFixtures::Captured errors(errorPrinter);
     c->addBlock(type, 1, 0, 0);
     EXPECT_TRUE(c->items.empty()) << int(type);
     EXPECT_NE(errors.text().find("<!>"), std::string::npos) << int(type);
   }
   EXPECT_EQ(c->compoundShape->getNumChildShapes(), 0);
-  for (uint8_t type = Quillmere::BlockId::Stone; type <= Quillmere::BlockId::Wicker; ++type)
-    c->addBlock(type, float(type), 0, 0);
-  EXPECT_EQ(c->items.size(), 8u);
+  size_t blocks = 0;
+  for (int type = Quillmere::BlockId::Air + 1; type < Quillmere::idSpaceSize; ++type)
+    if (Quillmere::isBlockId(type)) {
+      c->addBlock(uint8_t(type), float(type), 0, 0);
+      ++blocks;
+    }
+  EXPECT_EQ(blocks, 8u);
+  EXPECT_EQ(c->items.size(), blocks);
 }
 
 TEST_F(ConstructionTest, ConstructionOverUnloadedGroundHoldsStillUntilItIsBack) {

@@ -198,8 +198,8 @@ TEST_F(Hand, NothingIsPlacedOutOfReachOrWithAnEmptyStack) {
 // low byte happens to name a block or the torch.
 TEST_F(Hand, ABlocksItemThatIsNoBlockIsNotPlaced) {
   const Block target = step(front, towardsPlayer);
-  for (int64_t id : {int64_t(0), int64_t(11), int64_t(255), int64_t(256 + 9), int64_t(-256 + 9),
-                     int64_t(-256 + 1), int64_t(-1)}) {
+  for (int64_t id : {int64_t(0), int64_t(Quillmere::idSpaceSize), int64_t(255), int64_t(256 + 9),
+                     int64_t(-256 + 9), int64_t(-256 + 1), int64_t(-1)}) {
     SCOPED_TRACE(id);
     hold(0, id, 3);
     mouse(theGame, MousePress, RightButton);
@@ -220,8 +220,9 @@ TEST_F(Hand, OnlyBlocksArePlacedOntoAConstruction) {
   hit.constructionId = c->id;
   hit.itemIndex = 0;
   hit.face = 5;
-  for (int64_t id : {int64_t(Quillmere::BlockId::Torch), int64_t(Quillmere::BlockId::Rail), int64_t(0),
-                     int64_t(11), int64_t(256 + 9), int64_t(-256 + 9), int64_t(-256 + 1)}) {
+  for (int64_t id :
+       {int64_t(Quillmere::BlockId::Torch), int64_t(Quillmere::BlockId::Rail), int64_t(0),
+        int64_t(Quillmere::idSpaceSize), int64_t(256 + 9), int64_t(-256 + 9), int64_t(-256 + 1)}) {
     SCOPED_TRACE(id);
     hold(0, id, 3);
     theGame->placeOnConstruction(hit);
