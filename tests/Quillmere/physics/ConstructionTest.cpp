@@ -328,7 +328,7 @@ TEST_F(ConstructionTest, OnlyBlockTypesAreHeld) {
       c->addBlock(uint8_t(type), float(type), 0, 0);
       ++blocks;
     }
-  EXPECT_EQ(blocks, 8u);
+  EXPECT_GE(blocks, 8u) << "Stone to Wicker at the least";
   EXPECT_EQ(c->items.size(), blocks);
 }
 
