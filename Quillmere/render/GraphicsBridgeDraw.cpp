@@ -92,7 +92,7 @@ void GraphicsBridge::setCamera() {
       const uint8_t* b = currentWorld ? currentWorld->getBlock(int64_t(std::floor(x)), int64_t(std::floor(y)),
                                                                int64_t(std::floor(z)))
                                       : nullptr;
-      return b && *b < blockTypeCount && !blockTypes[*b].isSolid();
+      return b && isBlockId(*b) && !blockTypes[*b].isSolid();
     };
     const double ex = double(eye.x) + double(view.referenceBlock.x) + view.referenceDecimal[0];
     const double ey = double(eye.y) + double(view.referenceBlock.y) + view.referenceDecimal[1];

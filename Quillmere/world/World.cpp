@@ -142,7 +142,7 @@ void World::removeCovering(int64_t x, int64_t y, int64_t z, int face) {
   markDirtyAndQueue(x, y, z);
   const int lx = int(x & chunkMaskX), ly = int(y & chunkMaskY), lz = int(z & chunkMaskZ);
   const int8_t removed = c->getCoveringType(lx, ly, lz, face);
-  const uint16_t level = removed >= 0 && removed < coveringTypeCount ? coveringTypes[removed].lightLevel : 0;
+  const uint16_t level = isCoveringId(removed) ? coveringTypes[removed].lightLevel : 0;
   if (!c->coverings) c->flags &= uint16_t(~ChunkFlags::GeneratedEmpty);
   c->ensureCoverings()[coveringKey(lx, ly, lz)].face[face] = 0;
   if (level != 0)
@@ -161,8 +161,7 @@ void World::applyCoveringToBlock(int coveringType, int64_t x, int64_t y, int64_t
   // clang-format off
   assert(c->getCoveringType(x - c->x,y - c->y,z - c->z,face) == coveringType);
   // clang-format on
-  const uint16_t level =
-      coveringType >= 0 && coveringType < coveringTypeCount ? coveringTypes[coveringType].lightLevel : 0;
+  const uint16_t level = isCoveringId(coveringType) ? coveringTypes[coveringType].lightLevel : 0;
   if (level == 0) return;
   const int64_t nx = x + faceDirections[face][0], ny = y + faceDirections[face][1],
                 nz = z + faceDirections[face][2];
