@@ -312,31 +312,6 @@ TEST_F(PhysicsWorldTest, BlockOfAPhysicsPointIsExactFarFromTheOriginAndBehindThe
   }
 }
 
-// The worker's tree pass gets the player's box in world blocks (reference point added), a block
-// wider on every side.
-TEST_F(PhysicsWorldTest, OccupiedBoxesAreWorldBoxesOfTheCharactersWithABlockToSpare) {
-  keeper.block[0] = 5120000;
-  keeper.block[1] = -7;
-  keeper.block[2] = 300;
-  keeper.decimal[0] = 0.25;
-  keeper.decimal[2] = 0.5;
-  Quillmere::Character player;
-  player.size = Vertex<3, float>(0.5f, 0.5f, 1.8f);
-  player.position = Vertex<3, float>(8.5f, 8.5f, 20.0f);
-  world->addCharacter(&player);
-  std::vector<Quillmere::OccupiedBoxes::Box> boxes;
-  physics->listOccupiedBoxes(boxes);
-  ASSERT_EQ(boxes.size(), 1u);
-  const double low[3] = {5120000.25 + 8.25 - 1, -7 + 8.25 - 1, 300.5 + 20 - 0.9 - 1};
-  const double high[3] = {5120000.25 + 8.75 + 1, -7 + 8.75 + 1, 300.5 + 20 + 0.9 + 1};
-  for (int i = 0; i < 3; ++i) {
-    EXPECT_NEAR(boxes[0].low[i], low[i], 1e-5) << i;
-    EXPECT_NEAR(boxes[0].high[i], high[i], 1e-5) << i;
-  }
-  physics.reset();
-  world->characters.clear();
-}
-
 // A box around a game entity or a mechanism is tested where the physics world puts it in the
 // world: their positions are in the physics frame, the blocks are not. A mechanism's box is
 // centred on the middle of its own box, and it is not in its own way.
@@ -372,4 +347,29 @@ TEST_F(PhysicsWorldTest, BoxesAroundObjectsAreTestedWhereTheObjectsStandInTheWor
   beside.flags = Quillmere::Mechanism::Passable;
   EXPECT_FALSE(world->isBoxBlocked(&standing, own));
   EXPECT_FALSE(world->isBoxBlocked(static_cast<Quillmere::Mechanism*>(nullptr), own));
+}
+
+// The worker's tree pass gets the player's box in world blocks (reference point added), a block
+// wider on every side.
+TEST_F(PhysicsWorldTest, OccupiedBoxesAreWorldBoxesOfTheCharactersWithABlockToSpare) {
+  keeper.block[0] = 5120000;
+  keeper.block[1] = -7;
+  keeper.block[2] = 300;
+  keeper.decimal[0] = 0.25;
+  keeper.decimal[2] = 0.5;
+  Quillmere::Character player;
+  player.size = Vertex<3, float>(0.5f, 0.5f, 1.8f);
+  player.position = Vertex<3, float>(8.5f, 8.5f, 20.0f);
+  world->addCharacter(&player);
+  std::vector<Quillmere::OccupiedBoxes::Box> boxes;
+  physics->listOccupiedBoxes(boxes);
+  ASSERT_EQ(boxes.size(), 1u);
+  const double low[3] = {5120000.25 + 8.25 - 1, -7 + 8.25 - 1, 300.5 + 20 - 0.9 - 1};
+  const double high[3] = {5120000.25 + 8.75 + 1, -7 + 8.75 + 1, 300.5 + 20 + 0.9 + 1};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(boxes[0].low[i], low[i], 1e-5) << i;
+    EXPECT_NEAR(boxes[0].high[i], high[i], 1e-5) << i;
+  }
+  physics.reset();
+  world->characters.clear();
 }
