@@ -2,11 +2,16 @@
 # Installs what is missing, builds everything in build-test/ and runs every test:
 # the unit tests directly and the OpenGL tests under Xvfb with Mesa's software renderer.
 # Arguments are passed on to CMake when it configures build-test/ (CI passes its own).
+# The build and the unit tests run one job per core; JOBS=<n> runs n at once instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+jobs="${JOBS:-$(nproc)}"
+case "$jobs" in
+  '' | *[!0-9]* | 0) echo "JOBS must be a whole number above 0, not \"$jobs\"" >&2; exit 2 ;;
+esac
 bash scripts/setup.sh
-jobs=$(nproc)
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+echo "Building with $jobs jobs"
 cmake --build build-test -j "$jobs"
 cd build-test
 ctest -L unit -j "$jobs" --output-on-failure --timeout 300

@@ -79,6 +79,25 @@ class PhysicsWorldLinks : public WorldLinks::Physics {
 
   bool entityOnGround(const GameEntity* entity) override { return entity->onGround; }
 
+  void physicsOrigin(double origin[3]) override {
+    int64_t block[3] = {0, 0, 0};
+    double decimal[3] = {0, 0, 0};
+    if (machinaPhysici) machinaPhysici->getReferencePoint(block, decimal);
+    for (int i = 0; i < 3; ++i) origin[i] = double(block[i]) + decimal[i];
+  }
+
+  bool entityPosition(const GameEntity* entity, Vertex<3, float>& position) override {
+    position = entity->position;
+    return true;
+  }
+
+  bool mechanismPosition(Mechanism* mechanism, Vertex<3, float>& position) override {
+    PhysicsMechanism* part = physicsPart(mechanism);
+    if (part == nullptr) return false;
+    position = part->getPhysicsPosition();
+    return true;
+  }
+
   // A loaded mechanism sleeps until something touches it.
   void addMechanismBody(Mechanism* mechanism) override {
     if (machinaPhysici) machinaPhysici->addMechanism(mechanism, false);

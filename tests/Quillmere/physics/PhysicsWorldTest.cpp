@@ -312,6 +312,43 @@ TEST_F(PhysicsWorldTest, BlockOfAPhysicsPointIsExactFarFromTheOriginAndBehindThe
   }
 }
 
+// A box around a game entity or a mechanism is tested where the physics world puts it in the
+// world: their positions are in the physics frame, the blocks are not. A mechanism's box is
+// centred on the middle of its own box, and it is not in its own way.
+TEST_F(PhysicsWorldTest, BoxesAroundObjectsAreTestedWhereTheObjectsStandInTheWorld) {
+  keeper.block[0] = 10;
+  keeper.block[1] = 12;
+  keeper.block[2] = 4;
+  keeper.decimal[0] = 0.5;
+  keeper.decimal[2] = 0.25;
+  world->setBlock(15, 15, 9, Quillmere::BlockId::Stone);
+  // Where the physics-frame position of the second entity would lie, taken as world coordinates.
+  world->setBlock(4, 3, 7, Quillmere::BlockId::Stone);
+  world->setBlock(11, 12, 13, Quillmere::BlockId::Stone);
+  const Vertex<3, float> small(0.4f, 0.4f, 0.4f);
+
+  GameEntity inStone(0), inAir(0);
+  inStone.position = Vertex<3, float>(4.7f, 3.5f, 5.0f);  // world (15.2, 15.5, 9.25)
+  inAir.position = Vertex<3, float>(4.7f, 3.5f, 7.0f);    // world (15.2, 15.5, 11.25)
+  EXPECT_TRUE(world->isBoxBlocked(&inStone, small));
+  EXPECT_FALSE(world->isBoxBlocked(&inAir, small));
+  EXPECT_FALSE(world->isBoxBlocked(static_cast<const GameEntity*>(nullptr), small));
+
+  // Standing on the stone at world (11, 12, 13), whose top is physics height 9.75.
+  Quillmere::Mechanism standing, beside;
+  standing.position = Vertex<3, float>(0.5f, 0.5f, 9.75f);
+  standing.size = Vertex<3, float>(1.0f, 1.0f, 1.0f);
+  beside.position = Vertex<3, float>(3.0f, 0.5f, 9.75f);
+  beside.size = Vertex<3, float>(1.0f, 1.0f, 1.0f);
+  const Vertex<3, float> own(1.0f, 1.0f, 0.9f);
+  EXPECT_FALSE(world->isBoxBlocked(&standing, own));
+  beside.position[0] = 1.2f;  // now reaching into the box around the first
+  EXPECT_TRUE(world->isBoxBlocked(&standing, own));
+  beside.flags = Quillmere::Mechanism::Passable;
+  EXPECT_FALSE(world->isBoxBlocked(&standing, own));
+  EXPECT_FALSE(world->isBoxBlocked(static_cast<Quillmere::Mechanism*>(nullptr), own));
+}
+
 // The worker's tree pass gets the player's box in world blocks (reference point added), a block
 // wider on every side.
 TEST_F(PhysicsWorldTest, OccupiedBoxesAreWorldBoxesOfTheCharactersWithABlockToSpare) {
