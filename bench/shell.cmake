@@ -3,3 +3,8 @@ orvel_add_benchmark(bench_shell_save
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/shell/SaveFrameBench.cpp
   LIBS Quillmere)
+# The World's size while the player travels fast at a large draw distance (no display needed).
+orvel_add_benchmark(bench_shell_travel
+  SOURCES
+    ${CMAKE_CURRENT_SOURCE_DIR}/shell/TravelHandBackBench.cpp
+  LIBS Quillmere)

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 
+#include "core/OrvelString.h"
 #include "core/Printer_t.h"
 
 namespace {
@@ -50,20 +50,23 @@ KTLParser::KTLParser(const std::string& source) { parse(source, ""); }
 KTLParser::~KTLParser() { delete root; }
 
 bool KTLParser::parseFile(const std::string& path) {
-  std::ifstream in(path);
-  if (!in.good()) {
-    errorPrinter.newLine() << "File \"" << path << "\" does not exist, cannot parse";
+  std::string contents;
+  const FileReadResult read = readWholeFile(path, contents, maxFileBytes);
+  if (read != FileReadResult::Read) {
+    delete root;
+    root = nullptr;
+    if (read == FileReadResult::TooLarge)
+      errorPrinter.newLine() << "File \"" << path << "\" is larger than any definition file (over "
+                             << static_cast<long long>(maxFileBytes) << " bytes), cannot parse";
+    else
+      errorPrinter.newLine() << "File \"" << path << "\" does not exist, cannot parse";
     return false;
   }
-  std::string source;
-  std::string line;
-  while (in.good()) {
-    std::getline(in, line);
-    source += line;
-    source += '\n';
-  }
+  // Read line by line, every line would end with a line feed, the last one included: a file that
+  // ends with a line break gives one more empty line.
+  contents += '\n';
   size_t slash = path.rfind('/');
-  return parse(source, slash == std::string::npos ? path : path.substr(slash + 1));
+  return parse(contents, slash == std::string::npos ? path : path.substr(slash + 1));
 }
 
 bool KTLParser::parse(const std::string& source, const std::string& name) {
@@ -84,16 +87,21 @@ int KTLParser::sourceLineOfOffset(size_t offset) const {
 }
 
 bool KTLParser::extractCodeSections(std::string& copy) {
-  // Newlines inside the sections already taken out, so that an error further down still names
-  // its true line.
+  // One pass from left to right, so that a file of many sections costs no more than its length.
+  // Newlines inside the sections already taken out are counted, so that an error further down
+  // still names its true line.
+  std::string replaced;
+  replaced.reserve(copy.size());
   int hiddenLines = 0;
+  size_t from = 0;
   for (;;) {
-    size_t start = copy.find(kCodeOpen);
+    size_t start = copy.find(kCodeOpen, from);
     if (start == std::string::npos) break;
     size_t close = copy.find(kCodeClose, start + 4);
     size_t nested = copy.find(kCodeOpen, start + 4);
     if (close == std::string::npos || (nested != std::string::npos && nested < close)) {
-      int line = 1 + hiddenLines + static_cast<int>(std::count(copy.begin(), copy.begin() + start, '\n'));
+      int line = 1 + hiddenLines + countOf(replaced, '\n') +
+                 static_cast<int>(std::count(copy.begin() + from, copy.begin() + start, '\n'));
       errorPrinter.newLine() << "<code> section beginning on line " << line << " of " << fileName
                              << " does not have terminating </code>";
       return false;
@@ -101,9 +109,13 @@ bool KTLParser::extractCodeSections(std::string& copy) {
     std::string body = copy.substr(start + kCodeOpen.size(), close - start - kCodeOpen.size());
     hiddenLines += countOf(body, '\n');
     codeSections.push_back(body);
-    copy.replace(start, close + kCodeClose.size() - start,
-                 std::string(1, kCodeMarker) + std::to_string(codeSections.size() - 1));
+    replaced.append(copy, from, start - from);
+    replaced += kCodeMarker;
+    replaced += std::to_string(codeSections.size() - 1);
+    from = close + kCodeClose.size();
   }
+  replaced.append(copy, from, std::string::npos);
+  copy.swap(replaced);
 
   std::string tokens;
   tokens.reserve(copy.size());
@@ -114,6 +126,7 @@ bool KTLParser::extractCodeSections(std::string& copy) {
   int sourceLine = 1;
   int quoteLine = 0;
   size_t markersSeen = 0;
+  std::vector<bool> linesEntered(codeSections.size(), false);
   for (size_t i = 0; i < copy.size(); ++i) {
     const char c = copy[i];
     if (c == '\n') ++sourceLine;
@@ -155,8 +168,11 @@ bool KTLParser::extractCodeSections(std::string& copy) {
         continue;
       }
       if (c == kCodeMarker) {
+        // A section's lines are entered once: a marker character already in the source text
+        // may name the same section again, and must not multiply its lines.
         long section = sectionNumberAfterMarker(copy, i);
-        if (section >= 0 && static_cast<size_t>(section) < codeSections.size()) {
+        if (section >= 0 && static_cast<size_t>(section) < codeSections.size() && !linesEntered[section]) {
+          linesEntered[section] = true;
           int lines = countOf(codeSections[section], '\n');
           for (int k = 0; k < lines; ++k) lineTable.emplace_back(0, 0);
         }
@@ -209,6 +225,9 @@ bool KTLParser::buildTree(const std::string& tokens) {
     return false;
   };
 
+  // Each section is the value of one entity: the marker character could stand in the source text
+  // itself, and copying a large section for every mention would multiply the file many times over.
+  std::vector<bool> sectionUsed(codeSections.size(), false);
   size_t start = 0;
   for (size_t i = 0; i < tokens.size(); ++i) {
     const char kind = tokens[i];
@@ -233,6 +252,9 @@ bool KTLParser::buildTree(const std::string& tokens) {
           long section = sectionNumberAfterMarker(body, 0);
           if (section < 0 || static_cast<size_t>(section) >= codeSections.size())
             return fail(position, "Parse error, value refers to a missing <code> section");
+          if (sectionUsed[section])
+            return fail(position, "Parse error, value refers to a <code> section used before");
+          sectionUsed[section] = true;
           value = codeSections[section];
         }
         open.back()->subEntities.back()->value = value;

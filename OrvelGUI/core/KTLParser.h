@@ -20,8 +20,11 @@ class KTLParser {
   KTLParser(const KTLParser&) = delete;
   KTLParser& operator=(const KTLParser&) = delete;
 
-  // Answers false for a file that cannot be opened or does not parse; root is then null.
+  // Answers false for a file that cannot be opened, is larger than maxFileBytes or does not parse;
+  // root is then null.
   bool parseFile(const std::string& path);
+  // Far beyond any definition file; a larger one is damage and is refused before it is read.
+  static constexpr uint64_t maxFileBytes = 16u << 20;
   // Answers true only when a tree with a root structure was built. Every failure is reported
   // with its line number and leaves root null.
   bool parse(const std::string& source, const std::string& name);

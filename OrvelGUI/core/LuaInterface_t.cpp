@@ -318,3 +318,5 @@ void pushValue(const char* value) {
 void pushValue(const std::string& value) {
   if (luaInterface) lua_pushlstring(luaInterface->getState(), value.data(), value.size());
 }
+
+void pushValue(FunctionID) { errorPrinter.newLine() << "Probably unsafe call to pushValue_FunctionID"; }

@@ -10,6 +10,9 @@
 #include "core/Printer_t.h"
 #include "core/VertexDeclaration.h"
 
+// A C function as the bridge knows it: by its address, the key of its signature.
+using FunctionID = lua_CFunction;
+
 class LuaInterface_t {
  public:
   // Creates the state and becomes the process-wide interface.
@@ -73,3 +76,6 @@ void pushValue(int value);
 void pushValue(bool value);
 void pushValue(const char* value);
 void pushValue(const std::string& value);
+// A function is no value a script could be handed safely: nothing is pushed, and the call is
+// reported on the error printer. Without this form a function would be pushed as true.
+void pushValue(FunctionID value);

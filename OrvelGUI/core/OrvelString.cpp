@@ -1,6 +1,8 @@
 #include "core/OrvelString.h"
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "core/Printer_t.h"
@@ -93,6 +95,35 @@ bool readWholeStream(std::string& out, std::istream& in) {
   in.seekg(0, std::ios::beg);
   in.read(&out[0], length);
   return true;
+}
+
+FileReadResult readWholeFile(const std::string& path, std::string& out, uint64_t limit) {
+  out.clear();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return FileReadResult::CannotOpen;
+  // The size on disk settles most files before a byte is read; what cannot be asked (a pipe, a
+  // directory) is read below under the same limit.
+  std::error_code error;
+  const uintmax_t size = std::filesystem::file_size(path, error);
+  if (!error && size > limit) return FileReadResult::TooLarge;
+  if (!error) out.reserve(static_cast<size_t>(size));
+  char block[1 << 15];
+  while (in) {
+    in.read(block, sizeof(block));
+    const size_t got = static_cast<size_t>(in.gcount());
+    if (got > limit - out.size()) {
+      out.clear();
+      out.shrink_to_fit();
+      return FileReadResult::TooLarge;
+    }
+    out.append(block, got);
+  }
+  // A read that failed on the way (a directory opens but cannot be read) is no file at all.
+  if (in.bad()) {
+    out.clear();
+    return FileReadResult::CannotOpen;
+  }
+  return FileReadResult::Read;
 }
 
 bool readLine(std::string& out, std::istream& in, char delimiter) {

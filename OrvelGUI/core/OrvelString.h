@@ -1,8 +1,10 @@
 // Text helpers shared by the whole engine: replacing, counting, matching, comparing keys loosely,
-// line numbers, whole-stream reading, trimming and case conversion, on standard strings.
+// line numbers, whole-stream and bounded whole-file reading, trimming and case conversion, on
+// standard strings.
 // OrvelString is the engine's string type; it holds nothing beyond a standard string.
 #pragma once
 
+#include <cstdint>
 #include <istream>
 #include <string>
 
@@ -31,6 +33,13 @@ bool equalsIgnoringCaseAndSpace(const std::string& a, const std::string& b);
 int getLineNumber(const std::string& text, int pos);
 // Reads the whole seekable stream into out; false with "Bad stream" when the stream is not good.
 bool readWholeStream(std::string& out, std::istream& in);
+// How readWholeFile ended.
+enum class FileReadResult { Read, CannotOpen, TooLarge };
+// Reads the whole file at path into out when it holds at most limit bytes. A larger file (a sparse
+// or runaway file, never one the system writes) is refused before anything is allocated for it,
+// and so is one that grows past the limit while it is read. out is empty unless the answer is
+// Read. Prints nothing: the caller reports in the terms of the file it wanted.
+FileReadResult readWholeFile(const std::string& path, std::string& out, uint64_t limit);
 // Reads up to the delimiter (consumed, not stored) and appends it to out; false if the stream is not good.
 bool readLine(std::string& out, std::istream& in, char delimiter = '\n');
 // Removes every space, tab, newline and carriage return. Returns the text.

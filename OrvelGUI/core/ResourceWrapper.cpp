@@ -38,6 +38,10 @@ LiveSet& liveSet() {
 // damaged length field, not a record.
 constexpr uint64_t kMaxInflationRatio = 1032;
 constexpr uint64_t kInflationSlack = 1024;
+// Far beyond any record the system writes (the largest, a texture atlas of the greatest side with
+// its levels, stays under a third of it). A larger size is damage, such as a sparse cache file
+// whose length field claims most of it, and is refused before anything is allocated for it.
+constexpr uint64_t kMaxRecordBytes = uint64_t(1) << 30;
 
 const char* compressionFailure(int result) {
   switch (result) {
@@ -281,6 +285,12 @@ bool ResourceWrapper::unserializeCompressed(Orvel::stream& stream) {
   if (recordSize > packedSize * kMaxInflationRatio + kInflationSlack) {
     errorPrinter.newLine() << "Uncompression failed: " << packedSize
                            << " compressed bytes cannot hold a record of " << recordSize << " bytes";
+    stream.markFailed();
+    return false;
+  }
+  if (packedSize > kMaxRecordBytes || recordSize > kMaxRecordBytes) {
+    errorPrinter.newLine() << "Uncompression failed: a record of " << std::max(packedSize, recordSize)
+                           << " bytes is larger than any this program writes";
     stream.markFailed();
     return false;
   }

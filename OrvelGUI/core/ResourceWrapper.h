@@ -30,7 +30,8 @@ class ResourceWrapper : public Principis {
   // *written when given. A record that cannot be built or compressed writes nothing, stores 0
   // and answers false.
   virtual bool serializeCompressed(Orvel::stream& stream, size_t* written = nullptr);
-  // Reads the form above. Sizes are checked against the stream before anything is allocated;
+  // Reads the form above. Sizes are checked against the stream and against the largest record the
+  // system writes (1 GiB) before anything is allocated;
   // data that does not decompress to exactly U bytes is refused and the object is left as it was.
   // Answers true when the record was decompressed and read without running past its end.
   virtual bool unserializeCompressed(Orvel::stream& stream);

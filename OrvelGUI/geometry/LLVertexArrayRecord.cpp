@@ -11,6 +11,10 @@ namespace {
 // Beyond these a record is taken as damaged rather than allocated: no mesh of the game comes near.
 const uint64_t kMaxVertexBytes = 256ull << 20;
 const uint64_t kMaxIndexSlots = 64ull << 20;
+// Room a record may reserve beyond the vertices or indices it holds. Saved meshes have exactly the
+// room they use and the allocators never more than double it; a larger capacity is a damaged
+// count, and trusting it would let a record of a few bytes reserve hundreds of megabytes.
+const uint64_t kSpareSlots = 1024;
 // Header (16) plus flags, two type words, four counts.
 const uint64_t kFixedBytes = 16 + 2 + 4 * 6;
 // The three counts that follow the indices.
@@ -108,6 +112,8 @@ bool LLVertexArray::readRecord(Orvel::stream& stream) {
   const uint64_t dataBytes = newStride * newActive + 4 * newIndexCount;
   if (kFixedBytes + dataBytes + kTrailerBytes > size)
     return refuse(stream, "its counts exceed the data present");
+  if (newCapacity > 2 * newActive + kSpareSlots || indexCapacity > 2 * newIndexCount + kSpareSlots)
+    return refuse(stream, "its capacities far exceed the vertices and indices it holds");
 
   std::vector<float> vertices(static_cast<size_t>(newCapacity * newStride / 4), 0.0f);
   if (newActive > 0) stream.read(vertices.data(), static_cast<size_t>(newStride * newActive));

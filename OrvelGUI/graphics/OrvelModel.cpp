@@ -4,10 +4,10 @@
 
 #include <boost/filesystem.hpp>
 #include <ctime>
-#include <fstream>
 #include <map>
 
 #include "core/ConfigurationArgument.h"
+#include "core/OrvelString.h"
 #include "core/Printer_t.h"
 #include "geometry/LLVertexArray.h"
 #include "graphics/ObjMeshBuilder.h"
@@ -38,21 +38,11 @@ bool exists(const std::string& p) {
 
 // The whole file, or false when it cannot be opened or is implausibly large.
 bool readTextFile(const std::string& p, std::string& text) {
-  text.clear();
-  boost::system::error_code ec;
-  uintmax_t size = fs::file_size(p, ec);
-  if (ec) return false;
-  if (size > maxTextFileBytes) {
-    errorPrinter.newLine() << (std::string("\"") + p + "\" is too large to be a model file (" +
-                               std::to_string(size) + " bytes)");
-    return false;
-  }
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  text.resize(static_cast<size_t>(size));
-  in.read(&text[0], static_cast<std::streamsize>(size));
-  text.resize(static_cast<size_t>(in.gcount()));
-  return true;
+  const FileReadResult read = readWholeFile(p, text, maxTextFileBytes);
+  if (read == FileReadResult::TooLarge)
+    errorPrinter.newLine() << (std::string("\"") + p + "\" is too large to be a model file (over " +
+                               std::to_string(maxTextFileBytes) + " bytes)");
+  return read == FileReadResult::Read;
 }
 
 void writeColor(Orvel::stream& s, const Vertex<4, float>& c) {

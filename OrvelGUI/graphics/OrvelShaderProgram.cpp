@@ -3,9 +3,9 @@
 #include <GL/glew.h>
 
 #include <cassert>
-#include <fstream>
 #include <iostream>
 
+#include "core/OrvelString.h"
 #include "core/Printer_t.h"
 #include "geometry/OrvelGL.h"
 
@@ -36,18 +36,18 @@ void OrvelShaderProgram::reportInfoLog(const std::string& log) {
 ShaderStage OrvelShaderProgram::compileStage(uint32_t type, const std::string& path) {
   ShaderStage stage;
   stage.id = glCreateShader(type);
-  std::ifstream file(path);
-  if (!file) {
+  const FileReadResult read = readWholeFile(path, stage.source, maxSourceBytes);
+  if (read == FileReadResult::CannotOpen) {
     report("Shader file \"" + path + "\"does not exist");
     return stage;
   }
-  std::string line;
-  while (true) {
-    std::getline(file, line);
-    stage.source += line;
-    stage.source += "\n";
-    if (!file) break;
+  if (read == FileReadResult::TooLarge) {
+    report("Shader file \"" + path + "\" is larger than any shader source (over " +
+           std::to_string(maxSourceBytes) + " bytes), not compiled");
+    return stage;
   }
+  // Read line by line, every line would end with a line feed, the last one included.
+  stage.source += "\n";
   const char* text = stage.source.c_str();
   glShaderSource(stage.id, 1, &text, nullptr);
   glCompileShader(stage.id);

@@ -56,6 +56,8 @@ class OrvelShaderProgram : public ResourceWrapper, public UseCounter<OrvelShader
   // printed with the stage paths and the driver's log, which failureLog also keeps.
   bool load(const std::string& vertexPath, const std::string& fragmentPath,
             const std::string& geometryPath = std::string());
+  // Far beyond any shader source; a larger file is damage and its stage is left uncompiled.
+  static constexpr uint64_t maxSourceBytes = 16u << 20;
 
   void bind();
   static void unbind();

@@ -89,6 +89,21 @@ bool readString(Orvel::stream& stream, std::string& text) {
   return stream.valid();
 }
 
+// What the atlas itself writes: pixel rectangles inside the atlas and texture-coordinate values
+// that are fractions of its side. Its owners turn these into pixel counts, where a NaN or a vast
+// value from a damaged record would be undefined, so a record holding one is refused.
+bool insideAtlas(const PixelRect& r, int32_t atlasWidth, int32_t atlasHeight) {
+  return r.x >= 0 && r.y >= 0 && r.width >= 0 && r.height >= 0 &&
+         static_cast<int64_t>(r.x) + r.width <= atlasWidth &&
+         static_cast<int64_t>(r.y) + r.height <= atlasHeight;
+}
+
+bool isFraction(float value) { return value >= 0.0f && value <= 1.0f; }
+
+bool insideUnitSquare(const TextureBlock::TexCoordRect& r) {
+  return isFraction(r.x) && isFraction(r.y) && isFraction(r.width) && isFraction(r.height);
+}
+
 }  // namespace
 
 static_assert(sizeof(TextureBlock::PixelRect) == 16, "pixel rectangles are 16-byte records");
@@ -415,6 +430,14 @@ bool TextureBlock::readRecord(Orvel::stream& stream) {
   stream.read(&k, 4);
   // The atlas always writes one rectangle of each kind per member; anything else is damage.
   if (!stream.valid() || k != a || b != a || c != a) return fail("damaged");
+  for (const std::vector<PixelRect>* list : {&pixels, &spaces})
+    for (const PixelRect& r : *list)
+      if (!insideAtlas(r, width, height)) return fail("damaged: a rectangle lies outside the atlas");
+  for (const std::vector<TexCoordRect>* list : {&borders, &inners})
+    for (const TexCoordRect& r : *list)
+      if (!insideUnitSquare(r)) return fail("damaged: a texture rectangle is not a fraction of the atlas");
+  if (borderWidth > static_cast<uint32_t>(maximumSide))
+    return fail("damaged: its border is wider than any atlas");
   std::vector<std::string> paths(static_cast<size_t>(k));
   for (std::string& p : paths) {
     if (!readString(stream, p)) return fail("damaged");

@@ -119,6 +119,8 @@ void WindowingSystem_t::dispatchTo(Entity* entity, InputEvent& event) { entity->
 void WindowingSystem_t::handleEvent(InputEvent& event) {
   ActiveEventScope scope(activeEvent, event);
   SignalRegistry_t* registry = getSignalRegistry();
+  if (event.kind != TextEntry) droppingTextOfKeyPress = false;
+  Entity* const focusBefore = focusedEntity;
   switch (event.kind) {
     case MousePress: {
       Widget* picked = pickWidget(event);
@@ -188,9 +190,10 @@ void WindowingSystem_t::handleEvent(InputEvent& event) {
         else
           camera->keyReleased(event);
       }
+      droppingTextOfKeyPress = event.kind == KeyPress && focusedEntity != focusBefore;
       break;
     case TextEntry:
-      if (focusedEntity != nullptr) dispatchTo(focusedEntity, event);
+      if (focusedEntity != nullptr && !droppingTextOfKeyPress) dispatchTo(focusedEntity, event);
       break;
     case MouseScroll:
       registry->callSignal(this, "mouse scrolled", InputEvent(event));

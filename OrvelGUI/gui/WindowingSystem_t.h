@@ -67,6 +67,11 @@ class WindowingSystem_t : public Principis {
   // The event being routed by handleEvent; null outside routing, so nothing can write into a
   // record that no longer exists.
   InputEvent* activeEvent = nullptr;
+  // Set while the typed text that follows a key press belongs to a key whose handlers moved the
+  // focus: the desktop delivers a keystroke as its key press and then its text, and the text of
+  // the key that opened a window must not land in the field that window focuses. Any record
+  // other than typed text ends the keystroke.
+  bool droppingTextOfKeyPress = false;
 
   static bool firstDraw;
 

@@ -106,6 +106,8 @@ const std::unordered_map<std::string, Handler>& commandTable() {
            d.addTextStyle(MultiLine);
          else if (a[0] == "LineWrap")
            d.addTextStyle(LineWrap);
+         else if (a[0] == "Outlined")
+           d.addTextStyle(Outlined);
          else
            return false;
          return true;
@@ -221,6 +223,9 @@ void TextDisplay::setVerticalTextAlignment(int32_t alignment) {
 // Metrics.
 
 float TextDisplay::lineHeight() const { return format.lineHeight(); }
+
+// A sixteenth of the font size: a rim of one or two pixels at the sizes text is read at.
+float TextDisplay::outlineWidth() const { return hasTextStyle(Outlined) ? 0.0625f * format.fontSize : 0.0f; }
 
 float TextDisplay::textHeightUnit() const {
   const float metric = format.typeface != nullptr ? format.typeface->maxGlyphHeight : 0.0f;
@@ -376,8 +381,17 @@ void TextDisplay::composePolygons() {
   compositor->transforms.push();
   compositor->transforms.getActive().multiply(getLocalTransform(), false);
   if (!hasDrawingFlag(NoBackground)) drawBorders();
-  polyColor(computeDrawColor().scaledBy(format.fontColor));
   rebuildGlyphs();
+  if (const float w = outlineWidth(); w > 0.0f) {
+    // The glyph drawn around its place in the outline colour, the text then over it.
+    static const float around[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    polyColor(computeDrawColor().scaledBy(outlineColor));
+    for (const auto& step : around)
+      for (const TextLine& line : lines)
+        for (const PlacedGlyph& glyph : line.glyphs)
+          drawCharacter(Vertex<3, float>(glyph.x + step[0] * w, line.y + step[1] * w, 0.0f), glyph.index);
+  }
+  polyColor(computeDrawColor().scaledBy(format.fontColor));
   for (const TextLine& line : lines)
     for (const PlacedGlyph& glyph : line.glyphs)
       drawCharacter(Vertex<3, float>(glyph.x, line.y, 0.0f), glyph.index);
@@ -402,6 +416,11 @@ void TextDisplay::drawCharacter(const Vertex<3, float>& position, int32_t index)
 
 RegionPolygon TextDisplay::getClipRegion() {
   TextBounds b = getTextBounds();
+  const float rim = outlineWidth();
+  b.x -= rim;
+  b.y -= rim;
+  b.width += 2 * rim;
+  b.height += 2 * rim;
   if (!hasDrawingFlag(NoBackground)) {
     b.x = std::min(b.x, 0.0f);
     b.y = std::min(b.y, 0.0f);

@@ -27,6 +27,9 @@ enum TextStyle : int32_t {
   LineWrap = 1,
   // Breaks lines at line feeds and wraps them at the display's width.
   MultiLine = 2,
+  // Rims every glyph in the outline colour, so that the text reads over whatever lies behind
+  // it, a background of its own colour included: text over the 3-D view.
+  Outlined = 4,
 };
 
 // One glyph of a laid-out line: the character's index in the text and its quad's left edge.
@@ -64,6 +67,8 @@ class TextDisplay : public Widget {
   TextRenderer* renderer = nullptr;
   // The layout, rebuilt at every text change and every composition.
   std::vector<TextLine> lines;
+  // The colour of the rim of Outlined text.
+  Vertex<4, float> outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
 
   TextDisplay(Widget* parent, const std::string& text);
   ~TextDisplay() override;
@@ -108,4 +113,6 @@ class TextDisplay : public Widget {
   float lineHeight() const;
   // The height of one line of text for the bounds.
   float textHeightUnit() const;
+  // How far the rim of Outlined text reaches beyond the glyphs; 0 for other text.
+  float outlineWidth() const;
 };

@@ -12,7 +12,7 @@ namespace {
 bool isWall(int64_t x, int64_t y, int64_t z) {
   if (!currentWorld) return false;
   const uint8_t* block = currentWorld->getBlock(x, y, z);
-  return block && *block < blockTypeCount && blockTypes[*block].isSolid();
+  return block && isBlockId(*block) && blockTypes[*block].isSolid();
 }
 
 }  // namespace

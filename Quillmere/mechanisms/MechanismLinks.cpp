@@ -138,7 +138,7 @@ void addMechanismLight(int64_t mechanismId) {
   if (!m) return;
   const Coord3 cell = m->getBlockPosition();
   const uint8_t* block = currentWorld->getBlock(cell.x, cell.y, cell.z);
-  if (!block || *block >= blockTypeCount || !blockTypes[*block].letsLightThrough()) return;
+  if (!block || !isBlockId(*block) || !blockTypes[*block].letsLightThrough()) return;
   currentWorld->spreadSourceLight(cell.x, cell.y, cell.z, m->getLightLevel());
 }
 

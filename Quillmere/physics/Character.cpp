@@ -39,7 +39,7 @@ void decayRoll(float& roll, float sixtieths) {
 bool isSolidBlockAt(const World* world, const BlockCoordinate& b) {
   if (!world) return false;
   const uint8_t* block = world->getBlock(b[0], b[1], b[2]);
-  return block && *block < blockTypeCount && blockTypes[*block].isSolid();
+  return block && isBlockId(*block) && blockTypes[*block].isSolid();
 }
 
 }  // namespace

@@ -154,7 +154,7 @@ void Construction::unserializeData(Orvel::stream& stream) {
     item.mechanismId = readI64(stream);
   }
   for (const ConstructionItem& item : items) {
-    if (item.blockType >= blockTypeCount || (!item.isBlock() && item.mechanismId == 0)) {
+    if (!isBlockId(item.blockType) || (!item.isBlock() && item.mechanismId == 0)) {
       errorPrinter.newLine() << "Construction record " << id << " holds an item of unknown kind (block type "
                              << int(item.blockType) << "); construction skipped";
       stream.markFailed();
@@ -200,7 +200,7 @@ void Construction::unserializeData(Orvel::stream& stream) {
 }
 
 void Construction::addBlock(uint8_t blockType, float x, float y, float z) {
-  if (blockType == 0 || blockType >= blockTypeCount) {
+  if (blockType == BlockId::Air || !isBlockId(blockType)) {
     errorPrinter.newLine() << "Construction " << id << " cannot hold block type " << int(blockType);
     return;
   }
@@ -243,7 +243,7 @@ Vertex<3, float> Construction::getItemPosition(size_t index) const {
 float Construction::getItemMass(size_t index) const {
   if (index >= items.size()) return 0;
   const ConstructionItem& item = items[index];
-  if (item.isBlock()) return item.blockType < blockTypeCount ? blockTypes[item.blockType].mass : 0;
+  if (item.isBlock()) return isBlockId(item.blockType) ? blockTypes[item.blockType].mass : 0;
   const PhysicsMechanism* m = findMechanism(item.mechanismId);
   return m ? m->mass : 0;
 }

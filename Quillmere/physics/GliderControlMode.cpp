@@ -112,7 +112,7 @@ void GliderControlMode::contact(const Vertex<3, float>& point) {
   const int64_t neighbours[4][2] = {{-1, 0}, {1, 0}, {0, 1}, {0, -1}};
   for (const auto& n : neighbours) {
     const uint8_t* block = currentWorld->getBlock(b[0] + n[0], b[1] + n[1], b[2]);
-    if (block && *block < blockTypeCount && !blockTypes[*block].isSolid()) {
+    if (block && isBlockId(*block) && !blockTypes[*block].isSolid()) {
       wallContact = true;
       return;
     }

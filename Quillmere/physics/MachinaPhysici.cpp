@@ -5,6 +5,7 @@
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 
@@ -17,6 +18,7 @@
 #include "physics/GameEntity.h"
 #include "physics/MotionStates.h"
 #include "physics/btGrappleConstraint.h"
+#include "world/Chunk.h"
 #include "world/World.h"
 #include "world/WorldLinks.h"
 
@@ -31,12 +33,37 @@ constexpr float maxSpeed = 40.0f;
 constexpr float fixedStep = 1.0f / 60.0f;
 constexpr int maxSubSteps = 100;
 constexpr float shiftDistance = 500.0f;
+// How far inside the span's edge the player is stopped. The motion state reports a position a
+// little ahead of the body's last sub-step; the margin keeps that within the span too.
+constexpr double worldSpanInset = 0.25;
 
 void clampVelocity(btRigidBody* body) {
   btVector3 v = body->getLinearVelocity();
   const btScalar speed = v.length();
   if (speed > maxSpeed) body->setLinearVelocity(v * (maxSpeed * (1.0f / speed)));
 }
+
+// The static things a swept capsule can run into: block bodies and fixed mechanisms, never the body
+// itself, a sensor or anything else that gives no contact response.
+class StaticSweep : public btCollisionWorld::ClosestConvexResultCallback {
+ public:
+  StaticSweep(const btRigidBody* body, const btVector3& from, const btVector3& to)
+      : ClosestConvexResultCallback(from, to), body(body) {
+    if (const btBroadphaseProxy* proxy = body->getBroadphaseHandle()) {
+      m_collisionFilterGroup = proxy->m_collisionFilterGroup;
+      m_collisionFilterMask = proxy->m_collisionFilterMask;
+    }
+  }
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!ClosestConvexResultCallback::needsCollision(proxy)) return false;
+    const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return object != body && object->isStaticObject() && object->hasContactResponse();
+  }
+
+ private:
+  const btRigidBody* body;
+};
 
 // The world's calls into the physics world, answered by the current one; a character or
 // construction record needs no physics world at all.
@@ -51,6 +78,25 @@ class PhysicsWorldLinks : public WorldLinks::Physics {
   }
 
   bool entityOnGround(const GameEntity* entity) override { return entity->onGround; }
+
+  void physicsOrigin(double origin[3]) override {
+    int64_t block[3] = {0, 0, 0};
+    double decimal[3] = {0, 0, 0};
+    if (machinaPhysici) machinaPhysici->getReferencePoint(block, decimal);
+    for (int i = 0; i < 3; ++i) origin[i] = double(block[i]) + decimal[i];
+  }
+
+  bool entityPosition(const GameEntity* entity, Vertex<3, float>& position) override {
+    position = entity->position;
+    return true;
+  }
+
+  bool mechanismPosition(Mechanism* mechanism, Vertex<3, float>& position) override {
+    PhysicsMechanism* part = physicsPart(mechanism);
+    if (part == nullptr) return false;
+    position = part->getPhysicsPosition();
+    return true;
+  }
 
   // A loaded mechanism sleeps until something touches it.
   void addMechanismBody(Mechanism* mechanism) override {
@@ -201,6 +247,7 @@ void MachinaPhysici::update(float dt) {
 
   assert(gameEntities.size() == 1);
 
+  for (auto& r : gameEntities) keepInWorldSpan(*r);
   for (auto& r : mechanisms) r->copyVelocity();
   for (auto& r : constructions) r->updateVelocities();
   for (auto& r : gameEntities) {
@@ -254,7 +301,99 @@ void MachinaPhysici::preTick(float timeStep) {
     ensureBlockBodiesNear(Vertex<3, float>(at.x(), at.y(), at.z()));
     r->entity->update(r->body, timeStep);
     clampVelocity(r->body);
+    keepBodyInWorldSpan(r->body);
+    meetStaticBodiesInStep(*r, timeStep);
   }
+}
+
+// Every block is a box of its own. When one sub-step carries the capsule's rounded end past the
+// face of the ground, the boxes on either side of a seam between columns each push it sideways out
+// of themselves, the pushes cancel, and nothing holds it up: a fast fall onto a seam (the start of
+// a world and the home key drop the player onto a corner of four columns) sinks into the ground,
+// where the sides of the boxes then hold the player so that he can neither walk nor jump. So a
+// sub-step that moves the capsule further than half its radius first sweeps it along that motion
+// and takes off the part of the velocity that would carry it beyond the first static body it meets;
+// it arrives touching that body, whose contacts then stop it as they stop a slow fall. Motion along
+// the surface is left alone, and slower steps (walking, jumping) are never swept.
+void MachinaPhysici::meetStaticBodiesInStep(GameEntityMotionState& record, float timeStep) {
+  btRigidBody* body = record.body;
+  if (record.capsule == nullptr || timeStep <= 0) return;
+  const btScalar sweepAbove = 0.5f * record.capsule->getRadius();
+  const btTransform& from = body->getWorldTransform();
+  // A sweep that meets a wall the capsule slides along leaves the ground behind it to the next one.
+  for (int sweep = 0; sweep < 3; ++sweep) {
+    const btVector3 velocity = body->getLinearVelocity();
+    // The forces (gravity above all) still add to the velocity before the sub-step moves the body.
+    const btVector3 motion = (velocity + body->getTotalForce() * (body->getInvMass() * timeStep)) * timeStep;
+    if (motion.length() <= sweepAbove) return;
+    btTransform to = from;
+    to.setOrigin(from.getOrigin() + motion);
+    StaticSweep found(body, from.getOrigin(), to.getOrigin());
+    world->convexSweepTest(record.capsule, from, to, found);
+    if (!found.hasHit()) return;
+    btVector3 normal = found.m_hitNormalWorld;
+    if (normal.dot(motion) > 0) normal = -normal;
+    const btScalar approach = -motion.dot(normal);
+    if (approach <= 0) return;
+    const btScalar beyond = approach * (1 - found.m_closestHitFraction);
+    body->setLinearVelocity(velocity + normal * (beyond / timeStep));
+  }
+}
+
+void MachinaPhysici::worldSpanRoom(double low[3], double high[3]) const {
+  int64_t block[3];
+  double decimal[3];
+  getReferencePoint(block, decimal);
+  for (int i = 0; i < 3; ++i) {
+    const double reference = double(block[i]) + decimal[i];
+    low[i] = worldSpanLow(i) + worldSpanInset - reference;
+    high[i] = worldSpanHigh(i) - worldSpanInset - reference;
+  }
+}
+
+bool MachinaPhysici::keepBodyInWorldSpan(btRigidBody* body) const {
+  double low[3], high[3];
+  worldSpanRoom(low, high);
+  btTransform t = body->getWorldTransform();
+  btVector3 o = t.getOrigin();
+  btVector3 v = body->getLinearVelocity();
+  bool beyond = false;
+  for (int i = 0; i < 3; ++i) {
+    if (double(o.m_floats[i]) < low[i]) {
+      o.m_floats[i] = float(low[i]);
+      v.m_floats[i] = std::max(v.m_floats[i], btScalar(0));
+      beyond = true;
+    } else if (double(o.m_floats[i]) > high[i]) {
+      o.m_floats[i] = float(high[i]);
+      v.m_floats[i] = std::min(v.m_floats[i], btScalar(0));
+      beyond = true;
+    }
+  }
+  if (!beyond) return false;
+  t.setOrigin(o);
+  body->setCenterOfMassTransform(t);
+  body->setLinearVelocity(v);
+  return true;
+}
+
+void MachinaPhysici::keepInWorldSpan(GameEntityMotionState& record) const {
+  const bool bodyBeyond = keepBodyInWorldSpan(record.body);
+  double low[3], high[3];
+  worldSpanRoom(low, high);
+  Vertex<3, float> p = record.entity->position;
+  bool beyond = false;
+  for (int i = 0; i < 3; ++i) {
+    const double kept = std::clamp(double(p[i]), low[i], high[i]);
+    if (kept != double(p[i])) {
+      p[i] = float(kept);
+      beyond = true;
+    }
+  }
+  if (!beyond && !bodyBeyond) return;
+  // Through the motion state, as any move of the body reaches the entity and its foot sensor.
+  btTransform reported = record.body->getWorldTransform();
+  if (beyond) reported.setOrigin(toBtVector3(p));
+  record.setWorldTransform(reported);
 }
 
 void MachinaPhysici::registerGameEntity(GameEntity* entity) {
@@ -376,7 +515,12 @@ std::array<int64_t, 3> MachinaPhysici::blockOf(const Vertex<3, float>& p) const 
   return b;
 }
 
-void MachinaPhysici::shiftReferencePoint(const Vertex<3, float>& p) {
+void MachinaPhysici::shiftReferencePoint(const Vertex<3, float>& wanted) {
+  // The reference point follows the player, who stays within the span: so does the point.
+  double low[3], high[3];
+  worldSpanRoom(low, high);
+  Vertex<3, float> p = wanted;
+  for (int i = 0; i < 3; ++i) p[i] = float(std::clamp(double(p[i]), low[i], high[i]));
   standardPrinter.newLine(false) << "Adjusting reference point by : " << Vertex<3, double>(p);
   const btVector3 shift = toBtVector3(p);
   btCollisionObjectArray& objects = world->getCollisionObjectArray();

@@ -49,7 +49,7 @@ btCollisionObject* MachinaPhysici::addBlockBody(int64_t x, int64_t y, int64_t z)
 void MachinaPhysici::ensureBlockBody(int64_t x, int64_t y, int64_t z) {
   const uint8_t* block = currentWorld->getBlock(x, y, z);
   // A byte outside the table (a damaged chunk) counts as not solid.
-  if (!block || *block >= blockTypeCount || !blockTypes[*block].isSolid()) return;
+  if (!block || !isBlockId(*block) || !blockTypes[*block].isSolid()) return;
   if (!blockBodyKeys.insert({x, y, z}).second) return;
   addBlockBody(x, y, z);
 }
@@ -143,7 +143,7 @@ void MachinaPhysici::countDownBlockBodies() {
   auto stillNeeded = [&](int64_t x, int64_t y, int64_t z) {
     if (!currentWorld) return false;
     const uint8_t* block = currentWorld->getBlock(x, y, z);
-    if (!block || *block >= blockTypeCount || !blockTypes[*block].isSolid()) return false;
+    if (!block || !isBlockId(*block) || !blockTypes[*block].isSolid()) return false;
     for (auto& r : gameEntities)
       if (within(blockOf(r->entity->position), 4, x, y, z)) return true;
     for (auto& r : mechanisms) {

@@ -32,7 +32,7 @@ constexpr int faceAxis[6] = {0, 1, 0, 1, 2, 2};
 constexpr uint8_t unknownTypeFlags =
     BlockFlags::NotDrawn | BlockFlags::NotSolid | BlockFlags::LetsLightThrough;
 inline uint8_t flagsOf(uint8_t type) {
-  return type < blockTypeCount ? blockTypes[type].flags : unknownTypeFlags;
+  return isBlockId(type) ? blockTypes[type].flags : unknownTypeFlags;
 }
 
 // Side faces that face along Y are drawn a little darker, so that walls read as shapes.
@@ -173,7 +173,7 @@ int ChunkMesher::build(std::vector<float> (&groups)[6], int (&groupVertices)[6])
           if (!(shown & (1 << f))) continue;
           const float shade = shadeOf(f);
           const int coveringId = covering ? covering->face[f] : 0;
-          const bool covered = coveringId >= BlockId::Torch && coveringId < coveringTypeCount;
+          const bool covered = isCoveringId(coveringId);
 
           float brightness[4];
           if (!smooth) {

@@ -149,6 +149,20 @@ int64_t GraphicsBridge::farRadiusChunks() const { return view.streamingRadius - 
 float GraphicsBridge::fogStart() const { return float(view.chunkDrawRadius * 11.2); }
 float GraphicsBridge::viewAngleCosine() const { return std::cos(0.01745329f * view.viewAngle); }
 
+bool GraphicsBridge::boxOutsideViewCone(const Float3& offset, const Float3& facing, float viewAngle, float sizeX,
+                                        float sizeY, float sizeZ) {
+  const double radius = 0.5 * std::sqrt(double(sizeX) * sizeX + double(sizeY) * sizeY + double(sizeZ) * sizeZ);
+  const double distance = std::sqrt(double(offset.x) * offset.x + double(offset.y) * offset.y +
+                                    double(offset.z) * offset.z);
+  if (!(distance > radius)) return false;
+  const double pi = 3.14159265358979323846;
+  const double reach = double(viewAngle) * (pi / 180) + std::asin(radius / distance);
+  if (reach >= pi) return false;
+  const double along = (double(offset.x) * facing.x + double(offset.y) * facing.y + double(offset.z) * facing.z) /
+                       distance;
+  return along < std::cos(reach);
+}
+
 float GraphicsBridge::chunkViewDot(const Float3& offset, const Float3& facing) {
   float best = -100;
   for (int k = 0; k < 9; ++k) {

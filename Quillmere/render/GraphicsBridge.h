@@ -140,6 +140,11 @@ class GraphicsBridge {
   // The largest cosine between the facing and the directions to the centre and eight corners
   // of a chunk whose centre lies at offset from the viewer (-100 when all are at the viewer).
   static float chunkViewDot(const Float3& offset, const Float3& facing);
+  // Whether a box of that size whose middle lies at offset from the eye is wholly outside the cone
+  // of the view angle (degrees) about the facing: its bounding sphere is, so no part of it can be
+  // seen. Corners alone would lose a box that a narrow view looks into between them.
+  static bool boxOutsideViewCone(const Float3& offset, const Float3& facing, float viewAngle, float sizeX,
+                                 float sizeY, float sizeZ);
 
   // Where the game's resources (shaders, dig overlay) are read; empty means beside the resource
   // library's folder. Tests point it at a staged copy.

@@ -92,7 +92,7 @@ void GraphicsBridge::setCamera() {
       const uint8_t* b = currentWorld ? currentWorld->getBlock(int64_t(std::floor(x)), int64_t(std::floor(y)),
                                                                int64_t(std::floor(z)))
                                       : nullptr;
-      return b && *b < blockTypeCount && !blockTypes[*b].isSolid();
+      return b && isBlockId(*b) && !blockTypes[*b].isSolid();
     };
     const double ex = double(eye.x) + double(view.referenceBlock.x) + view.referenceDecimal[0];
     const double ey = double(eye.y) + double(view.referenceBlock.y) + view.referenceDecimal[1];
@@ -410,7 +410,6 @@ void GraphicsBridge::drawChunkMesh(Chunk& chunk, ChunkMesh& mesh, const Float3& 
 }
 
 void GraphicsBridge::drawChunks(const Float3& facing, bool markChunks) {
-  const float cosView = viewAngleCosine();
   const Float3 p{float(view.absolute(0)), float(view.absolute(1)), float(view.absolute(2))};
   const GLint pmod = worldShader ? worldShader->getUniformLocation("pmod") : -1;
   ViewVolume volume;
@@ -437,7 +436,9 @@ void GraphicsBridge::drawChunks(const Float3& facing, bool markChunks) {
                    float(chunk->z + chunk->dimZ / 2)};
     const Float3 offset{m.x - p.x, m.y - p.y, m.z - p.z};
     const float distance = std::sqrt(offset.x * offset.x + offset.y * offset.y + offset.z * offset.z);
-    if (distance != 0 && distance >= 24 && chunkViewDot(offset, facing) <= cosView) continue;
+    if (distance >= 24 && boxOutsideViewCone(offset, facing, view.viewAngle, float(chunk->dimX),
+                                             float(chunk->dimY), float(chunk->dimZ)))
+      continue;
 
     const float tx = float(int32_t(chunk->x - view.referenceBlock.x)),
                 ty = float(int32_t(chunk->y - view.referenceBlock.y)),
@@ -624,6 +625,13 @@ void GraphicsBridge::drawCrosshair(float s) {
   glDisable(GL_DEPTH_TEST);
   // Two of the arms wind clockwise; the world pass leaves back faces culled.
   glDisable(GL_CULL_FACE);
+  // The size is the crosshair's under a 45-degree view; under any other it grows or shrinks with
+  // the view, so that it keeps its share of the picture: under a view of a degree it would
+  // otherwise cover it, under one of 179 degrees vanish.
+  GLfloat projection[16];
+  glGetFloatv(GL_PROJECTION_MATRIX, projection);
+  const float focal = projection[5];
+  if (focal > 0 && std::isfinite(focal)) s *= 2.41421356f / focal;
   glLoadIdentity();
   glTranslatef(0, 0, -1);
   const float q = s / 4, e = s / 8;

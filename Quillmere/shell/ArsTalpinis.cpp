@@ -303,9 +303,8 @@ void ArsTalpinis::tellWorkerAboutPlayer(const Vertex<3, double>& p) {
   worker->setPlayer(position, player->velocity.data());
   worker->setPlayerFacing(facing.data());
   if (machinaPhysici != nullptr) {
-    std::vector<OccupiedBoxes::Box> boxes;
-    machinaPhysici->listOccupiedBoxes(boxes);
-    worker->occupiedBoxes.publish(std::move(boxes));
+    machinaPhysici->listOccupiedBoxes(occupiedBoxBuffer);
+    worker->occupiedBoxes.publishReusing(occupiedBoxBuffer);
   }
 }
 

@@ -17,7 +17,9 @@
 #include "shell/PickResult.h"
 #include "shell/SaveController.h"
 #include "shell/WireTool.h"
+#include "shell/WorldFiles.h"
 #include "widgets/OpenGLWidget.h"
+#include "world/OccupiedBoxes.h"
 
 class OrvelWindow;
 class TextDisplay;
@@ -218,6 +220,9 @@ class ArsTalpinis : public OpenGLWidget {
   void stopWorker();
   // Frees the World with everything in it; the physics world stays, for the caller to replace.
   void freeWorldInPlay();
+  // Reads the world file at path as a load would, then frees what it made: Loaded when the file
+  // would load. Only while no world is in play.
+  WorldFileRead tryWorldFile(const std::string& path);
   Vertex<3, int64_t> playerChunk() const;
 
   std::unique_ptr<GraphicsBridge> graphicsBridge;
@@ -236,6 +241,9 @@ class ArsTalpinis : public OpenGLWidget {
   bool inventoryLaidOut = false;
   int32_t screenshotCounter = 0;
   int32_t readinessTicks = 0;
+  // What the worker is told the characters and constructions take up, refilled every physics
+  // step; it trades storage with the worker's copy, so that a step allocates nothing.
+  std::vector<OccupiedBoxes::Box> occupiedBoxBuffer;
 };
 
 // The key codes pressed into the game, for its one key sequence.

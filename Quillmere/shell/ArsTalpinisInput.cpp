@@ -255,8 +255,7 @@ void ArsTalpinis::giveAllItems() {
   Character* player = getPlayer();
   if (player == nullptr) return;
   Inventory& inventory = player->inventory;
-  const int64_t blockItemIds = blockTypeCount > coveringTypeCount ? blockTypeCount : coveringTypeCount;
-  for (int64_t id = BlockId::Air + 1; id < blockItemIds; ++id)
+  for (int64_t id = BlockId::Air + 1; id < idSpaceSize; ++id)
     if ((isBlockId(id) || isCoveringId(id)) && !inventory.addItem(10, 0, id, 0))
       standardPrinter.newLine() << "didnt add";
   for (const MechanismDescriptor& type : mechanismTypes())

@@ -29,6 +29,10 @@ namespace {
 
 const int64_t faceOffset[6][3] = {{-1, 0, 0}, {0, -1, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
 
+// Whether a Blocks item may go into a cell or onto a construction: a loaded inventory holds
+// whatever number its save held, and air is nothing to place.
+bool placeableBlock(int64_t id) { return isBlockId(id) && id != BlockId::Air; }
+
 // The closest hit along a ray that is not the player's own body or foot sensor.
 struct NotMeCallback : btCollisionWorld::ClosestRayResultCallback {
   int32_t childIndex = 0;
@@ -208,7 +212,7 @@ void ArsTalpinis::rayTestBlocks(const Vertex<3, float>& from, const Vertex<3, fl
         for (int dz = -1; dz <= 1; ++dz) {
           const int64_t cell[3] = {c[0] + dx, c[1] + dy, c[2] + dz};
           const uint8_t* type = currentWorld->getBlock(cell[0], cell[1], cell[2]);
-          if (type == nullptr || *type >= blockTypeCount || (blockTypes[*type].flags & BlockFlags::NotSolid))
+          if (type == nullptr || !isBlockId(*type) || (blockTypes[*type].flags & BlockFlags::NotSolid))
             continue;
           float fraction = 1000.0f;
           const int64_t face = rayTestBlockFaces(a, b, cell, fraction);
@@ -332,6 +336,7 @@ void ArsTalpinis::placeInWorld(const PickResult& hit) {
     }
     return;
   }
+  if (item.category == ItemCategory::Blocks && !placeableBlock(item.itemId)) return;
   int64_t face = hit.face;
   if (item.category == ItemCategory::Blocks && !hand.placeOnFace()) {
     const Vertex<3, float> f = player->getFacing();
@@ -343,7 +348,7 @@ void ArsTalpinis::placeInWorld(const PickResult& hit) {
   if (face < 0 || face > 5) return;
   const int64_t tx = x + faceOffset[face][0], ty = y + faceOffset[face][1], tz = z + faceOffset[face][2];
   const uint8_t* target = currentWorld->getBlock(tx, ty, tz);
-  if (target == nullptr || !isBlockFree(tx, ty, tz) || *target >= blockTypeCount ||
+  if (target == nullptr || !isBlockFree(tx, ty, tz) || !isBlockId(*target) ||
       !(blockTypes[*target].flags & BlockFlags::NotSolid) || item.count <= 0)
     return;
   if (item.category == ItemCategory::Blocks) {
@@ -420,7 +425,7 @@ void ArsTalpinis::placeOnConstruction(const PickResult& hit) {
     return;
   if (item.count <= 0) return;
   if (item.category == ItemCategory::Blocks) {
-    if (item.itemId >= blockTypeCount) return;
+    if (!placeableBlock(item.itemId)) return;
     Vertex<3, float> local = c->getItemPosition(size_t(hit.itemIndex));
     for (int i = 0; i < 3; ++i) local[i] += float(faceOffset[hit.face][i]);
     btTransform at = c->transform;

@@ -59,9 +59,14 @@ void ArsTalpinis::loadWorld(uint64_t slot) {
     // Nothing of the damaged file stays: the slot keeps its file and the player the menu.
     std::string text = "World " + std::to_string(slot) + " could not be loaded: its file " + worldFileName(slot) +
                        " is damaged.\nIt was left as it is.";
-    std::error_code error;
-    if (std::filesystem::exists(folder + backupFileName(slot), error))
-      text += " The save before it is kept as " + backupFileName(slot) + ".";
+    // The backup is only worth a word when it would load; one that would not is said to be so.
+    const std::string backup = backupFileName(slot);
+    const WorldFileRead backupRead = tryWorldFile(folder + backup);
+    if (backupRead == WorldFileRead::Loaded)
+      text += " The save before it is kept as " + backup + ": rename it to " + worldFileName(slot) +
+              " to play it.";
+    else if (backupRead == WorldFileRead::Damaged)
+      text += " The save before it, " + backup + ", cannot be loaded either.";
     showNotice(screenSet.mainMenu(), text);
     return;
   }
@@ -221,6 +226,22 @@ void ArsTalpinis::stopWorker() {
 }
 
 void ArsTalpinis::freeWorldInPlay() { WorldSaveFile::freeWorldKeepingPhysics(); }
+
+WorldFileRead ArsTalpinis::tryWorldFile(const std::string& path) {
+  std::vector<unsigned char> bytes;
+  const WorldFileRead read = readWorldFileAt(path, bytes);
+  if (read != WorldFileRead::Loaded) return read;
+  standardPrinter.newLine() << "Trying " + path;
+  WorldSaveFile file;
+  const bool loads = file.read(bytes.data(), bytes.size(), false);
+  if (loads) {
+    delete file.worker;
+    WorldSaveFile::freeWorldKeepingPhysics();
+  }
+  // What the file put into the physics world goes with it.
+  createPhysicsWorld();
+  return loads ? WorldFileRead::Loaded : WorldFileRead::Damaged;
+}
 
 void ArsTalpinis::releaseWorld() {
   waitForSave();

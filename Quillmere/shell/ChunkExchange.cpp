@@ -70,6 +70,17 @@ int64_t ChunkExchange::pull(World& world, OperariusTalpinis& worker, const Coord
   return taken;
 }
 
+int64_t ChunkExchange::pushScale(int64_t held, int64_t R) {
+  const int64_t area = int64_t(discColumns(R).size()) * 2 * (R / 2);
+  if (area <= 0 || held <= area) return 1;
+  // Steep enough that a World a tenth over the area looks at eleven times as many places as a
+  // standing one: a tenth of the list is then to go back, so it finds about as many as one pull
+  // can bring in at most (1000), however fast the player moves and however few frames a second
+  // run. The cap bounds the work of a push when a World much larger than the area turns up.
+  const int64_t over = held - area;
+  return std::min(maxPushScale, 1 + over * 100 / area);
+}
+
 void ChunkExchange::push(World& world, OperariusTalpinis& worker, const Coord3& c, int64_t R) {
   Orvel::ScopedLock worldLock(world.lock, std::defer_lock);
   if (!worldLock.try_lock()) return;
@@ -83,8 +94,11 @@ void ChunkExchange::push(World& world, OperariusTalpinis& worker, const Coord3& 
     return false;
   };
   std::vector<Chunk*>& list = world.chunks;
+  // The index holds a key for every chunk in the list: its size is what the World holds.
+  const int64_t scale = pushScale(int64_t(world.chunkIndex.size()), R);
+  const int64_t places = pushPlaces * scale, most = pushMost * scale;
   int64_t handedBack = 0;
-  for (int64_t i = pushCursor; i < pushCursor + 1000 && i < int64_t(list.size()); ++i) {
+  for (int64_t i = pushCursor; i < pushCursor + places && i < int64_t(list.size()); ++i) {
     Chunk* chunk = list[size_t(i)];
     if (chunk == nullptr) continue;
     const int32_t dx = int32_t((chunk->x >> chunkShiftX) - c.x);
@@ -94,9 +108,9 @@ void ChunkExchange::push(World& world, OperariusTalpinis& worker, const Coord3& 
     if (!far || isWorking(chunk)) continue;
     world.releaseChunk(uint64_t(i));
     worker.giveChunk(chunk);
-    if (++handedBack >= 100) break;
+    if (++handedBack >= most) break;
   }
-  pushCursor += 1000;
+  pushCursor += places;
   if (!list.empty()) pushCursor %= int64_t(list.size());
 }
 

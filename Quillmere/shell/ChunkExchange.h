@@ -25,7 +25,13 @@ class ChunkExchange {
 
   // Hands back up to 100 chunks of the World lying beyond the disc or more than R / 2 layers
   // away, looking at 1000 places of the World's list a call; does nothing when a lock is busy.
+  // While the World holds more chunks than the pulled area, both are multiplied by pushScale:
+  // a player moving fast leaves more behind than that returns, and the World would grow.
   void push(World& world, OperariusTalpinis& worker, const Coord3& playerChunk, int64_t R);
+
+  // How many times the standing share a push looks at and returns while the World holds `held`
+  // chunks: 1 up to the pulled area's size, then growing with the excess, up to maxPushScale.
+  static int64_t pushScale(int64_t held, int64_t R);
 
   // The chunk of a player at block position p, which the pulled area centres on: as the worker
   // finds it for a still player, from the position in float as it is told it. The double
@@ -36,6 +42,7 @@ class ChunkExchange {
   static const std::vector<std::pair<int64_t, int64_t>>& discColumns(int64_t R);
 
   static constexpr double budgetSeconds = 0.001;
+  static constexpr int64_t pushPlaces = 1000, pushMost = 100, maxPushScale = 20;
 
  private:
   // The layer the next pull examines and where the next push starts; kept from call to call.

@@ -58,6 +58,8 @@ void GameScreens::build(ArsTalpinis& game) {
   status->setHorizontalTextAlignment(Centered);
   status->setFontSize(1.5f);
   status->setFontColor(0.5f, 0.5f, 0.5f, 1.0f);
+  // Grey text alone vanishes over a grey lever or torch under the cross-hair.
+  status->addTextStyle(Outlined);
 
   inventory = new InventoryWidget(&game, nullptr, blockBackground);
   inventory->showing = false;

@@ -10,12 +10,16 @@
 namespace Quillmere {
 
 struct GameSettings {
-  // The values a player can reach: a view angle of 0 or 180 degrees, no draw distance at all or
-  // one that overflows the view buffers, or a glider that flies backwards make the game unusable.
+  // The values a player can reach. A maximum velocity of 0 or less would stall the glider for
+  // good (its lift is its speed's share of the maximum), and no draw distance at all, or one that
+  // overflows the view buffers, leaves nothing to see. The view angle only has to stay strictly
+  // between 0 and 180 degrees for the perspective to exist. The physics world never lets a body
+  // pass its own speed limit, so no maximum velocity makes the glider pass through blocks; its
+  // top only keeps the number one that a step of 1 changes and a caption shows in full.
   // The options screen stops at these ends and a file value beyond them is brought back to them.
-  static constexpr float minMaxVelocity = 1.0f, maxMaxVelocity = 100.0f;
+  static constexpr float minMaxVelocity = 1.0f, maxMaxVelocity = 999999.0f;
   static constexpr int32_t minChunkDrawRadius = 1, maxChunkDrawRadius = 32;
-  static constexpr float minViewAngle = 20.0f, maxViewAngle = 120.0f;
+  static constexpr float minViewAngle = 1.0f, maxViewAngle = 179.0f;
 
   bool smoothLighting = false;
   float maxVelocity = 20.0f;

@@ -17,7 +17,8 @@ NoticeWindow::NoticeWindow(Widget* parent, const std::string& text) : OrvelWindo
   message->addTextStyle(MultiLine);
   message->setHorizontalTextAlignment(Centered);
   message->setDimensions(33.0f, 6.0f, 1.0f);
-  message->setPosition(0.5f, 3.5f, 0.0f);
+  // High enough in the window that four lines of text stay clear of the Ok button.
+  message->setPosition(0.5f, 1.5f, 0.0f);
   message->setFontSize(1.5f);
   message->setText(text);
 

@@ -149,8 +149,11 @@ bool writeWorldFile(const std::string& folder, uint64_t slot, const std::functio
 }
 
 WorldFileRead readWorldFile(const std::string& folder, uint64_t slot, std::vector<unsigned char>& bytes) {
+  return readWorldFileAt(folder + worldFileName(slot), bytes);
+}
+
+WorldFileRead readWorldFileAt(const std::string& path, std::vector<unsigned char>& bytes) {
   bytes.clear();
-  const std::string path = folder + worldFileName(slot);
   std::error_code error;
   if (!fs::is_regular_file(path, error)) return WorldFileRead::Absent;
   std::ifstream in(path, std::ios::binary);
@@ -160,6 +163,16 @@ WorldFileRead readWorldFile(const std::string& folder, uint64_t slot, std::vecto
   in.seekg(0, std::ios::beg);
   if (size < 0 || !in) {
     errorPrinter.newLine() << "World file " + path + " could not be read; it was left as it is";
+    return WorldFileRead::Damaged;
+  }
+  // The whole file is read into memory: one larger than the memory would end the program.
+  const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+  const uint64_t memory = pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : largestWorldFile;
+  if (uint64_t(size) > largestWorldFile || uint64_t(size) > memory) {
+    errorPrinter.newLine() << "World file " + path + " holds " + std::to_string(size) + " bytes, more than " +
+                                  (uint64_t(size) > largestWorldFile ? "any world the game writes"
+                                                                     : "this computer's memory takes") +
+                                  "; it was left as it is";
     return WorldFileRead::Damaged;
   }
   bytes.resize(size_t(size));

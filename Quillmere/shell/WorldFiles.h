@@ -48,9 +48,18 @@ enum class BackupPolicy {
 bool writeWorldFile(const std::string& folder, uint64_t slot, const std::function<void(Orvel::stream&)>& body,
                     size_t& bytesWritten, BackupPolicy policy = BackupPolicy::Rotate);
 
+// The largest world file the game reads. A world's chunks are saved compressed, a few kilobytes
+// each: a journey of a million chunks comes to a few gigabytes, and no file the game writes comes
+// near this bound.
+constexpr uint64_t largestWorldFile = uint64_t(64) << 30;
+
 enum class WorldFileRead { Absent, Loaded, Damaged };
 // Reads the whole of "world" N ".dat" into bytes. Absent when the file cannot be opened;
-// Damaged, with a "<!>" message, when it could not be read to its end.
+// Damaged, with a "<!>" message, when it could not be read to its end, or when it is larger than
+// largestWorldFile or than this computer's memory (it is then not read at all). The file is
+// never changed.
 WorldFileRead readWorldFile(const std::string& folder, uint64_t slot, std::vector<unsigned char>& bytes);
+// The same for the file at path (a slot's backup, say).
+WorldFileRead readWorldFileAt(const std::string& path, std::vector<unsigned char>& bytes);
 
 }  // namespace Quillmere

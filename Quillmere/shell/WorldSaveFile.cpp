@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "core/OrvelStreams.h"
@@ -37,29 +38,37 @@ double worldPosition(const Vertex<3, int64_t>& block, const Vertex<3, double>& d
   return double(block[axis]) + decimal[axis] + local;
 }
 
+// The game keeps each decimal in [0, 1) and the origin near the player, so within the span of
+// blocks whose chunks have keys of their own; beyond it the chunks the worker streams in would
+// share keys with others, and sums with block coordinates could overflow.
+std::string originOutOfWorld(const Vertex<3, int64_t>& block, const Vertex<3, double>& decimal) {
+  bool inWorld = true;
+  for (int i = 0; i < 3; ++i) inWorld = inWorld && decimal[i] >= -1.0 && decimal[i] <= 2.0;
+  if (inWorld && withinWorldSpan(worldPosition(block, decimal, 0, 0), worldPosition(block, decimal, 1, 0),
+                                 worldPosition(block, decimal, 2, 0)))
+    return std::string();
+  return "its floating origin is out of any world";
+}
+
 // Characters and constructions stand in the physics frame around the origin; each must lie where
 // the world's chunks can be keyed, or the worker would stream a world around it that it cannot hold.
-bool everyoneInWorld(const World& world, const Vertex<3, int64_t>& block, const Vertex<3, double>& decimal) {
+std::string someoneOutOfWorld(const World& world, const Vertex<3, int64_t>& block,
+                              const Vertex<3, double>& decimal) {
   for (const Character* c : world.characters) {
     if (c == nullptr) continue;
     if (!withinWorldSpan(worldPosition(block, decimal, 0, c->position[0]),
                          worldPosition(block, decimal, 1, c->position[1]),
-                         worldPosition(block, decimal, 2, c->position[2]))) {
-      errorPrinter.newLine() << "Damaged world file: character " << c->id << " stands out of any world";
-      return false;
-    }
+                         worldPosition(block, decimal, 2, c->position[2])))
+      return "character " + std::to_string(c->id) + " stands out of any world";
   }
   for (const auto& entry : world.constructions) {
     if (entry.second == nullptr) continue;
     const btVector3& o = entry.second->transform.getOrigin();
     if (!withinWorldSpan(worldPosition(block, decimal, 0, o.x()), worldPosition(block, decimal, 1, o.y()),
-                         worldPosition(block, decimal, 2, o.z()))) {
-      errorPrinter.newLine() << "Damaged world file: construction " << entry.first
-                             << " lies out of any world";
-      return false;
-    }
+                         worldPosition(block, decimal, 2, o.z())))
+      return "construction " + std::to_string(entry.first) + " lies out of any world";
   }
-  return true;
+  return std::string();
 }
 
 }  // namespace
@@ -76,16 +85,9 @@ bool WorldSaveFile::read(const unsigned char* data, size_t size, bool replacePhy
   }
   stream.read(referenceBlock.data(), sizeof(int64_t) * 3);
   stream.read(referenceDecimal.data(), sizeof(double) * 3);
-  // The game keeps each decimal in [0, 1) and the origin near the player, so within the span of
-  // blocks whose chunks have keys of their own; beyond it the chunks the worker streams in would
-  // share keys with others, and sums with block coordinates could overflow.
-  bool originInWorld = true;
-  for (int i = 0; i < 3; ++i)
-    originInWorld = originInWorld && referenceDecimal[i] >= -1.0 && referenceDecimal[i] <= 2.0;
-  if (!originInWorld || !withinWorldSpan(worldPosition(referenceBlock, referenceDecimal, 0, 0),
-                                         worldPosition(referenceBlock, referenceDecimal, 1, 0),
-                                         worldPosition(referenceBlock, referenceDecimal, 2, 0))) {
-    errorPrinter.newLine() << "Damaged world file: its floating origin is out of any world";
+  const std::string originRefused = originOutOfWorld(referenceBlock, referenceDecimal);
+  if (!originRefused.empty()) {
+    errorPrinter.newLine() << "Damaged world file: " + originRefused;
     return false;
   }
   if (machinaPhysici != nullptr)
@@ -95,7 +97,12 @@ bool WorldSaveFile::read(const unsigned char* data, size_t size, bool replacePhy
   const bool counted = peek(data, size, originBytes + 8, announcedChunks);
   world = new World();
   world->unserializeData(stream);
-  bool refused = stream.failed() || !everyoneInWorld(*world, referenceBlock, referenceDecimal);
+  bool refused = stream.failed();
+  if (!refused) {
+    const std::string outside = someoneOutOfWorld(*world, referenceBlock, referenceDecimal);
+    if (!outside.empty()) errorPrinter.newLine() << "Damaged world file: " + outside;
+    refused = !outside.empty();
+  }
   if (!refused) {
     if (counted && announcedChunks > 0) {
       int64_t kept = 0;
@@ -138,8 +145,24 @@ bool WorldSaveFile::read(const unsigned char* data, size_t size, bool replacePhy
   return true;
 }
 
+std::string WorldSaveFile::refusal(const Vertex<3, int64_t>& referenceBlock,
+                                   const Vertex<3, double>& referenceDecimal, const World& world) {
+  const std::string origin = originOutOfWorld(referenceBlock, referenceDecimal);
+  return origin.empty() ? someoneOutOfWorld(world, referenceBlock, referenceDecimal) : origin;
+}
+
 void WorldSaveFile::write(Orvel::stream& stream, const Vertex<3, int64_t>& referenceBlock,
                           const Vertex<3, double>& referenceDecimal, World* world, OperariusTalpinis* worker) {
+  {
+    std::lock_guard<Orvel::RecursiveMutex> lock(world->lock);
+    const std::string refused = refusal(referenceBlock, referenceDecimal, *world);
+    if (!refused.empty()) {
+      // Written, the file would be refused at its next load and cost the slot its world.
+      errorPrinter.newLine() << "The world cannot be saved as it stands: " + refused;
+      stream.markFailed();
+      return;
+    }
+  }
   stream.write(referenceBlock.data(), sizeof(int64_t) * 3);
   stream.write(referenceDecimal.data(), sizeof(double) * 3);
   standardPrinter.newLine() << "Beginning world storage";

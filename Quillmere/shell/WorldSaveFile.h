@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "geometry/Vertex.h"
 
@@ -40,8 +41,15 @@ class WorldSaveFile {
   // is false.
   bool read(const unsigned char* data, size_t size, bool replacePhysics = true);
 
+  // Why read would refuse a file holding this floating origin and the World's characters and
+  // constructions where they stand; empty when it would take them.
+  static std::string refusal(const Vertex<3, int64_t>& referenceBlock,
+                             const Vertex<3, double>& referenceDecimal, const World& world);
+
   // Writes a save file: the origin, the World's record, then the worker's record, both copied
-  // under the World lock and written once it is free again, printing its progress.
+  // under the World lock and written once it is free again, printing its progress. A world that
+  // read would refuse (refusal) is not written: a "<!>" message says why, and the stream is
+  // marked failed.
   static void write(Orvel::stream& stream, const Vertex<3, int64_t>& referenceBlock,
                     const Vertex<3, double>& referenceDecimal, World* world, OperariusTalpinis* worker);
 

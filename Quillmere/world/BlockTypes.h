@@ -23,15 +23,29 @@ constexpr uint8_t Air = 0, Stone = 1, TestBlock = 2, Grass = 3, Dirt = 4, Wood =
 constexpr uint8_t Torch = 9, Rail = 10;
 }  // namespace BlockId
 
-// Blocks and coverings share one id space, as the inventory's Blocks category holds both; each
-// table reaches one past its highest id. Ids are stored in chunks and saves, so a new type takes
-// the next free id and never moves another: tell the two apart with isBlockId and isCoveringId.
+// Blocks and coverings share one id space, as the inventory's Blocks category holds both. Ids are
+// stored in chunks and saves, so a new type takes the next free id and never moves another; the
+// two kinds therefore interleave once a block comes after the coverings. Each table reaches one past
+// its highest id and has empty rows where the other kind's ids fall: the table sizes bound arrays
+// and say nothing of kind. Tell an id's kind with isBlockId and isCoveringId.
 constexpr int blockTypeCount = BlockId::Wicker + 1;
-constexpr int firstCoveringId = BlockId::Torch;
+constexpr uint8_t coveringIds[] = {BlockId::Torch, BlockId::Rail};
 constexpr int coveringTypeCount = BlockId::Rail + 1;
+// One past the highest id of either kind.
+constexpr int idSpaceSize = blockTypeCount > coveringTypeCount ? blockTypeCount : coveringTypeCount;
 
-inline bool isCoveringId(int64_t id) { return id >= firstCoveringId && id < coveringTypeCount; }
-inline bool isBlockId(int64_t id) { return id >= 0 && id < blockTypeCount && !isCoveringId(id); }
+constexpr bool isCoveringId(int64_t id) {
+  for (uint8_t covering : coveringIds)
+    if (id == covering) return true;
+  return false;
+}
+constexpr bool isBlockId(int64_t id) { return id >= 0 && id < blockTypeCount && !isCoveringId(id); }
+constexpr bool coveringIdsFitTheirTable() {
+  for (uint8_t covering : coveringIds)
+    if (covering >= coveringTypeCount) return false;
+  return true;
+}
+static_assert(coveringIdsFitTheirTable(), "coveringTypeCount reaches one past the highest covering id");
 
 struct BlockType {
   BlockType() = default;

@@ -25,15 +25,24 @@ Coord3 blockOfStartPoint() {
 
 Coord3 chunkOfStartPoint() { return blockToChunk(blockOfStartPoint()); }
 
-bool withinWorldSpan(double x, double y, double z) {
+namespace {
+
+int64_t worldSpanEdge(int axis, int64_t side) {
   const Coord3 centre = chunkOfStartPoint();
-  const double position[3] = {x, y, z}, side[3] = {chunkSizeX, chunkSizeY, chunkSizeZ};
   const int64_t chunk[3] = {centre.x, centre.y, centre.z};
-  const int64_t reach = chunkKeySpan / 2 - worldSpanMargin;
-  for (int i = 0; i < 3; ++i) {
-    const double low = double(chunk[i] - reach) * side[i], high = double(chunk[i] + reach) * side[i];
-    if (!(position[i] >= low && position[i] < high)) return false;
-  }
+  const int64_t size[3] = {chunkSizeX, chunkSizeY, chunkSizeZ};
+  return (chunk[axis] + side * (chunkKeySpan / 2 - worldSpanMargin)) * size[axis];
+}
+
+}  // namespace
+
+double worldSpanLow(int axis) { return double(worldSpanEdge(axis, -1)); }
+double worldSpanHigh(int axis) { return double(worldSpanEdge(axis, 1)); }
+
+bool withinWorldSpan(double x, double y, double z) {
+  const double position[3] = {x, y, z};
+  for (int i = 0; i < 3; ++i)
+    if (!(position[i] >= worldSpanLow(i) && position[i] < worldSpanHigh(i))) return false;
   return true;
 }
 

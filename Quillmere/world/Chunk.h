@@ -112,6 +112,9 @@ constexpr int64_t chunkKeySpan = int64_t(1) << chunkKeyShiftY;
 constexpr int64_t worldSpanMargin = 64;
 // Whether a world position (in blocks) lies within that span; not a number lies outside.
 bool withinWorldSpan(double x, double y, double z);
+// The span along one axis (0 x, 1 y, 2 z) in world blocks: low lies within it, high just beyond.
+double worldSpanLow(int axis);
+double worldSpanHigh(int axis);
 
 // The column top of a column without an opaque cell, and the column bottom before the first one.
 constexpr int8_t openColumn = -1, noColumnBottom = -128;

@@ -108,15 +108,15 @@ int inflateInto(const uint8_t* data, uint64_t length, void* destination, size_t 
 }
 
 bool knownIds(const Chunk& chunk, const CoveringMap* coverings) {
-  if (chunk.uniformType >= blockTypeCount) return false;
+  if (!isBlockId(chunk.uniformType)) return false;
   // Through the plain pointer: every chunk a world loads passes here, unoptimised builds too.
   if (const uint8_t* blocks = chunk.blocks.get())
     for (int i = 0; i < chunkCells; ++i)
-      if (blocks[i] >= blockTypeCount) return false;
+      if (!isBlockId(blocks[i])) return false;
   if (coverings)
     for (const auto& entry : *coverings)
       for (uint8_t id : entry.second.face)
-        if (id >= coveringTypeCount) return false;
+        if (id != 0 && !isCoveringId(id)) return false;
   return true;
 }
 

@@ -10,6 +10,11 @@ void OccupiedBoxes::publish(std::vector<Box> published) {
   boxes = std::move(published);
 }
 
+void OccupiedBoxes::publishReusing(std::vector<Box>& published) {
+  std::lock_guard<std::mutex> guard(lock);
+  boxes.swap(published);
+}
+
 size_t OccupiedBoxes::size() const {
   std::lock_guard<std::mutex> guard(lock);
   return boxes.size();

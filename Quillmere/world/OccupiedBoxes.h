@@ -27,6 +27,10 @@ class OccupiedBoxes {
 
   // Replaces what was published before (game thread).
   void publish(std::vector<Box> boxes);
+  // The same, for a caller that publishes every step: `boxes` gets the storage of what was
+  // published before back (its contents unspecified), so that once both lists have held as
+  // many boxes, publishing allocates nothing.
+  void publishReusing(std::vector<Box>& boxes);
   // The cells of every published box that reach into the block region from low to high (both
   // included), clipped to it; any thread.
   void cellsWithin(const Coord3& low, const Coord3& high, std::vector<Cells>& out) const;

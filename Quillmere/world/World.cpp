@@ -142,7 +142,7 @@ void World::removeCovering(int64_t x, int64_t y, int64_t z, int face) {
   markDirtyAndQueue(x, y, z);
   const int lx = int(x & chunkMaskX), ly = int(y & chunkMaskY), lz = int(z & chunkMaskZ);
   const int8_t removed = c->getCoveringType(lx, ly, lz, face);
-  const uint16_t level = removed >= 0 && removed < coveringTypeCount ? coveringTypes[removed].lightLevel : 0;
+  const uint16_t level = isCoveringId(removed) ? coveringTypes[removed].lightLevel : 0;
   if (!c->coverings) c->flags &= uint16_t(~ChunkFlags::GeneratedEmpty);
   c->ensureCoverings()[coveringKey(lx, ly, lz)].face[face] = 0;
   if (level != 0)
@@ -161,8 +161,7 @@ void World::applyCoveringToBlock(int coveringType, int64_t x, int64_t y, int64_t
   // clang-format off
   assert(c->getCoveringType(x - c->x,y - c->y,z - c->z,face) == coveringType);
   // clang-format on
-  const uint16_t level =
-      coveringType >= 0 && coveringType < coveringTypeCount ? coveringTypes[coveringType].lightLevel : 0;
+  const uint16_t level = isCoveringId(coveringType) ? coveringTypes[coveringType].lightLevel : 0;
   if (level == 0) return;
   const int64_t nx = x + faceDirections[face][0], ny = y + faceDirections[face][1],
                 nz = z + faceDirections[face][2];
@@ -238,6 +237,35 @@ bool World::isEntityOnGround(const GameEntity* entity) const {
 }
 
 bool World::isBoxBlocked(const float centre[3], const float size[3]) const {
+  const double origin[3] = {0, 0, 0};
+  return boxBlockedAt(centre, size, origin, nullptr);
+}
+
+bool World::isBoxBlocked(const GameEntity* entity, const Vertex<3, float>& size) const {
+  if (entity == nullptr) return false;
+  WorldLinks::Physics* physics = WorldLinks::physics.use();
+  Vertex<3, float> position;
+  if (physics == nullptr || !physics->entityPosition(entity, position)) return false;
+  double origin[3];
+  physics->physicsOrigin(origin);
+  return boxBlockedAt(position.data(), size.data(), origin, nullptr);
+}
+
+bool World::isBoxBlocked(Mechanism* mechanism, const Vertex<3, float>& size) const {
+  const WorldMechanism* self = worldPart(mechanism);
+  if (self == nullptr) return false;
+  WorldLinks::Physics* physics = WorldLinks::physics.use();
+  Vertex<3, float> position;
+  if (physics == nullptr || !physics->mechanismPosition(mechanism, position)) return false;
+  // A mechanism's position is the middle of the bottom of its box.
+  position[2] += self->size[2] / 2;
+  double origin[3];
+  physics->physicsOrigin(origin);
+  return boxBlockedAt(position.data(), size.data(), origin, self);
+}
+
+bool World::boxBlockedAt(const float centre[3], const float size[3], const double origin[3],
+                         const WorldMechanism* self) const {
   const float half[3] = {size[0] / 2, size[1] / 2, size[2] / 2};
   if (-half[2] > half[2]) return false;
   const float corners[4][2] = {{centre[0] - half[0], centre[1] - half[1]},
@@ -248,9 +276,11 @@ bool World::isBoxBlocked(const float centre[3], const float size[3]) const {
     bool hit = false;
     for (const auto& corner : corners) {
       const float p[3] = {corner[0], corner[1], centre[2] + dz};
-      // Floor, so that a sample at -0.5 lies in block -1 and not in block 0.
-      const int64_t bx = int64_t(std::floor(p[0])), by = int64_t(std::floor(p[1])),
-                    bz = int64_t(std::floor(p[2]));
+      // Floor, so that a sample at -0.5 lies in block -1 and not in block 0; summed in double,
+      // where world coordinates in the millions keep their fraction.
+      const int64_t bx = int64_t(std::floor(origin[0] + double(p[0]))),
+                    by = int64_t(std::floor(origin[1] + double(p[1]))),
+                    bz = int64_t(std::floor(origin[2] + double(p[2])));
       const uint8_t* b = getBlock(bx, by, bz);
       if (!b) continue;
       if (blockTypes[*b].isSolid()) {
@@ -259,7 +289,7 @@ bool World::isBoxBlocked(const float centre[3], const float size[3]) const {
       }
       for (const auto& entry : mechanisms) {
         const WorldMechanism* m = worldPart(entry.second);
-        if (!m || (m->flags & WorldMechanism::Passable)) continue;
+        if (!m || m == self || (m->flags & WorldMechanism::Passable)) continue;
         const auto& pos = m->position;
         const auto& s = m->size;
         if (p[0] >= pos[0] - s[0] / 2 && p[0] <= pos[0] + s[0] / 2 && p[1] >= pos[1] - s[1] / 2 &&

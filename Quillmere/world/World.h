@@ -10,6 +10,7 @@
 #include "core/OrvelMutex.h"
 #include "core/ResourceWrapper.h"
 #include "core/ScopedLock.h"
+#include "geometry/Vertex.h"
 #include "world/Chunk.h"
 
 namespace Quillmere {
@@ -18,6 +19,7 @@ class Mechanism;
 class Construction;
 class Character;
 class GameEntity;
+class WorldMechanism;
 
 // One step of a breadth-first source-light operation: the cell, the level it brings and the
 // face it travelled through (-1 for the first).
@@ -90,7 +92,16 @@ class World : public ResourceWrapper {
   int64_t addCharacter(Character* character);
   Character* getCharacter(size_t index) const;
 
+  // Whether a box reaches into a solid block or into the box of a mechanism that is not passable,
+  // sampled at its four upright edges every half unit of height. A block whose chunk is not
+  // loaded stops nothing. The centre's coordinates serve for the blocks and the mechanisms alike.
   bool isBoxBlocked(const float centre[3], const float size[3]) const;
+  // The same for a box centred on a game entity's position, or on the middle of a mechanism's box
+  // (the mechanism itself is not in its own way). Their positions are in the physics frame: the
+  // blocks are found where the physics world places that frame in the world, the mechanisms where
+  // they stand in it. False for no object, or with no physics world to place it.
+  bool isBoxBlocked(const GameEntity* entity, const Vertex<3, float>& size) const;
+  bool isBoxBlocked(Mechanism* mechanism, const Vertex<3, float>& size) const;
   // The entity's on-ground flag as the physics world last set it; false for no entity.
   bool isEntityOnGround(const GameEntity* entity) const;
   void removeFaceLight(int64_t x, int64_t y, int64_t z, int face, int level);
@@ -152,6 +163,10 @@ class World : public ResourceWrapper {
   // by a load since, or the slot filled by hand): addChunk checks before using one.
   std::vector<uint64_t> freeSlots;
   void markLoaded(int64_t x, int64_t y, int64_t z);
+  // The box test in a frame whose zero point lies at origin in the world, leaving out one
+  // mechanism (or none).
+  bool boxBlockedAt(const float centre[3], const float size[3], const double origin[3],
+                    const WorldMechanism* self) const;
   void queueIfIndexed(int64_t x, int64_t y, int64_t z);
   // Recolour flag and immediate rebuild for every loaded chunk a breadth-first operation touched.
   template <typename Keys>

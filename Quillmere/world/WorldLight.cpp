@@ -21,7 +21,7 @@ constexpr int sourceOrder[6] = {0, 1, 2, 3, 5, 4};
 constexpr int skyOrder[6] = {0, 1, 2, 3, 5, 4};
 
 inline bool letsLightThrough(uint8_t type) {
-  return type < blockTypeCount && (blockTypes[type].flags & BlockFlags::LetsLightThrough);
+  return isBlockId(type) && (blockTypes[type].flags & BlockFlags::LetsLightThrough);
 }
 
 inline int8_t clampLevel(int level) { return int8_t(level > 127 ? 127 : level); }
@@ -90,7 +90,7 @@ uint16_t World::lightSourceLevel(int64_t x, int64_t y, int64_t z) const {
     const int64_t nx = x + faceDirections[i][0], ny = y + faceDirections[i][1], nz = z + faceDirections[i][2];
     if (!chunkOfBlock(nx, ny, nz)) continue;
     const int8_t covering = getCoveringType(nx, ny, nz, oppositeFace(i));
-    if (covering > 0 && covering < coveringTypeCount && coveringTypes[covering].lightLevel > level)
+    if (isCoveringId(covering) && coveringTypes[covering].lightLevel > level)
       level = coveringTypes[covering].lightLevel;
   }
   for (const auto& entry : mechanisms) {

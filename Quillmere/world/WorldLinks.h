@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/LinkSlot.h"
+#include "geometry/Vertex.h"
 
 namespace Orvel {
 class stream;
@@ -46,6 +47,12 @@ class WorldLinks {
     virtual void registerGameEntity(Character* character) = 0;
     // A game entity's on-ground flag.
     virtual bool entityOnGround(const GameEntity* entity) = 0;
+    // Where the physics frame's zero point lies in the world (the floating reference point).
+    virtual void physicsOrigin(double origin[3]) = 0;
+    // Positions in the physics frame: a game entity's, and a mechanism's (a member of a
+    // construction carried through its construction's frame); false when it cannot say.
+    virtual bool entityPosition(const GameEntity* entity, Vertex<3, float>& position) = 0;
+    virtual bool mechanismPosition(Mechanism* mechanism, Vertex<3, float>& position) = 0;
     // A sleeping body for a loaded mechanism that belongs to no construction.
     virtual void addMechanismBody(Mechanism* mechanism) = 0;
     // A character's game entity type (0 the player) and its game entity record.

@@ -2,6 +2,9 @@
 // fixture's cache file and plain cache record, a small abstract model and its skeleton, each
 // behind the byte that picks its reader. Run from tests/fuzz with the fixture folder as argument:
 //   make_model_seeds ../fixtures/models
+// The corpus also keeps inputs that once made a reader misbehave (model_record_256MB_reserve: a
+// cache record whose stored index capacity claims 256 MB beside 48 indices); they are not
+// written here.
 #include <fstream>
 #include <string>
 #include <vector>

@@ -34,7 +34,8 @@ int main() {
   put("corpus/fuzz_world_save/sample_world", SampleWorld::saveBytes(worker));
   // Its floating origin moved 2^36 blocks, where no chunk can be keyed (refused), and moved to
   // leave the construction just inside the far edge of the keyed blocks (loaded).
-  put("corpus/fuzz_world_save/far_origin", SampleWorld::saveBytes(worker, int64_t(1) << 36));
+  put("corpus/fuzz_world_save/far_origin",
+      SampleWorld::movedOrigin(SampleWorld::saveBytes(worker), int64_t(1) << 36));
   put("corpus/fuzz_world_save/far_edge", SampleWorld::saveBytes(worker, (320008 + 524288 - 64) * 16 - 171));
   put("corpus/fuzz_worker_record/sample_worker", written([&](Orvel::stream& s) { worker->serializeData(s); }));
   Chunk* chunk = currentWorld->chunks[0];

@@ -57,6 +57,9 @@ class NoPhysics : public Quillmere::WorldLinks::Physics {
   void wakeMechanismsNear(int64_t, int64_t, int64_t) override {}
   void registerGameEntity(Quillmere::Character*) override {}
   bool entityOnGround(const Quillmere::GameEntity*) override { return false; }
+  void physicsOrigin(double origin[3]) override { origin[0] = origin[1] = origin[2] = 0; }
+  bool entityPosition(const Quillmere::GameEntity*, Vertex<3, float>&) override { return false; }
+  bool mechanismPosition(Quillmere::Mechanism*, Vertex<3, float>&) override { return false; }
   void addMechanismBody(Quillmere::Mechanism*) override {}
   int32_t characterType(Quillmere::Character*) override { return 0; }
   bool writeCharacter(Quillmere::Character*, Orvel::stream&) override { return false; }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "IoTestSupport.h"
 #include "core/KTLParseable.h"
 #include "core/KTLParser.h"
@@ -230,6 +232,68 @@ TEST(KTLParser, ReadsFilesAndNamesThemByTheirLastPart) {
     EXPECT_FALSE(parser.parseFile(missing));
     EXPECT_EQ(err.text(), "\n<!>File \"<!><!>" + missing + "<!><!>\" does not exist, cannot parse<!>");
   }
+}
+
+// A definition file far larger than any the game ships (a sparse file, or one grown by a runaway
+// writer) is refused before it is read; it must not be read whole into memory.
+TEST(KTLParser, FilesLargerThanAnyDefinitionFileAreRefusedUnread) {
+  ScratchFolder folder;
+  const std::string vast = folder.file("fonts.ktl");
+  writeText(vast, "s{ k = v; }\n");
+  std::filesystem::resize_file(vast, KTLParser::maxFileBytes + 1);
+  KTLParser parser("earlier{ k = v; }");
+  ASSERT_NE(parser.root, nullptr);
+  PrinterCapture out(standardPrinter), err(errorPrinter);
+  EXPECT_FALSE(parser.parseFile(vast));
+  EXPECT_EQ(parser.root, nullptr);
+  EXPECT_NE(err.text().find("<!>File \"<!><!>" + vast + "<!><!>\" is larger than any definition file"),
+            std::string::npos)
+      << err.text();
+  EXPECT_EQ(out.text(), "") << "nothing of it was parsed";
+  EXPECT_EQ(std::filesystem::file_size(vast), KTLParser::maxFileBytes + 1) << "the file is left alone";
+
+  // A directory opens but holds no text: it is no file at all.
+  PrinterCapture again(errorPrinter);
+  EXPECT_FALSE(parser.parseFile(folder.file("")));
+  EXPECT_NE(again.text().find("does not exist, cannot parse"), std::string::npos) << again.text();
+}
+
+// A code section is the value of one entity. The marker that stands for it could also be in the
+// source itself; naming a section twice must not copy it twice (a large section named many times
+// would multiply the file in memory).
+TEST(KTLParser, ACodeSectionIsTheValueOfOneEntityOnly) {
+  Parsed once("s{a=<code>x\ny</code>;b=2;}");
+  ASSERT_TRUE(once.ok);
+  EXPECT_EQ(once.parser.root->lookup("a")->value, "x\ny");
+
+  Parsed twice(std::string("s{a=<code>x\ny</code>;\nb=\x1A") + "0;}");
+  EXPECT_FALSE(twice.ok);
+  EXPECT_EQ(twice.parser.root, nullptr);
+  EXPECT_NE(twice.report.find("Line 3: Parse error, value refers to a <code> section used before"),
+            std::string::npos)
+      << twice.report;
+
+  // The section's lines enter the line table once, however often its marker appears.
+  std::string markers;
+  for (int i = 0; i < 50; ++i) markers += std::string(1, '\x1A') + "0";
+  Parsed many("s{a=<code>\n\n\n</code>;}" + markers);
+  EXPECT_TRUE(many.ok);
+  EXPECT_EQ(many.parser.lineTable.size(), 3u);
+}
+
+// Many sections cost no more than the length of the file.
+TEST(KTLParser, ManyCodeSectionsKeepTheirOrderAndLines) {
+  std::string source = "s{";
+  for (int i = 0; i < 2000; ++i)
+    source += "k" + std::to_string(i) + "=<code>" + std::to_string(i) + "\n</code>;\n";
+  source += "}";
+  Parsed p(source);
+  ASSERT_TRUE(p.ok) << p.report;
+  ASSERT_EQ(p.parser.codeSections.size(), 2000u);
+  EXPECT_EQ(p.parser.root->lookup("k1234")->value, "1234\n");
+  // Entry k1999 begins on line 3999; what stands before a section that spans lines counts to the
+  // line the section ends on.
+  EXPECT_EQ(p.parser.lineOfOffset(p.parser.root->lookup("k1999")->position), 4000);
 }
 
 TEST(KTLParser, ActiveParserStackNests) {

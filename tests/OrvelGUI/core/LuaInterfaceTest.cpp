@@ -243,6 +243,18 @@ TEST_F(LuaInterfaceTest, ProtectedCallsAndValues) {
   lua_pop(state, 1);
 }
 
+// A C function handed to pushValue leaves the stack alone (it would otherwise go on as true) and
+// says so as an entry of its own on the error printer, each time.
+TEST_F(LuaInterfaceTest, PushingAFunctionPushesNothingAndSaysSo) {
+  errorPrinter.indent(-errorPrinter.indentation);
+  pushValue(checkedFunction);
+  pushValue(FunctionID(nullptr));
+  EXPECT_EQ(top(), 1);
+  EXPECT_EQ(err.text(),
+            "\n<!>Probably unsafe call to pushValue_FunctionID<!>\n<!>Probably unsafe call to "
+            "pushValue_FunctionID<!>");
+}
+
 TEST_F(LuaInterfaceTest, VectorFromTable) {
   lua_State* state = lua->getState();
   ASSERT_TRUE(lua->runString("v = {1, 2.5, -3} w = {1, 'x'}"));

@@ -304,6 +304,64 @@ TEST(CompressedRecord, DamagedInputIsRefusedAndLeavesTheObjectAlone) {
   }
 }
 
+namespace {
+
+// Answers as a file stream over a sparse file of the given length does: every length up to the end
+// can be read, and all but the first bytes are zeros that take no room on disk.
+class SparseFile : public Orvel::stream {
+ public:
+  SparseFile(uint64_t length, std::vector<unsigned char> head) : length(length), head(std::move(head)) {}
+  void write(const void*, size_t) override { hasFailed = true; }
+  void read(void* data, size_t n) override {
+    if (!canReadBytes(n)) {
+      hasFailed = true;
+      return;
+    }
+    auto* bytes = static_cast<unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i, ++position) bytes[i] = position < head.size() ? head[position] : 0;
+  }
+  bool canReadBytes(size_t n) override { return n <= length - position; }
+  size_t bytesRead() override { return position; }
+
+ private:
+  uint64_t length;
+  uint64_t position = 0;
+  std::vector<unsigned char> head;
+};
+
+}  // namespace
+
+// A cache file of 200 GB whose header claims a compressed record filling it (a sparse file, or a
+// damaged length in a file that really is that long) is refused before anything is allocated.
+TEST(CompressedRecord, RecordsLargerThanAnyTheProgramWritesAreRefused) {
+  const uint64_t fileLength = uint64_t(200) << 30;
+  struct Case {
+    uint64_t packed, unpacked;
+  };
+  const Case cases[] = {
+      {fileLength - 16, fileLength - 16},
+      {(uint64_t(1) << 30) + 1, 100},
+      {uint64_t(1) << 20, (uint64_t(1) << 30) + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.packed) + " " + std::to_string(c.unpacked));
+    std::vector<unsigned char> head(16);
+    for (int i = 0; i < 8; ++i) {
+      head[i] = static_cast<unsigned char>(c.packed >> (8 * i));
+      head[8 + i] = static_cast<unsigned char>(c.unpacked >> (8 * i));
+    }
+    SparseFile file(fileLength, head);
+    Sample target;
+    target.name = "untouched";
+    PrinterCapture err(errorPrinter);
+    EXPECT_FALSE(target.unserializeCompressed(file));
+    EXPECT_TRUE(file.failed());
+    EXPECT_NE(err.text().find("is larger than any this program writes"), std::string::npos) << err.text();
+    EXPECT_EQ(file.bytesRead(), 16u) << "nothing past the sizes was read";
+    EXPECT_EQ(target.name, "untouched");
+  }
+}
+
 TEST(ResourceWrapper, TruncatedFileIsReportedByTheRecordReader) {
   ScratchFolder folder;
   const std::string path = folder.file("record.dat");

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
+#include "IoTestSupport.h"
 #include "core/OrvelString.h"
 
 namespace {
@@ -96,6 +98,40 @@ TEST(OrvelStringHelpers, ReadWholeStream) {
   EXPECT_EQ(stdoutOf([&] { ok = readWholeStream(out, bad); }), "\n<!>Bad stream<!>");
   EXPECT_FALSE(ok);
   EXPECT_EQ(out, "kept");
+}
+
+TEST(OrvelStringHelpers, ReadWholeFileRefusesFilesBeyondItsLimit) {
+  ScratchFolder folder;
+  const std::string small = folder.file("small.txt");
+  writeText(small, std::string("a\0b\nc", 5));
+  const std::string sparse = folder.file("sparse.txt");
+  writeText(sparse, "");
+  // Sparse: no block of it is written, as with a damaged file that claims a vast length.
+  std::filesystem::resize_file(sparse, uint64_t(64) << 20);
+  struct Case {
+    std::string path;
+    uint64_t limit;
+    FileReadResult result;
+    std::string text;
+  };
+  const Case cases[] = {
+      {small, 5, FileReadResult::Read, std::string("a\0b\nc", 5)},
+      {small, 4, FileReadResult::TooLarge, ""},
+      {small, 0, FileReadResult::TooLarge, ""},
+      {folder.file("absent.txt"), 100, FileReadResult::CannotOpen, ""},
+      {folder.file(""), 100, FileReadResult::CannotOpen, ""},
+      {sparse, uint64_t(16) << 20, FileReadResult::TooLarge, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path + " at most " + std::to_string(c.limit));
+    std::string out = "old";
+    EXPECT_EQ(readWholeFile(c.path, out, c.limit), c.result);
+    EXPECT_EQ(out, c.text);
+  }
+  // What cannot tell its size is held to the limit as it is read.
+  std::string out;
+  EXPECT_EQ(readWholeFile("/dev/zero", out, 100000), FileReadResult::TooLarge);
+  EXPECT_TRUE(out.empty());
 }
 
 TEST(OrvelStringHelpers, ReadLine) {

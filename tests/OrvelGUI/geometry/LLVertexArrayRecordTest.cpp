@@ -139,6 +139,10 @@ TEST(LLVertexArrayRecordTest, DamagedRecordsAreRefusedAndLeaveTheArrayAlone) {
       {"more indices than the index capacity",
        [](std::vector<unsigned char>& b) { setField<uint32_t>(b, 38, fieldAt<uint32_t>(b, 34) + 1); }},
       {"a huge capacity", [](std::vector<unsigned char>& b) { setField<uint32_t>(b, 26, 0xFFFFFFF0u); }},
+      {"a vertex capacity far beyond the vertices held",
+       [](std::vector<unsigned char>& b) { setField<uint32_t>(b, 26, 1u << 20); }},
+      {"an index capacity far beyond the indices held",
+       [](std::vector<unsigned char>& b) { setField<uint32_t>(b, 34, 64u << 20); }},
       {"counts beyond the data present",
        [](std::vector<unsigned char>& b) {
          setField<uint32_t>(b, 26, 40);
@@ -171,6 +175,48 @@ TEST(LLVertexArrayRecordTest, DamagedRecordsAreRefusedAndLeaveTheArrayAlone) {
     EXPECT_EQ(target.activeSize, 3) << c.what;
     EXPECT_EQ(target.indexCount(), 2) << c.what;
     EXPECT_EQ(target.accV(2)[0], 4) << c.what;
+  }
+  errorPrinter.captureBuffer.clear();
+}
+
+// A record may keep room beyond its data, as arrays grown by the allocators do, but only as much
+// as the data itself and a little more: the room is allocated on reading, so a capacity that
+// nothing in the record backs would let a few bytes reserve hundreds of megabytes.
+TEST(LLVertexArrayRecordTest, ReservedRoomIsBoundedByTheDataHeld) {
+  std::unique_ptr<LLVertexArray> original(smallArray());  // 2 vertices, 3 indices
+  const std::vector<unsigned char> good = recordOf(*original);
+  struct Case {
+    uint32_t capacity, indexCapacity;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {2 * 2 + 1024, 3, true},   // twice the vertices held and the spare room
+      {2 * 2 + 1025, 3, false},  // one more
+      {2, 2 * 3 + 1024, true},   // the same for indices
+      {2, 2 * 3 + 1025, false},  // one more
+      {2, 64u << 20, false},     // 256 MB of index room beside three indices
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.capacity) + " " + std::to_string(c.indexCapacity));
+    std::vector<unsigned char> bytes = good;
+    setField<uint32_t>(bytes, 26, c.capacity);
+    setField<uint32_t>(bytes, 34, c.indexCapacity);
+    LLVertexArray target(0x400, 3, 2);
+    errorPrinter.captureBuffer.clear();
+    errorPrinter.capturing = true;
+    Orvel::mstream in(bytes.data(), bytes.size(), Orvel::ReadWrite);
+    target.unserializeData(in);
+    errorPrinter.capturing = false;
+    EXPECT_EQ(!in.failed(), c.accepted) << errorPrinter.captureBuffer;
+    if (c.accepted) {
+      EXPECT_EQ(target.capacity, static_cast<int>(c.capacity));
+      EXPECT_EQ(target.indexData.capacity(), c.indexCapacity);
+      EXPECT_EQ(target.activeSize, 2);
+    } else {
+      EXPECT_NE(errorPrinter.captureBuffer.find("capacities far exceed"), std::string::npos)
+          << errorPrinter.captureBuffer;
+      EXPECT_EQ(target.activeSize, 3);
+    }
   }
   errorPrinter.captureBuffer.clear();
 }

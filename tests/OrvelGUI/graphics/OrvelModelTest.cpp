@@ -441,6 +441,11 @@ TEST(OrvelModel, DamagedCachesAreRebuiltFromTheObjFile) {
            put<uint64_t>(r, materials + 8 + 74 + 70 * 2, uint64_t(1) << 58);
          });
        }},
+      {"index capacity far beyond its indices",
+       [](const std::string& good) {
+         // The vertex array's record starts at 24; its index capacity lies 34 bytes into it.
+         return rewritten(good, [](std::string& r) { put<uint32_t>(r, 24 + 34, 64u << 20); });
+       }},
       {"huge sizes",
        [](const std::string&) {
          return std::string("\xff\xff\xff\xff\xff\xff\xff\x7f\xff\xff\xff\xff\xff\xff\xff\x7f", 16) + "junk";

@@ -2,6 +2,7 @@
 #include <GL/glew.h>
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <vector>
 
 #include "GraphicsTestSupport.h"
@@ -135,6 +136,24 @@ TEST_F(ShaderGL, MissingStageFileIsReportedAsFailure) {
   EXPECT_TRUE(errors.contains("\tFragment Shader Path: " + shaders + "plain.fragment"));
   EXPECT_FALSE(errors.contains("Geometry"));
   EXPECT_NE(program.failureLog.find("Info Log:"), std::string::npos);
+}
+
+// A stage file far larger than any shader source (a sparse or runaway file) is refused before it
+// is read, and the program fails as with a missing file.
+TEST_F(ShaderGL, OversizedStageFileIsRefusedUnread) {
+  GraphicsScratch scratch;
+  const std::string vast = scratch.file("vast.vertex");
+  { std::ofstream(vast) << "void main() { gl_Position = ftransform(); }\n"; }
+  boost::filesystem::resize_file(vast, OrvelShaderProgram::maxSourceBytes + 1);
+  OrvelShaderProgram program;
+  PrinterCapture errors(errorPrinter);
+  EXPECT_FALSE(program.load(vast, shaders + "plain.fragment"));
+  EXPECT_FALSE(program.isValid());
+  EXPECT_FALSE(program.vertexCompiled);
+  EXPECT_TRUE(program.fragmentCompiled);
+  EXPECT_TRUE(errors.contains("Shader file \"" + vast + "\" is larger than any shader source"))
+      << errors.text();
+  EXPECT_EQ(boost::filesystem::file_size(vast), OrvelShaderProgram::maxSourceBytes + 1);
 }
 
 TEST_F(ShaderGL, CompileErrorCarriesTheDriversLog) {

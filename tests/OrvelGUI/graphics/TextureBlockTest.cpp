@@ -1,6 +1,8 @@
 // Packing, levels and records of the texture atlas; none of it needs OpenGL.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -323,6 +325,15 @@ TEST(TextureBlockRecord, DamagedRecordsLeaveNoMembers) {
       {"negative level count", patched(afterTexture, {0xff, 0xff, 0xff, 0xff})},
       {"vast rectangle count", patched(afterTexture + 12, {0xff, 0xff, 0xff, 0x7f})},
       {"member count differs", patched(afterTexture + 28 + 16 * 7, {3, 0, 0, 0})},
+      // Values the owners turn into pixel counts: each must be what the atlas itself writes.
+      {"a NaN inner rectangle", patched(afterTexture + 88 + 12, {0x00, 0x00, 0xc0, 0x7f})},
+      {"an infinite border rectangle", patched(afterTexture + 52 + 16, {0x00, 0x00, 0x80, 0x7f})},
+      {"an inner rectangle twice the atlas", patched(afterTexture + 88 + 8, {0x00, 0x00, 0x00, 0x40})},
+      {"a negative texture coordinate", patched(afterTexture + 88 + 16, {0x00, 0x00, 0x00, 0xbf})},
+      {"a pixel rectangle past the atlas edge", patched(afterTexture + 16, {60, 0, 0, 0})},
+      {"a pixel rectangle of negative width", patched(afterTexture + 16 + 16 + 8, {0xff, 0xff, 0xff, 0xff})},
+      {"a free rectangle past the atlas edge", patched(afterTexture + 124, {0xff, 0xff, 0xff, 0x7f})},
+      {"a border wider than any atlas", patched(afterTexture + 8, {0xff, 0xff, 0xff, 0x7f})},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -372,4 +383,54 @@ TEST(TextureBlockRecord, CacheFileIsReplacedWholeAndDamageIsReported) {
   TextureBlock absent;
   EXPECT_FALSE(absent.readCacheFile(scratch.file("none.fuc")));
   EXPECT_FALSE(block->writeCacheFile(scratch.file("no-folder/atlas.fuc")));
+}
+
+// The game's own widget-atlas cache with one rectangle value set to NaN (the record deflated again,
+// its sizes consistent). Trusted, the NaN would reach a float-to-int conversion of the widget
+// textures' sizes; it must be refused like any damaged cache, so that the atlas is rebuilt.
+TEST(TextureBlockRecord, WidgetAtlasCacheWithANaNRectangleIsRefused) {
+  const std::string fixture =
+      std::string(ORVEL_TEST_SOURCE_DIR) + "/tests/fixtures/caches/widgetTextures-nan-rect.atlas";
+  GraphicsScratch scratch;
+  const std::string cache = scratch.file("widgetTextures.fuc");
+  const std::vector<unsigned char> file = readFileBytes(fixture);
+  ASSERT_GT(file.size(), 16u);
+  writeFileBytes(cache, file);
+  {
+    TextureBlock atlas;
+    PrinterCapture errors(errorPrinter);
+    EXPECT_FALSE(atlas.readCacheFile(cache));
+    EXPECT_TRUE(errors.contains("not a fraction of the atlas")) << errors.text();
+    EXPECT_TRUE(errors.contains("widgetTextures.fuc\" is damaged")) << errors.text();
+    EXPECT_TRUE(atlas.textures.empty());
+    EXPECT_TRUE(atlas.mipLevels.empty());
+  }
+
+  // The same record with that one value a fraction again is read whole: the NaN alone was refused.
+  uint64_t sizes[2];
+  std::memcpy(sizes, file.data(), 16);
+  std::vector<unsigned char> record(sizes[1]);
+  uLongf length = static_cast<uLongf>(sizes[1]);
+  ASSERT_EQ(uncompress(record.data(), &length, file.data() + 16, static_cast<uLong>(sizes[0])), Z_OK);
+  // The height of the inner rectangle of member 12: past the 1024 x 1024 atlas texture record, the
+  // level count, level limit and border, 22 pixel rectangles and 22 border rectangles.
+  const size_t nanAt = 36 + 1024 * 1024 * 4 + 20 + 12 + (4 + 22 * 16) * 2 + 4 + 12 * 16 + 12;
+  float value = 0;
+  std::memcpy(&value, record.data() + nanAt, 4);
+  ASSERT_TRUE(std::isnan(value));
+  value = 0.03125f;
+  std::memcpy(record.data() + nanAt, &value, 4);
+  std::vector<unsigned char> repaired(16 + compressBound(static_cast<uLong>(record.size())));
+  uLongf packed = static_cast<uLongf>(repaired.size() - 16);
+  ASSERT_EQ(compress2(repaired.data() + 16, &packed, record.data(), static_cast<uLong>(record.size()), 6),
+            Z_OK);
+  repaired.resize(16 + packed);
+  sizes[0] = packed;
+  std::memcpy(repaired.data(), sizes, 16);
+  writeFileBytes(cache, repaired);
+  TextureBlock atlas;
+  ASSERT_TRUE(atlas.readCacheFile(cache));
+  EXPECT_EQ(atlas.textures.size(), 22u);
+  EXPECT_FLOAT_EQ(atlas.getInnerRect(12).height, 0.03125f);
+  for (Texture* t : atlas.textures) delete t;
 }

@@ -4,6 +4,7 @@
 
 #include <boost/filesystem.hpp>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "GraphicsTestSupport.h"
@@ -184,6 +185,40 @@ TEST_F(WidgetTexturesTest, DamagedCacheIsRebuiltWithoutStopping) {
     EXPECT_EQ(component->get("box")->width, 6);
     EXPECT_EQ(readFileBytes(cache).size(), whole.size()) << "a whole cache was written again";
   }
+}
+
+// A cache newer than its sources is trusted, so a value in it that the atlas never writes (a NaN
+// rectangle would become a member's size in pixels) must fail the reading and send the component
+// back to its sources.
+TEST_F(WidgetTexturesTest, CacheWithANaNRectangleIsRebuiltFromItsSources) {
+  writeDefinition(twoEntries);
+  load();
+  {
+    TextureBlock atlas;
+    ASSERT_TRUE(atlas.readCacheFile(cache));
+    ASSERT_EQ(atlas.innerRects.size(), 2u);
+    atlas.innerRects[0].height = std::numeric_limits<float>::quiet_NaN();
+    ASSERT_TRUE(atlas.writeCacheFile(cache));
+    for (Texture* t : atlas.textures) delete t;
+  }
+  age(definition, -10);
+  for (const char* f : {"WidgetTextures/skins/box.png", "WidgetTextures/skins/button.png"})
+    age(scratch.file(f), -10);
+
+  PrinterCapture errors(errorPrinter);
+  auto component = load();
+  EXPECT_TRUE(errors.contains("Texture atlas record is damaged")) << errors.text();
+  EXPECT_TRUE(errors.contains("widgetTextures.fuc\" is damaged")) << errors.text();
+  for (const auto& expected : {std::make_pair("push button", 8), std::make_pair("box", 6)}) {
+    Texture* t = component->get(expected.first);
+    ASSERT_NE(t, nullptr) << expected.first;
+    EXPECT_EQ(t->width, expected.second) << expected.first;
+    EXPECT_TRUE(component->widgetTextureBlock->hasTexture(t)) << expected.first;
+  }
+  EXPECT_NE(component->widgetTextureBlock->id, 0u);
+  TextureBlock rebuilt;
+  EXPECT_TRUE(rebuilt.readCacheFile(cache)) << "the rebuild wrote a sound cache";
+  for (Texture* t : rebuilt.textures) delete t;
 }
 
 TEST_F(WidgetTexturesTest, MissingPicturesAndDefinitionFilesAreReported) {

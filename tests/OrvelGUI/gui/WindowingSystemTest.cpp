@@ -2,6 +2,7 @@
 // clicks, keys, the cursor stack and the GUI's size.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "GuiTestSupport.h"
@@ -35,9 +36,14 @@ class Probe : public Widget {
   bool focusLost(InputEvent& e) override { return record(e); }
   bool focusGained(InputEvent& e) override { return record(e); }
   bool mouseScrolled(InputEvent& e) override { return record(e); }
+  bool textEntered(InputEvent& e) override {
+    typed += static_cast<char>(e.keyCode);
+    return true;
+  }
 
   int32_t handled;
   std::vector<int32_t> kinds;
+  std::string typed;
   std::function<void(InputEvent&)> onEvent;
 };
 
@@ -185,6 +191,49 @@ TEST_F(Routing, KeysWithoutFocusOnlySignal) {
   EXPECT_EQ(pressed.emissions, 1);
   EXPECT_TRUE(a->kinds.empty());
   EXPECT_TRUE(b->kinds.empty());
+}
+
+// The desktop delivers a keystroke as its key press followed by the text it typed. The text of a
+// key whose press moved the focus belongs to neither holder: a key that opens a window must not
+// type into the field that window focuses.
+TEST_F(Routing, TheTextOfAKeyThatMovedTheFocusIsDropped) {
+  ready();
+  // Pressing 'o' on a hands the focus to b, as a key that opens a settings window does.
+  a->onEvent = [&](InputEvent& e) {
+    if (e.kind == KeyPress && e.keyCode == 'o') ws->giveFocusTo(b);
+  };
+  auto keystroke = [&](int32_t code, const std::string& text) {
+    key(KeyPress, code);
+    for (char c : text) key(TextEntry, c);
+    key(KeyRelease, code);
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int32_t, std::string>> keystrokes;
+    std::string typedIntoA, typedIntoB;
+  } cases[] = {
+      {"a key that keeps the focus types", {{'x', "x"}}, "x", ""},
+      {"the opening key types nowhere, the next key types", {{'o', "o"}, {'7', "7"}}, "", "7"},
+      {"every character of the opening keystroke is dropped", {{'o', "o\xe9"}, {'7', "7"}}, "", "7"},
+      {"a held key repeats into the field it opened", {{'o', "o"}, {'o', "o"}}, "", "o"},
+      {"a key without text that opens ends its keystroke", {{'o', ""}, {'7', "7"}}, "", "7"},
+  };
+  for (const Case& c : cases) {
+    ws->giveFocusTo(a);
+    a->typed.clear();
+    b->typed.clear();
+    for (const auto& k : c.keystrokes) keystroke(k.first, k.second);
+    EXPECT_EQ(a->typed, c.typedIntoA) << c.name;
+    EXPECT_EQ(b->typed, c.typedIntoB) << c.name;
+  }
+
+  // Text that arrives after another record (IME text committed later) is not the key's.
+  ws->giveFocusTo(a);
+  b->typed.clear();
+  key(KeyPress, 'o');
+  route(MouseMove, 40, 40);
+  key(TextEntry, 'k');
+  EXPECT_EQ(b->typed, "k");
 }
 
 TEST_F(Routing, ForgettingTheFocusHolderSendsNothing) {

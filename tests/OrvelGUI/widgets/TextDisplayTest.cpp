@@ -255,6 +255,10 @@ TEST_F(TextDisplayTest, CommandsAndTheirArgumentWords) {
   EXPECT_FLOAT_EQ(d->format.fontSize, 2.0f);
   d->runCommand("addTextStyle LineWrap");
   EXPECT_EQ(d->textStyles, LineWrap);
+  EXPECT_FLOAT_EQ(d->outlineWidth(), 0.0f);
+  d->runCommand("addTextStyle Outlined");
+  EXPECT_EQ(d->textStyles, LineWrap | Outlined);
+  EXPECT_GT(d->outlineWidth(), 0.0f) << "an outline reaches beyond the glyphs";
   EXPECT_EQ(errors.count(wrong), 0u);
 
   // Wrong words and counts print the command error, change nothing and still count as handled.
@@ -265,7 +269,7 @@ TEST_F(TextDisplayTest, CommandsAndTheirArgumentWords) {
   d->runCommand("setFontSize");
   EXPECT_EQ(errors.count(wrong), 5u);
   EXPECT_EQ(errors.count("unrecognized command"), 0u);
-  EXPECT_EQ(d->textStyles, LineWrap);
+  EXPECT_EQ(d->textStyles, LineWrap | Outlined);
   EXPECT_EQ(d->horizontalAlignment, RightAligned);
 
   // Names it does not know go on to the widget's own commands.

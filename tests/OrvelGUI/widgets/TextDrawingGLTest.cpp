@@ -121,6 +121,40 @@ TEST_F(TextDrawingGL, GlyphsOfTheRealSheetShowWhereTheLayoutPutsThem) {
   for (Texture* t : face.glyphTextures) delete t;
 }
 
+// Text over a background of its own colour: plain, nothing of it shows; outlined, a dark rim
+// shows around its glyphs.
+TEST_F(TextDrawingGL, OutlinedTextReadsOverABackgroundOfItsOwnColour) {
+  OrvelTypeface face(std::string(ORVEL_TEST_STAGED_RESOURCES) + "Fonts/DejaVuSans.png");
+  ASSERT_EQ(face.glyphTextures.size(), 100u);
+  compositor->glyphTextureBlock = face.fontTextureBlock;
+  for (const bool outlined : {false, true}) {
+    Widget* backdrop = new Widget(nullptr);
+    backdrop->setDimensions(40, 40, 1);
+    backdrop->setPersonalColor(0.5f, 0.5f, 0.5f, 1.0f);
+    TextDisplay* text = new TextDisplay(backdrop, "");
+    text->format.typeface = &face;
+    text->format.fontSize = 8;
+    text->setFontColor(0.5f, 0.5f, 0.5f, 1.0f);
+    if (outlined) text->addTextStyle(Outlined);
+    text->setPosition(4, 4, 0);
+    text->setText("HH");
+    text->matchTextDimensions();
+    render();
+    int dark = 0;
+    forEachPixelIn(0, 0, 40, 40, [&](const unsigned char* p) {
+      if (p[0] < 64 && p[1] < 64 && p[2] < 64) ++dark;
+    });
+    if (outlined)
+      EXPECT_GT(dark, 20) << "the rim shows";
+    else
+      EXPECT_EQ(dark, 0) << "plain text of the background's colour leaves no mark";
+    ws->destroyAllWidgets();
+  }
+  compositor->glyphTextureBlock = nullptr;
+  delete face.fontTextureBlock;
+  for (Texture* t : face.glyphTextures) delete t;
+}
+
 TEST_F(TextDrawingGL, AModelDisplayWithoutAModelDrawsItsGridAndLeavesTheStateAsItFoundIt) {
   ModelDisplayWidget* view = new ModelDisplayWidget(nullptr, static_cast<OrvelModel*>(nullptr));
   view->removeDrawingFlag(DoubleSegmented);

@@ -48,6 +48,45 @@ TEST_F(CharacterTest, WalksOnTheFloorAtFiveUnitsASecond) {
   EXPECT_NEAR(horizontalSpeed(body()->getLinearVelocity()), 0.0f, 1e-4f) << "walking stops at once";
 }
 
+// A new world and the home key drop the player over a corner where four block columns meet. Coming
+// down at full speed onto such a seam, in short frames or long ones, he lands on top of the ground
+// and walks away: he does not sink between the columns, whose sides would then hold him.
+TEST_F(CharacterTest, FullSpeedFallOntoASeamOfBlocksLandsOnTopAndWalks) {
+  struct Spot {
+    float x, y;
+    const char* what;
+  };
+  const Spot spots[] = {{16, 16, "a corner of four columns"},
+                        {16.3f, 16, "a seam between columns along x"},
+                        {16, 16.3f, "a seam between columns along y"}};
+  for (const Spot& spot : spots)
+    for (const int subSteps : {1, 6})
+      // Starts a fraction of one sub-step's fall apart meet the ground at every depth a step can reach.
+      for (const float start : {20.0f, 20.15f, 20.3f, 20.45f, 20.6f}) {
+        SCOPED_TRACE(testing::Message()
+                     << "over " << spot.what << ", " << subSteps << " sub-steps a frame, from " << start);
+        TearDown();
+        keeper = PhysicsFixtures::TestReferenceKeeper();
+        SetUp();
+        for (int64_t z = 0; z <= 10; ++z) layFloor(z);
+        addPlayer(Vertex<3, float>(spot.x, spot.y, start));
+        body()->setLinearVelocity(btVector3(0, 0, -40));
+        const float frame = float(subSteps) / 60;
+        const auto run = [&](float seconds) {
+          for (int i = 0; i < int(std::lround(seconds / frame)); ++i) physics->update(frame);
+        };
+        run(1.2f);
+        EXPECT_NEAR(player->position[2], 11.9f, 0.05f) << "standing on the ground, not in it";
+        EXPECT_TRUE(player->onGround);
+        const Vertex<3, float> landed = player->position;
+        player->keyDown(key('w'));
+        run(1.0f);
+        player->keyUp(key('w'));
+        EXPECT_NEAR(player->position[0] - landed[0], 5.0f, 0.3f) << "walked a second at full speed";
+        EXPECT_NEAR(player->position[2], 11.9f, 0.05f);
+      }
+}
+
 TEST_F(CharacterTest, DiagonalWalkingIsNoFaster) {
   layFloor(10);
   addPlayer(Vertex<3, float>(8.5f, 8.5f, 12));

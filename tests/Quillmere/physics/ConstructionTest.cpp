@@ -193,6 +193,8 @@ TEST_F(ConstructionTest, DamagedRecordsAreRefusedWithAMessage) {
   const Case cases[] = {
       {"item count beyond the stream", 104 + 5, 0x7f, good.size()},
       {"unknown block type", 112, 200, good.size()},
+      {"a torch for a block", 112, Quillmere::BlockId::Torch, good.size()},
+      {"a rail for a block", 112, Quillmere::BlockId::Rail, good.size()},
       {"truncated", 0, 0, 120},
   };
   for (const Case& k : cases) {
@@ -309,14 +311,25 @@ TEST_F(ConstructionTest, MechanismUnknownToTheWorldIsNotAttached) {
   EXPECT_EQ(c->compoundShape->getNumChildShapes(), 1);
 }
 
-TEST_F(ConstructionTest, BlockTypesOutsideTheTableAreRefused) {
+// A construction holds blocks only: air, the coverings and numbers past every table are refused.
+TEST_F(ConstructionTest, OnlyBlockTypesAreHeld) {
   Construction* c = make(Vertex<3, float>(0, 0, 0));
-  PhysicsFixtures::Captured errors(errorPrinter);
-  c->addBlock(0, 0, 0, 0);
-  c->addBlock(Quillmere::blockTypeCount, 1, 0, 0);
-  EXPECT_TRUE(c->items.empty());
+  for (uint8_t type : {uint8_t(Quillmere::BlockId::Air), Quillmere::BlockId::Torch, Quillmere::BlockId::Rail,
+                       uint8_t(Quillmere::idSpaceSize), uint8_t(255)}) {
+    PhysicsFixtures::Captured errors(errorPrinter);
+    c->addBlock(type, 1, 0, 0);
+    EXPECT_TRUE(c->items.empty()) << int(type);
+    EXPECT_NE(errors.text().find("<!>"), std::string::npos) << int(type);
+  }
   EXPECT_EQ(c->compoundShape->getNumChildShapes(), 0);
-  EXPECT_NE(errors.text().find("<!>"), std::string::npos);
+  size_t blocks = 0;
+  for (int type = Quillmere::BlockId::Air + 1; type < Quillmere::idSpaceSize; ++type)
+    if (Quillmere::isBlockId(type)) {
+      c->addBlock(uint8_t(type), float(type), 0, 0);
+      ++blocks;
+    }
+  EXPECT_GE(blocks, 8u) << "Stone to Wicker at the least";
+  EXPECT_EQ(c->items.size(), blocks);
 }
 
 TEST_F(ConstructionTest, ConstructionOverUnloadedGroundHoldsStillUntilItIsBack) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -32,6 +33,31 @@ class GliderTest : public CharacterTest {
     addPlayer(at);
     player->setControlMode(GliderMode);
     return static_cast<GliderControlMode*>(player->getControlMode());
+  }
+  // Pushed on for three seconds from 5.5 blocks short of a stone wall, a little below level;
+  // answers the fastest speed flown.
+  float flyAtTheWall(float limit) {
+    GliderControlMode* g = glide();
+    for (int y = 0; y < 32; ++y)
+      for (int z = 1; z < 32; ++z) world->setBlock(14, y, z, BlockId::Stone);
+    context.speedLimit = limit;
+    g->speed = limit;
+    player->pitch = 100;
+    EXPECT_TRUE(player->keyDown(key('w')));
+    float fastest = 0;
+    for (int frame = 0; frame < 180; ++frame) {
+      frames(1);
+      const btVector3 v = body()->getLinearVelocity();
+      fastest = std::max(fastest, float(v.length()));
+      const bool finite = std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z()) &&
+                          std::isfinite(g->speed);
+      EXPECT_TRUE(finite) << frame;
+      if (!finite) break;
+      EXPECT_LE(v.length(), 40.5f) << frame;
+      EXPECT_LT(player->position[0], 14.0f) << frame;
+      EXPECT_GT(player->position[2], 1.0f) << frame;
+    }
+    return fastest;
   }
 };
 
@@ -234,6 +260,17 @@ TEST_F(GliderTest, ZeroSpeedLimitFromTheSettingsFliesNowhere) {
   EXPECT_TRUE(std::isfinite(v.x()) && std::isfinite(v.z()));
   expectVector(v, 0, 0, -5);
   EXPECT_TRUE(std::isfinite(g->speed));
+}
+
+// The settings let the speed limit go from 1 to 999999: at either end the glider, pushed on
+// towards a wall, flies with a finite velocity no faster than the physics world lets any body
+// move, and stops at the wall and above the floor instead of passing through them.
+TEST_F(GliderTest, AtTheTopOfTheSpeedLimitTheGliderStaysFiniteAndInsideTheWalls) {
+  EXPECT_GT(flyAtTheWall(999999.0f), 39.0f) << "it reaches the wall at the physics world's own limit";
+}
+
+TEST_F(GliderTest, AtTheBottomOfTheSpeedLimitTheGliderStaysFiniteAndInsideTheWalls) {
+  EXPECT_LT(flyAtTheWall(1.0f), 10.0f);
 }
 
 TEST_F(GliderTest, StuckGliderIsPutBackWhereItWasFree) {

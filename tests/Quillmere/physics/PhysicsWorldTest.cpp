@@ -312,6 +312,43 @@ TEST_F(PhysicsWorldTest, BlockOfAPhysicsPointIsExactFarFromTheOriginAndBehindThe
   }
 }
 
+// A box around a game entity or a mechanism is tested where the physics world puts it in the
+// world: their positions are in the physics frame, the blocks are not. A mechanism's box is
+// centred on the middle of its own box, and it is not in its own way.
+TEST_F(PhysicsWorldTest, BoxesAroundObjectsAreTestedWhereTheObjectsStandInTheWorld) {
+  keeper.block[0] = 10;
+  keeper.block[1] = 12;
+  keeper.block[2] = 4;
+  keeper.decimal[0] = 0.5;
+  keeper.decimal[2] = 0.25;
+  world->setBlock(15, 15, 9, Quillmere::BlockId::Stone);
+  // Where the physics-frame position of the second entity would lie, taken as world coordinates.
+  world->setBlock(4, 3, 7, Quillmere::BlockId::Stone);
+  world->setBlock(11, 12, 13, Quillmere::BlockId::Stone);
+  const Vertex<3, float> small(0.4f, 0.4f, 0.4f);
+
+  GameEntity inStone(0), inAir(0);
+  inStone.position = Vertex<3, float>(4.7f, 3.5f, 5.0f);  // world (15.2, 15.5, 9.25)
+  inAir.position = Vertex<3, float>(4.7f, 3.5f, 7.0f);    // world (15.2, 15.5, 11.25)
+  EXPECT_TRUE(world->isBoxBlocked(&inStone, small));
+  EXPECT_FALSE(world->isBoxBlocked(&inAir, small));
+  EXPECT_FALSE(world->isBoxBlocked(static_cast<const GameEntity*>(nullptr), small));
+
+  // Standing on the stone at world (11, 12, 13), whose top is physics height 9.75.
+  Quillmere::Mechanism standing, beside;
+  standing.position = Vertex<3, float>(0.5f, 0.5f, 9.75f);
+  standing.size = Vertex<3, float>(1.0f, 1.0f, 1.0f);
+  beside.position = Vertex<3, float>(3.0f, 0.5f, 9.75f);
+  beside.size = Vertex<3, float>(1.0f, 1.0f, 1.0f);
+  const Vertex<3, float> own(1.0f, 1.0f, 0.9f);
+  EXPECT_FALSE(world->isBoxBlocked(&standing, own));
+  beside.position[0] = 1.2f;  // now reaching into the box around the first
+  EXPECT_TRUE(world->isBoxBlocked(&standing, own));
+  beside.flags = Quillmere::Mechanism::Passable;
+  EXPECT_FALSE(world->isBoxBlocked(&standing, own));
+  EXPECT_FALSE(world->isBoxBlocked(static_cast<Quillmere::Mechanism*>(nullptr), own));
+}
+
 // The worker's tree pass gets the player's box in world blocks (reference point added), a block
 // wider on every side.
 TEST_F(PhysicsWorldTest, OccupiedBoxesAreWorldBoxesOfTheCharactersWithABlockToSpare) {
@@ -335,4 +372,78 @@ TEST_F(PhysicsWorldTest, OccupiedBoxesAreWorldBoxesOfTheCharactersWithABlockToSp
   }
   physics.reset();
   world->characters.clear();
+}
+
+namespace {
+
+bool inKeyedSpan(const Vertex<3, double>& p) { return Quillmere::withinWorldSpan(p[0], p[1], p[2]); }
+
+}  // namespace
+
+// Beyond the span of keyed chunks the worker would stream chunks whose keys are taken, and a save
+// could not be loaded again: the player is stopped at its edge as at a wall and slides along it,
+// in short frames and long ones, and the floating origin that follows him stays inside too.
+TEST_F(PhysicsWorldTest, ThePlayerIsStoppedAtTheEdgeOfTheKeyedSpanAsAtAWall) {
+  using Quillmere::worldSpanHigh;
+  using Quillmere::worldSpanLow;
+  const int64_t lowX = int64_t(worldSpanLow(0)), highX = int64_t(worldSpanHigh(0));
+  const int64_t highY = int64_t(worldSpanHigh(1)), lowZ = int64_t(worldSpanLow(2));
+  struct Case {
+    const char* what;
+    int64_t block[3];
+    btVector3 walk;  // zero: falling
+    float frame;
+    int along;  // the axis the walk goes on along the wall, -1 for none
+  } cases[] = {
+      {"falling past the lowest z", {5120136, 5120136, lowZ}, btVector3(0, 0, 0), 1.0f / 60, -1},
+      {"falling past the lowest z in long frames", {5120136, 5120136, lowZ}, btVector3(0, 0, 0), 0.31f, -1},
+      {"walking into the +x/+y corner", {highX - 1, highY - 1, 5120272}, btVector3(5, 5, 0), 1.0f / 60, -1},
+      {"walking along the +x edge", {highX - 1, 5120136, 5120272}, btVector3(5, 3, 0), 1.0f / 60, 1},
+      {"at full speed past the lowest x", {lowX, 5120136, 5120272}, btVector3(-40, 0, 0), 0.2f, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    keeper = PhysicsFixtures::TestReferenceKeeper();
+    for (int i = 0; i < 3; ++i) {
+      keeper.block[i] = c.block[i];
+      keeper.decimal[i] = 0.5;
+    }
+    SetUp();
+    const bool walking = !c.walk.isZero();
+    GameEntity* e = walking ? addParkedEntity(Vertex<3, float>()) : addEntity(Vertex<3, float>());
+    btRigidBody* body = physics->getGameEntityBody(e);
+    const Vertex<3, double> start = keeper.worldOf(e->position);
+    for (float t = 0; t < 2.0f; t += c.frame) {
+      if (walking) body->setLinearVelocity(c.walk);
+      physics->update(c.frame);
+      const btVector3& at = body->getWorldTransform().getOrigin();
+      ASSERT_TRUE(inKeyedSpan(keeper.worldOf(e->position))) << "after " << t << " s";
+      ASSERT_TRUE(inKeyedSpan(keeper.worldOf(Vertex<3, float>(at.x(), at.y(), at.z()))));
+      ASSERT_TRUE(inKeyedSpan(keeper.worldOf(Vertex<3, float>()))) << "the floating origin";
+    }
+    const Vertex<3, double> end = keeper.worldOf(e->position);
+    for (int i = 0; i < 3; ++i) {
+      if (i != c.along && (c.walk[i] != 0 || (!walking && i == 2))) {
+        EXPECT_LE(std::fabs(end[i] - start[i]), 0.5) << "stopped at the edge on axis " << i;
+      }
+    }
+    if (c.along >= 0) {
+      EXPECT_NEAR(end[c.along] - start[c.along], 2.0 * c.walk[c.along], 0.2) << "sliding along the wall";
+    }
+    if (!walking) {
+      EXPECT_GT(e->velocity[2], -0.5f) << "stopped, not falling on the spot";
+    }
+  }
+}
+
+// The origin moves to the player, who is inside; a shift asked to go beyond the edge takes the
+// origin only as far as the player may go, and every world position stays as it was.
+TEST_F(PhysicsWorldTest, AShiftStopsTheFloatingOriginAtTheEdgeOfTheKeyedSpan) {
+  keeper.block[0] = int64_t(Quillmere::worldSpanHigh(0)) - 10;
+  GameEntity* e = addParkedEntity(Vertex<3, float>(2, 0, 0));
+  const Vertex<3, double> before = keeper.worldOf(e->position);
+  physics->shiftReferencePoint(Vertex<3, float>(600, 0, 0));
+  EXPECT_TRUE(inKeyedSpan(keeper.worldOf(Vertex<3, float>())));
+  EXPECT_NEAR(keeper.worldOf(e->position)[0], before[0], 1e-3);
 }

@@ -177,6 +177,47 @@ TEST_F(WorldRendering, CrosshairShowsOverTheWallAndOutlinesDrawWithoutErrors) {
   bridge->drawBlockOutline(12345, 0, true, 0.5f);
 }
 
+// The crosshair keeps its share of the picture whatever the view angle: as many pixels lit at one
+// degree and at 179 as at 45.
+TEST_F(WorldRendering, TheCrosshairKeepsItsSizeAtEveryViewAngle) {
+  auto litPixels = [&](double angle) {
+    MeshTest::startSquareFrame(side, angle, 200);
+    bridge->drawCrosshair(0.3f);
+    std::vector<unsigned char> rgba(size_t(4 * side * side));
+    glReadPixels(0, 0, side, side, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glEnable(GL_DEPTH_TEST);
+    int n = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4) n += rgba[i] > 100 ? 1 : 0;
+    return n;
+  };
+  const int usual = litPixels(45);
+  EXPECT_GT(usual, 100);
+  EXPECT_LT(usual, side * side / 4);
+  for (double angle : {1.0, 10.0, 90.0, 179.0}) EXPECT_NEAR(litPixels(angle), usual, usual / 10) << angle;
+}
+
+// However narrow the view, the chunk it looks into is drawn: here a dirt wall is seen from 23
+// blocks back, along a line that passes its chunk's middle and every corner by more than the view
+// angle. Far from the fog, the dirt shows brown; the sky and the fog behind it would be grey or blue.
+TEST_F(WorldRendering, ANarrowViewStillDrawsTheWallItLooksAt) {
+  for (int y = -16; y < 32; ++y)
+    for (int z = -32; z < 64; ++z) world->set(10, y, z, BlockId::Dirt);
+  RenderView& v = bridge->view;
+  v.chunkDrawRadius = 8;
+  v.position = {float(world->absX(-15)), float(world->absY(8)), float(world->absZ(8))};
+  v.eye = v.position;
+  buildAll();
+  for (float angle : {1.0f, 5.0f, 10.0f, 45.0f}) {
+    v.viewAngle = angle;
+    MeshTest::startSquareFrame(side, angle, 200);
+    bridge->drawWorld();
+    unsigned char p[4] = {0, 0, 0, 0};
+    glReadPixels(side / 2, side / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    glEnable(GL_DEPTH_TEST);
+    EXPECT_GT(int(p[0]) - int(p[2]), 30) << angle;
+  }
+}
+
 // Over the lit wall: the outline of the block the player aims at, the pulsing outline of an aimed
 // mechanism and the wire into a mechanism's input each darken the pixels they cross.
 TEST_F(WorldRendering, BlockOutlinesMechanismOutlinesAndWiresShowOverTheWall) {

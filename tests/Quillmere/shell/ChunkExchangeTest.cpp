@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "shell/ChunkExchange.h"
 #include "support/GameGlobals.h"
+#include "support/TravelExchange.h"
 #include "world/BlockTypes.h"
 #include "world/OperariusTalpinis.h"
 #include "world/World.h"
@@ -169,5 +171,129 @@ TEST(ChunkExchange, TheWholePulledAreaArrivesAroundAPlayerAtTheEndOfAChunk) {
     run.place(pullTestStart, 0.0f, 15.85);
     run.worker.startThread();
     EXPECT_EQ(run.waitForTheArea(), "") << "radius " << radius;
+  }
+}
+
+namespace {
+
+// A World with chunks near the player (within the pulled area) and far from it, mixed through
+// the list in the given proportion, and a worker that takes back what the push hands it. The
+// worker's thread does not run: what it holds stays where the push put it.
+struct HandBackWorld {
+  HandBackWorld(int64_t R, int64_t nearCount, int64_t farCount) : worker(1), R(R) {
+    WorldGlobals::makeCurrent(&world);
+    worker.world = &world;
+    const auto& columns = ChunkExchange::discColumns(R);
+    int64_t nearMade = 0, farMade = 0;
+    while (nearMade < nearCount || farMade < farCount) {
+      // Near and far in turn, at the rate that spreads the far ones evenly through the list.
+      const bool far = farMade < farCount && (nearMade >= nearCount || farMade * nearCount <= nearMade * farCount);
+      Chunk* c;
+      if (far) {
+        // Beyond the disc, along x, a column of R / 2 layers at a time.
+        const int64_t n = farMade++;
+        c = new Chunk(player.x + R + 1 + n / (R / 2), player.y, player.z - R / 4 + n % (R / 2));
+      } else {
+        const int64_t n = nearMade++;
+        const auto& column = columns[size_t(n / (2 * (R / 2)))];
+        c = new Chunk(player.x + column.first, player.y + column.second, player.z - R / 2 + n % (2 * (R / 2)));
+      }
+      c->pendingWork = 0;
+      world.addChunk(c);
+    }
+  }
+  ~HandBackWorld() { worker.world = nullptr; }
+  int64_t held() const {
+    int64_t n = 0;
+    for (const Chunk* c : world.chunks) n += c != nullptr;
+    return n;
+  }
+  int64_t area() const { return int64_t(ChunkExchange::discColumns(R).size()) * 2 * (R / 2); }
+  WorldGlobals globals;
+  World world;
+  OperariusTalpinis worker;
+  int64_t R;
+  ChunkExchange exchange;
+  Coord3 player = {320008, 320008, 160008};
+};
+
+}  // namespace
+
+// While the World holds no more than the pulled area, a push keeps its share: it looks at 1000
+// places of the list from where the last one stopped and hands back at most 100 chunks.
+TEST(ChunkExchange, APushWithinThePulledAreasSizeLooksAtAThousandPlacesAndReturnsAHundred) {
+  HandBackWorld w(10, 0, 2000);
+  ASSERT_LT(w.held(), w.area());
+  auto handedBack = [&] {
+    std::vector<size_t> indices;
+    for (size_t i = 0; i < w.world.chunks.size(); ++i)
+      if (w.world.chunks[i] == nullptr) indices.push_back(i);
+    return indices;
+  };
+  auto range = [](size_t first, size_t count) {
+    std::vector<size_t> r;
+    for (size_t i = first; i < first + count; ++i) r.push_back(i);
+    return r;
+  };
+  w.exchange.push(w.world, w.worker, w.player, w.R);
+  EXPECT_EQ(handedBack(), range(0, 100));
+  w.exchange.push(w.world, w.worker, w.player, w.R);
+  std::vector<size_t> expected = range(0, 100), second = range(1000, 100);
+  expected.insert(expected.end(), second.begin(), second.end());
+  EXPECT_EQ(handedBack(), expected) << "the second push starts a thousand places on";
+  w.exchange.push(w.world, w.worker, w.player, w.R);
+  expected = range(0, 200);
+  expected.insert(expected.end(), second.begin(), second.end());
+  EXPECT_EQ(handedBack(), expected) << "the third starts over at the list's beginning";
+  Orvel::ScopedLock mapGuard(w.worker.chunkMapLock);
+  EXPECT_EQ(w.worker.heldChunks().size(), 300u) << "what was handed back is the worker's";
+}
+
+// A World holding far more than the pulled area (a player who moved fast left it behind) comes
+// back to it: to within 15% at least as fast as a pull can bring chunks in (1000 a push), and
+// then wholly. The chunks near the player all stay.
+TEST(ChunkExchange, AWorldHoldingFarMoreThanThePulledAreaIsBroughtBackToIt) {
+  struct Case {
+    int64_t R;
+    double farShare;  // far chunks, as a share of the pulled area
+  };
+  for (const Case& k : {Case{10, 0.2}, Case{10, 1.0}, Case{23, 0.5}, Case{23, 3.0}}) {
+    SCOPED_TRACE("radius " + std::to_string(k.R) + ", far " + std::to_string(k.farShare));
+    const int64_t area = int64_t(ChunkExchange::discColumns(k.R).size()) * 2 * (k.R / 2);
+    const int64_t far = int64_t(double(area) * k.farShare);
+    HandBackWorld w(k.R, area, far);
+    int64_t pushes = 0;
+    while (double(w.held()) > 1.15 * double(area) && pushes < 10000) {
+      w.exchange.push(w.world, w.worker, w.player, w.R);
+      ++pushes;
+    }
+    EXPECT_LE(pushes, (far + 999) / 1000);
+    while (w.held() > area && pushes < 10000) {
+      w.exchange.push(w.world, w.worker, w.player, w.R);
+      ++pushes;
+    }
+    EXPECT_EQ(w.held(), area) << "every far chunk went back, every near one stayed";
+  }
+}
+
+// A player falling at the physics' top speed, or gliding, at draw distance 15 (load radius 23)
+// and 10 frames a second, with a worker that has every chunk of the pulled area ready at once:
+// the World stays within 15% of what it holds around the standing player.
+TEST(ChunkExchange, TheWorldKeepsItsStandingSizeWhileThePlayerTravelsFast) {
+  GameGlobalsSupport::NoMeshes noMeshes;
+  LinkInstallation<WorldLinks::Meshes> meshes(WorldLinks::meshes, &noMeshes);
+  const double fall[3] = {0, 0, -40}, glide[3] = {20, 0, 0};
+  for (const double* velocity : {fall, glide}) {
+    SCOPED_TRACE(velocity == fall ? "falling" : "gliding");
+    travelexchange::TravelExchange run(23, pullTestStart);
+    run.stand(600);
+    const size_t standing = run.worldChunks();
+    ASSERT_EQ(standing, ChunkExchange::discColumns(23).size() * 22) << "the pulled area is whole";
+    size_t most = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+      run.frame(velocity, 10.0);
+      most = std::max(most, run.worldChunks());
+    }
+    EXPECT_LE(double(most), 1.15 * double(standing)) << most << " chunks against " << standing << " standing";
   }
 }

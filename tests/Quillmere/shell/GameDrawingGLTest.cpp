@@ -11,47 +11,17 @@
 #include <string>
 #include <thread>
 
-#include "SampleWorld.h"
-#include "ShellTestSupport.h"
-#include "core/OrvelStreams.h"
+#include "GameFrameGL.h"
 #include "physics/Character.h"
 #include "physics/MachinaPhysici.h"
-#include "render/GraphicsBridge.h"
-#include "shell/WorldFiles.h"
-#include "shell/WorldSaveFile.h"
-#include "support/GLTestContext.h"
-#include "support/SkyLitLand.h"
 #include "world/BlockTypes.h"
 #include "world/Chunk.h"
-#include "world/OperariusTalpinis.h"
 
 using namespace Quillmere;
 
 namespace {
 
 constexpr int side = 64;
-constexpr uint64_t drawSlot = 7;
-
-// Grass on stone at height 20 over five by five chunk columns around chunk (0, 0), lit by the
-// sky, the player standing in the middle looking across it; written as the slot's file.
-void writeFlatLand() {
-  // The game owns the process's physics world: this world is made and freed beside it.
-  SampleWorld::PhysicsAside aside;
-  skylitland::LandShape shape;
-  shape.reach = 2;
-  shape.bottomLayer = 0;
-  shape.topLayer = 1;
-  shape.groundHeight = [](int64_t, int64_t) { return 20; };
-  shape.seed = 3;
-  World* world = skylitland::makeSkyLitLand(shape);
-  OperariusTalpinis worker(world->seed);
-  worker.world = world;
-  Orvel::fstream out(saveFolder() + worldFileName(drawSlot), std::ios::out | std::ios::binary | std::ios::trunc);
-  out.setMode(Orvel::ReadWrite);
-  WorldSaveFile::write(out, Vertex<3, int64_t>(), Vertex<3, double>(), world, &worker);
-  out.close();
-  WorldSaveFile::freeWorld();
-}
 
 using Picture = std::array<std::array<unsigned char, 3>, 64>;
 
@@ -104,34 +74,7 @@ struct WorldLockHolder {
   }
 };
 
-class GameDrawing : public GLTest {
- protected:
-  void SetUp() override {
-    GLTest::SetUp();
-    library.reset(new Library_t());
-    app = new SpecificConflux<ArsTalpinis>();
-    app->arguments = {"quillmere", "-r", resources.resourceFolder()};
-    app->initGL();
-    app->reshape(side, side);
-    app->initialize();
-    ASSERT_NE(theGame, nullptr);
-  }
-  void TearDown() override {
-    if (theGame != nullptr && currentWorld != nullptr) theGame->returnToLoadScreen();
-    delete app;
-    library.reset();
-    GLTest::TearDown();
-  }
-  void frame() {
-    app->tick(1.0f);
-    app->draw();
-    glFinish();
-  }
-
-  shelltest::ScratchResources resources;
-  std::unique_ptr<Library_t> library;
-  SpecificConflux<ArsTalpinis>* app = nullptr;
-};
+using GameDrawing = GameFrameGL;
 
 }  // namespace
 

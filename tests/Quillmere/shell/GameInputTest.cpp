@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "gui/Compositor_t.h"
 #include "gui/Conflux_t.h"
+#include "gui/EventTranslator.h"
 #include "gui/InputEvent.h"
 #include "gui/WindowingSystem_t.h"
 #include "mechanisms/ConstantGate.h"
@@ -10,6 +13,7 @@
 #include "shell/InventoryWidget.h"
 #include "shell/SpecificConflux.h"
 #include "support/GameGlobals.h"
+#include "widgets/TextInput.h"
 #include "world/Chunk.h"
 #include "world/World.h"
 
@@ -149,6 +153,41 @@ TEST_F(GateUnderCrossHair, IOpensTheSettingsAboveTheInventoryWithTheFieldFocused
 
   press(65307);
   EXPECT_TRUE(theGame->screens().inventoryWidget()->showing) << "Escape closes the settings window first";
+}
+
+// Keystrokes as the desktop delivers them, through the translation and the windowing system: the
+// key press, the text it typed, the release. The 'i' that opens the settings types nothing into
+// their field; the 7 typed next is all the field holds.
+TEST_F(GateUnderCrossHair, TheKeyThatOpensTheSettingsTypesNothingIntoTheirField) {
+  windowingSystem->giveFocusTo(theGame);
+  EventTranslator translator;
+  auto deliver = [&](const SDL_Event& event) {
+    InputEvent records[2];
+    const int count = translator.translate(event, records);
+    for (int k = 0; k < count; ++k) conflux->handleEvent(records[k]);
+  };
+  auto keystroke = [&](SDL_Keycode key, const char* text) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    deliver(event);
+    SDL_Event typed{};
+    typed.type = SDL_TEXTINPUT;
+    std::snprintf(typed.text.text, sizeof typed.text.text, "%s", text);
+    deliver(typed);
+    event.type = SDL_KEYUP;
+    event.key.state = SDL_RELEASED;
+    deliver(event);
+  };
+
+  keystroke(SDLK_i, "i");
+  ASSERT_NE(theGame->screens().configurationWidget(), nullptr);
+  ASSERT_NE(gate->valueInput, nullptr);
+  ASSERT_EQ(windowingSystem->focusedEntity, gate->valueInput);
+  EXPECT_EQ(gate->valueInput->getText(), "");
+  keystroke(SDLK_7, "7");
+  EXPECT_EQ(gate->valueInput->getText(), "7");
 }
 
 // Mouse look starts again with the key that closes the inventory, not a frame later: switching to

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,14 @@ Quillmere::Chunk* gameTestReadyChunk(Quillmere::OperariusTalpinis& worker, int64
   Orvel::ScopedLock held(worker.chunkMapLock);
   return worker.findReadyChunk(x, y, z);
 }
+
+// Without a window the block table is not built from its images; air is what matters to a fall.
+struct AirIsAir {
+  uint8_t& flags = Quillmere::blockTypes[Quillmere::BlockId::Air].flags;
+  const uint8_t kept = flags;
+  AirIsAir() { flags = 7; }
+  ~AirIsAir() { flags = kept; }
+};
 
 // The application initialised without a window: the GUI exists and the game widget made itself.
 struct GameFixture : ::testing::Test {
@@ -111,7 +120,9 @@ TEST_F(GameFixture, ChunksArePulledOnFramesZeroModThreeAndPushedOnOne) {
   worker->giveChunk(ready);
   Quillmere::currentWorld->addChunk(new Chunk(40, 0, 0));
   int32_t arrived = -1, left = -1;
-  for (int i = 0; i < 60 && (arrived < 0 || left < 0); ++i) {
+  // A pull looks at one layer within a wall-clock budget: on a loaded machine the budget can run
+  // out before it reaches the chunk, so the pulls go round the layers as often as they need.
+  for (int i = 0; i < 900 && (arrived < 0 || left < 0); ++i) {
     theGame->update(1.0f);
     if (arrived < 0 && Quillmere::currentWorld->hasChunk(-14, 0, 0)) arrived = theGame->frameCounter();
     if (left < 0 && !Quillmere::currentWorld->hasChunk(40, 0, 0)) left = theGame->frameCounter();
@@ -134,7 +145,9 @@ TEST_F(GameFixture, ChunksArePulledOnFramesZeroModThreeAndPushedOnOne) {
   EXPECT_FALSE(Quillmere::currentWorld->hasChunk(-12, 0, 0));
   EXPECT_EQ(gameTestReadyChunk(*worker, -12, 0, 0), another);
   theGame->saves().setSaving(false);
-  for (int i = 0; i < 45; ++i) theGame->update(1.0f);
+  for (int i = 0; i < 900 && (Quillmere::currentWorld->hasChunk(41, 0, 0) ||
+                              !Quillmere::currentWorld->hasChunk(-12, 0, 0)); ++i)
+    theGame->update(1.0f);
   EXPECT_FALSE(Quillmere::currentWorld->hasChunk(41, 0, 0));
   EXPECT_TRUE(Quillmere::currentWorld->hasChunk(-12, 0, 0));
 }
@@ -227,13 +240,7 @@ TEST_F(GameFixture, PhysicsWaitsWhileThePlayersChunkIsMissing) {
 // is pulled in he lands on it and walks.
 TEST_F(GameFixture, PlayerWaitsAboveGroundStillWithTheWorkerThenLandsAndWalks) {
   using Quillmere::Chunk;
-  // Without a window the block table is not built from its images; air is what matters here.
-  struct AirIsAir {
-    uint8_t& flags = Quillmere::blockTypes[Quillmere::BlockId::Air].flags;
-    const uint8_t kept = flags;
-    AirIsAir() { flags = 7; }
-    ~AirIsAir() { flags = kept; }
-  } air;
+  AirIsAir air;
   new Quillmere::World(0, 0, 0);
   auto* worker = new Quillmere::OperariusTalpinis(Quillmere::currentWorld->seed);
   theGame->worker = worker;
@@ -262,6 +269,55 @@ TEST_F(GameFixture, PlayerWaitsAboveGroundStillWithTheWorkerThenLandsAndWalks) {
   for (int i = 0; i < 60; ++i) theGame->update(1.0f);
   player->keyUp(w);
   EXPECT_GT(player->position[0] - startX, 4.0f) << "a second of walking";
+}
+
+// The home key puts the player high above the spawn point, which lies on a corner where four block
+// columns meet. He comes down at full speed onto that corner, lands on top of the ground rather
+// than in it, and walks away.
+TEST_F(GameFixture, HomeKeyDropsThePlayerOntoGroundHeCanWalkOn) {
+  using Quillmere::Chunk;
+  AirIsAir air;
+  new Quillmere::World(0, 0, 0);
+  const Vertex<3, float>& spawn = theGame->spawnPoint;
+  const int64_t cx = int64_t(spawn[0]) >> 4, cy = int64_t(spawn[1]) >> 4;
+  const int64_t groundZ = int64_t(spawn[2]) >> 5, topZ = (int64_t(spawn[2]) + 256) >> 5;
+  // A column of chunks from solid ground up past the height the key drops him from.
+  for (int64_t z = groundZ; z <= topZ + 1; ++z) {
+    auto* chunk = new Chunk(cx, cy, z);
+    if (z == groundZ) chunk->uniformType = Quillmere::BlockId::Stone;
+    Quillmere::currentWorld->addChunk(chunk);
+  }
+  const double groundTop = double((groundZ + 1) << 5);
+  theGame->referenceBlock = Vertex<3, int64_t>(cx << 4, cy << 4, groundZ << 5);
+  Quillmere::machinaPhysici->origin = Vertex<3, float>(float(cx << 4), float(cy << 4), float(groundZ << 5));
+  auto* player = new Quillmere::Character();
+  // Standing on the ground chunk, away from the spawn point.
+  player->position = Vertex<3, float>(12.5f, 12.5f, 32.0f + 0.9f);
+  theGame->playerIndex = Quillmere::currentWorld->addCharacter(player);
+  theGame->screens().mainMenu()->hide(false);
+
+  InputEvent m;
+  m.keyCode = 'm';
+  theGame->keyPressed(m);
+  const Vertex<3, double> dropped = theGame->getPlayerPosition();
+  ASSERT_EQ(dropped[0], double(spawn[0]));
+  ASSERT_EQ(dropped[1], double(spawn[1]));
+  // Frames the machine runs late skip their step, so the fall is watched to its end.
+  int still = 0;
+  for (int i = 0; i < 3000 && still < 30; ++i) {
+    theGame->update(1.0f);
+    still = player->onGround && std::abs(player->velocity[2]) < 0.01f ? still + 1 : 0;
+  }
+  const Vertex<3, double> landed = theGame->getPlayerPosition();
+  EXPECT_NEAR(landed[2], groundTop + 0.9, 0.05) << "standing on the ground, not in it";
+
+  InputEvent w;
+  w.keyCode = 'w';
+  theGame->keyPressed(w);
+  for (int i = 0; i < 600 && theGame->getPlayerPosition()[0] - landed[0] < 4.0; ++i) theGame->update(1.0f);
+  theGame->keyReleased(w);
+  EXPECT_GE(theGame->getPlayerPosition()[0] - landed[0], 4.0) << "walks off the corner";
+  EXPECT_NEAR(theGame->getPlayerPosition()[2], groundTop + 0.9, 0.05) << "on the ground all the way";
 }
 
 // Choosing a tool tells the player, whose control mode follows the tool in hand; choosing the

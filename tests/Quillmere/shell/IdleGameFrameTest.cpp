@@ -1,12 +1,15 @@
 // A whole idle frame of the game allocates nothing: the application's tick (the GUI's updates,
-// the game widget's physics step and renderer update) and its draw (the world pass and the
-// compositor) with the player standing still on flat ground at a draw radius of 6. Counted on
-// the frame's own thread by replacing the global operator new of this program and Bullet's
-// allocator.
+// the game widget's physics step, what it tells the worker of the player, the chunk exchange and
+// the renderer update) and its draw (the world pass and the compositor) with the player standing
+// still on flat ground at a draw radius of 6. The game has a worker, as in play, whose thread is
+// not started: what it would bring in is what the frame then meshes, which is not idle. Counted
+// on the frame's own thread by replacing every form of the global operator new of this program
+// and Bullet's allocator.
 #include <gtest/gtest.h>
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -19,6 +22,7 @@
 #include "support/GameGlobals.h"
 #include "world/BlockTypes.h"
 #include "world/Chunk.h"
+#include "world/OperariusTalpinis.h"
 #include "gui/Compositor_t.h"
 
 namespace {
@@ -39,14 +43,32 @@ void* countedNew(std::size_t size) {
 void* countedBulletAlloc(size_t size) { return countedMalloc(size); }
 void countedBulletFree(void* p) { std::free(p); }
 
+void* countedAlignedNew(std::size_t size, std::align_val_t alignment) {
+  if (countingHere) frameAllocations.fetch_add(1, std::memory_order_relaxed);
+  const std::size_t a = std::max(std::size_t(alignment), sizeof(void*));
+  void* p = nullptr;
+  if (posix_memalign(&p, a, size ? size : 1) != 0) throw std::bad_alloc();
+  return p;
+}
+
 }  // namespace
 
 void* operator new(std::size_t size) { return countedNew(size); }
 void* operator new[](std::size_t size) { return countedNew(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return countedMalloc(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return countedMalloc(size); }
+void* operator new(std::size_t size, std::align_val_t a) { return countedAlignedNew(size, a); }
+void* operator new[](std::size_t size, std::align_val_t a) { return countedAlignedNew(size, a); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
 using Quillmere::ArsTalpinis;
 using Quillmere::Character;
@@ -97,6 +119,9 @@ class IdleGameFrame : public GLTest {
           c->flags = Quillmere::ChunkFlags::Rebuild;
           currentWorld->addChunk(c);
         }
+    theGame->worker = new Quillmere::OperariusTalpinis(currentWorld->seed);
+    theGame->worker->world = currentWorld;
+    for (const Chunk* c : currentWorld->chunks) theGame->worker->markLoaded(c->key);
     auto* player = new Character();
     player->position = Vertex<3, float>(8.5f, 8.5f, float(idleGroundTop) + 2.0f);
     theGame->playerIndex = currentWorld->addCharacter(player);
@@ -105,6 +130,7 @@ class IdleGameFrame : public GLTest {
 
   void TearDown() override {
     if (app != nullptr) {
+      if (theGame != nullptr && theGame->worker != nullptr) theGame->worker->world = nullptr;
       delete currentWorld;
       delete app;
       library.reset();
@@ -134,6 +160,7 @@ TEST_F(IdleGameFrame, StandingStillAllocatesNothing) {
   ASSERT_FALSE(theGame->renderer()->drawQueue.empty());
   ASSERT_GT(theGame->physicsStepCount(), 300);
   ASSERT_NE(compositor->guiShader, nullptr) << "the GUI is drawn with its shader";
+  ASSERT_GE(theGame->worker->occupiedBoxes.size(), 1u) << "the worker is told where the player stands";
 
   countingHere = true;
   for (int i = 0; i < 300; ++i) frame();

@@ -6,9 +6,11 @@
 #include "mechanisms/Lever.h"
 #include "mechanisms/Mechanism.h"
 #include "physics/Character.h"
+#include "physics/Construction.h"
 #include "physics/Inventory.h"
 #include "physics/MachinaPhysici.h"
 #include "shell/InstructionsScreen.h"
+#include "shell/PickResult.h"
 #include "shell/PauseWindow.h"
 #include "Quillmere/shell/ShellTestSupport.h"
 #include "widgets/OrvelWindow.h"
@@ -189,6 +191,49 @@ TEST_F(Hand, NothingIsPlacedOutOfReachOrWithAnEmptyStack) {
       for (int64_t y = 0; y < 16; ++y) placed += blockAt(Block(x, y, z)) == 5;
   EXPECT_EQ(placed, 0);
   EXPECT_EQ(selected().count, 3);
+}
+
+// A loaded inventory holds whatever ids its save held, and an item id is an int64 while a cell holds
+// one byte: only a block id may reach a cell, never air, a number past the blocks, nor one whose
+// low byte happens to name a block or the torch.
+TEST_F(Hand, ABlocksItemThatIsNoBlockIsNotPlaced) {
+  const Block target = step(front, towardsPlayer);
+  for (int64_t id : {int64_t(0), int64_t(Quillmere::idSpaceSize), int64_t(255), int64_t(256 + 9),
+                     int64_t(-256 + 9), int64_t(-256 + 1), int64_t(-1)}) {
+    SCOPED_TRACE(id);
+    hold(0, id, 3);
+    mouse(theGame, MousePress, RightButton);
+    EXPECT_EQ(blockAt(target), 0);
+    EXPECT_EQ(selected().count, 3) << "nothing is used up";
+  }
+}
+
+// Placing onto a construction takes blocks only: coverings and ids that are no block add no item
+// and use nothing up, whatever their low byte; a block goes on and is used up.
+TEST_F(Hand, OnlyBlocksArePlacedOntoAConstruction) {
+  typeKey(theGame, ',');
+  ASSERT_EQ(Quillmere::currentWorld->constructions.size(), 1u);
+  Quillmere::Construction* c = Quillmere::currentWorld->constructions.begin()->second;
+  ASSERT_EQ(c->items.size(), 1u);
+  Quillmere::PickResult hit;
+  hit.fraction = 0.5f;
+  hit.constructionId = c->id;
+  hit.itemIndex = 0;
+  hit.face = 5;
+  for (int64_t id :
+       {int64_t(Quillmere::BlockId::Torch), int64_t(Quillmere::BlockId::Rail), int64_t(0),
+        int64_t(Quillmere::idSpaceSize), int64_t(256 + 9), int64_t(-256 + 9), int64_t(-256 + 1)}) {
+    SCOPED_TRACE(id);
+    hold(0, id, 3);
+    theGame->placeOnConstruction(hit);
+    EXPECT_EQ(c->items.size(), 1u);
+    EXPECT_EQ(selected().count, 3);
+  }
+  hold(0, Quillmere::BlockId::Wood, 3);
+  theGame->placeOnConstruction(hit);
+  ASSERT_EQ(c->items.size(), 2u);
+  EXPECT_EQ(c->items[1].blockType, Quillmere::BlockId::Wood);
+  EXPECT_EQ(selected().count, 2);
 }
 
 TEST_F(Hand, ATorchGoesOnTheFaceAndIsDugBeforeItsBlock) {

@@ -110,4 +110,12 @@ inline std::vector<unsigned char> saveBytes(Quillmere::OperariusTalpinis* worker
   return bytes;
 }
 
+// A save file with its floating origin's x block replaced: one the game itself would refuse to
+// write where the origin, the player or a construction comes to lie beyond the span of keyed
+// chunks, as a damaged file may hold.
+inline std::vector<unsigned char> movedOrigin(std::vector<unsigned char> bytes, int64_t x) {
+  for (int i = 0; i < 8 && size_t(i) < bytes.size(); ++i) bytes[size_t(i)] = uint8_t(uint64_t(x) >> (8 * i));
+  return bytes;
+}
+
 }  // namespace SampleWorld

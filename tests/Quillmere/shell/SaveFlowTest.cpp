@@ -93,10 +93,41 @@ struct SaveFlow : ::testing::Test {
   std::vector<unsigned char> sampleSave(int64_t originX = 0) {
     SampleWorld::PhysicsAside aside;
     OperariusTalpinis* worker = SampleWorld::build();
-    std::vector<unsigned char> bytes = SampleWorld::saveBytes(worker, originX);
+    std::vector<unsigned char> bytes = SampleWorld::movedOrigin(SampleWorld::saveBytes(worker), originX);
     delete worker;
     WorldSaveFile::freeWorld();
     return bytes;
+  }
+  // A world as the game writes it with its player half a block above the lowest z of the span
+  // where chunks can be keyed, in the chunks around him, so that the physics runs at once.
+  std::vector<unsigned char> edgeSave() {
+    SampleWorld::PhysicsAside aside;
+    OperariusTalpinis* worker = SampleWorld::build();
+    const Vertex<3, int64_t> block(5120136, 5120136, int64_t(worldSpanLow(2)));
+    currentWorld->getCharacter(0)->position = Vertex<3, float>();
+    for (int64_t cx = (block[0] >> 4) - 1; cx <= (block[0] >> 4) + 1; ++cx)
+      for (int64_t cy = (block[1] >> 4) - 1; cy <= (block[1] >> 4) + 1; ++cy)
+        for (int64_t cz = (block[2] >> 5) - 1; cz <= (block[2] >> 5); ++cz) {
+          auto* chunk = new Chunk(cx, cy, cz);
+          chunk->pendingWork = 0;
+          currentWorld->addChunk(chunk);
+        }
+    std::vector<unsigned char> bytes(size_t(8) << 20);
+    Orvel::mstream out(bytes.data(), bytes.size(), Orvel::ReadWrite);
+    WorldSaveFile::write(out, block, Vertex<3, double>(0.5, 0.5, 0.5), currentWorld, worker);
+    EXPECT_FALSE(out.failed());
+    bytes.resize(out.bytesWritten());
+    delete worker;
+    WorldSaveFile::freeWorld();
+    return bytes;
+  }
+  void putSlotFile(const std::string& name, const std::vector<unsigned char>& bytes) {
+    std::ofstream out(folder + name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  std::string noticeText() {
+    auto* notice = static_cast<NoticeWindow*>(theGame->screens().noticeWindow());
+    return notice != nullptr ? notice->message->getText() : std::string();
   }
   // The slot's file read the way a load reads it; nothing of it is kept.
   bool slotLoadsWhole(const std::string& name) {
@@ -270,6 +301,87 @@ TEST_F(SaveFlow, ADamagedSlotFileIsRefusedWithANoticeAndLeftAsItIs) {
   ASSERT_NE(theGame->screens().noticeWindow(), nullptr);
   EXPECT_FALSE(theGame->screens().mainMenu()->isVisible());
   EXPECT_FALSE(theGame->isAnyWindowOpen());
+}
+
+// The notice of a refused slot file speaks of the backup only as it is: one that loads is named
+// as the way back, one that would be refused too is said to be so, an absent one is not named.
+TEST_F(SaveFlow, ARefusedSlotFileNamesItsBackupOnlyAsItIs) {
+  std::vector<unsigned char> cut = sampleSave();
+  cut.resize(cut.size() / 2);
+  const std::vector<unsigned char> whole = sampleSave();
+  struct Case {
+    const char* what;
+    const std::vector<unsigned char>* backup;
+    const char* told;
+  } cases[] = {
+      {"no backup", nullptr, nullptr},
+      {"a backup that loads", &whole, "rename it to world8.dat to play it"},
+      {"a backup refused too", &cut, "cannot be loaded either"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    removeSlotFiles();
+    putSlotFile(worldFileName(slot), cut);
+    if (c.backup != nullptr) putSlotFile(backupFileName(slot), *c.backup);
+    theGame->loadWorld(slot);
+    EXPECT_EQ(currentWorld, nullptr);
+    const std::string text = noticeText();
+    EXPECT_EQ(text.rfind("World 8 could not be loaded", 0), 0u) << text;
+    if (c.told != nullptr)
+      EXPECT_NE(text.find(c.told), std::string::npos) << text;
+    else
+      EXPECT_EQ(text.find(backupFileName(slot)), std::string::npos) << text;
+    EXPECT_EQ(contents(worldFileName(slot)), std::string(cut.begin(), cut.end()));
+    if (c.backup != nullptr)
+      EXPECT_EQ(contents(backupFileName(slot)), std::string(c.backup->begin(), c.backup->end()));
+    EXPECT_EQ(homeBeacon, nullptr) << "nothing of the backup stays";
+    EXPECT_TRUE(companionCubeAvailable);
+  }
+  // The slot plays on after the tries.
+  putSlotFile(worldFileName(slot), whole);
+  theGame->loadWorld(slot);
+  EXPECT_NE(currentWorld, nullptr);
+}
+
+// A slot file of absurd size (sparse: it costs no disk) is refused with the notice, not read.
+TEST_F(SaveFlow, ASlotFileOfAbsurdSizeIsRefusedWithANoticeAndLeftAsItIs) {
+  putSlotFile(worldFileName(slot), sampleSave());
+  const uintmax_t huge = uintmax_t(200) << 30;
+  fs::resize_file(folder + worldFileName(slot), huge);
+  theGame->loadWorld(slot);
+  EXPECT_EQ(currentWorld, nullptr);
+  EXPECT_EQ(noticeText().rfind("World 8 could not be loaded", 0), 0u) << noticeText();
+  EXPECT_EQ(fs::file_size(folder + worldFileName(slot)), huge);
+}
+
+// The player of a world at the lowest z of the span falls onto its edge and stands there; the
+// Escape save and the save on close both write a world that loads again, and the slot's backup
+// loads too.
+TEST_F(SaveFlow, AWorldAtTheEdgeOfTheSpanLoadsAfterItsPlayerFellAndTheGameSavedTwice) {
+  putSlotFile(worldFileName(slot), edgeSave());
+  theGame->loadRadius = 2;
+  theGame->loadWorld(slot);
+  ASSERT_NE(currentWorld, nullptr);
+  auto fall = [&](int64_t steps) {
+    const int64_t until = theGame->physicsStepCount() + steps;
+    for (int i = 0; i < 20000 && theGame->physicsStepCount() < until; ++i) theGame->update(1.0f);
+    ASSERT_GE(theGame->physicsStepCount(), until) << "the physics never ran";
+  };
+  fall(120);
+  const double lowest = worldSpanLow(2);
+  EXPECT_GE(theGame->getPlayerPosition()[2], lowest);
+  EXPECT_LT(theGame->getPlayerPosition()[2], lowest + 0.5) << "he fell as far as the edge";
+  press(65307);
+  runUntilSaved();
+  EXPECT_TRUE(theGame->saves().lastSucceeded());
+  press(65307);
+  ASSERT_FALSE(theGame->paused);
+  fall(60);
+  EXPECT_TRUE(app->mayQuit());
+  app->shutdown();
+  EXPECT_EQ(theGame, nullptr);
+  EXPECT_TRUE(slotLoadsWhole(worldFileName(slot)));
+  EXPECT_TRUE(slotLoadsWhole(backupFileName(slot)));
 }
 
 TEST_F(SaveFlow, AWorldWithDamagedPartsIsToldAndItsSavesKeepTheBackup) {

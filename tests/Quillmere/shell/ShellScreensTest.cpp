@@ -159,6 +159,24 @@ TEST_F(MeasuredScreens, NoticeAndSaveFailureStayInsideTheirWindows) {
   }
 }
 
+// The longest notices, of a refused slot file and its backup, run to four lines; the last of
+// them stays clear of the Ok button.
+TEST_F(MeasuredScreens, FourLinesOfANoticeLeaveItsOkButtonClear) {
+  startGame();
+  installFace();
+  setGuiSize(64.0, 48.0);
+  auto* notice = new Quillmere::NoticeWindow(
+      theGame,
+      "World 4 could not be loaded: its file world4.dat is damaged.\nIt was left as it is. The save "
+      "before it is kept as world4.bak: rename it to world4.dat to play it.");
+  WidgetBounds text = notice->message->getBoundsInParent();
+  text.extent[1] = notice->message->getTextBounds().height;
+  ASSERT_GT(text.extent[1], 3.0f * notice->message->lineHeight()) << "four lines";
+  EXPECT_FALSE(overlap(text, notice->okButton->getBoundsInParent()));
+  expectInside(notice->message, notice, "message");
+  notice->windowClose();
+}
+
 TEST_F(Screens, EscapePausesAndTheWindowsLeadBackToTheGame) {
   startGame();
   enterWorld();
@@ -368,7 +386,8 @@ TEST_F(Screens, TheDrawDistanceWarningComesOnTheWayFromFifteenToSixteenOnly) {
 }
 
 // Each stepped option stops at its end however often it is pressed; the file and both captions
-// keep the end value.
+// keep the end value. The view angle goes as far as a perspective exists, the maximum velocity
+// as far as a step still counts.
 TEST_F(Screens, SteppedOptionsStopAtTheirEnds) {
   startGame();
   struct Case {
@@ -379,16 +398,20 @@ TEST_F(Screens, SteppedOptionsStopAtTheirEnds) {
     std::string caption;
     int line;
     std::string fileLine;
+    std::function<void()> before;
   } cases[] = {
-      {8, 9, 40, [] { return theGame->fieldOfView; }, 120.0, "Increase View Angle (120)", 8, "ViewAngle 120"},
-      {9, 8, 40, [] { return theGame->fieldOfView; }, 20.0, "Decrease View Angle (20)", 8, "ViewAngle 20"},
+      {8, 9, 40, [] { return theGame->fieldOfView; }, 179.0, "Increase View Angle (179)", 8, "ViewAngle 179"},
+      {9, 8, 40, [] { return theGame->fieldOfView; }, 1.0, "Decrease View Angle (1)", 8, "ViewAngle 1"},
       {4, 3, 40, [] { return theGame->chunkDrawRadius; }, 1.0, "Decrease Draw Distance (1)", 4, "ChunkDrawRadius 1"},
       {3, 4, 40, [] { return theGame->chunkDrawRadius; }, 32.0, "Increase Draw Distance (32)", 4, "ChunkDrawRadius 32"},
       {2, 1, 40, [] { return theGame->maxVelocity; }, 1.0, "Decrease Max Velocity (1)", 2, "MaxVelocity 1"},
-      {1, 2, 120, [] { return theGame->maxVelocity; }, 100.0, "Increase Max Velocity (100)", 2, "MaxVelocity 100"},
+      {1, 2, 120, [] { return theGame->maxVelocity; }, 121.0, "Increase Max Velocity (121)", 2, "MaxVelocity 121"},
+      {1, 2, 5, [] { return theGame->maxVelocity; }, 999999.0, "Increase Max Velocity (999999)", 2,
+       "MaxVelocity 999999", [] { theGame->maxVelocity = 999997.0f; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);
+    if (c.before) c.before();
     for (int i = 0; i < c.times; ++i) click(option(c.press));
     EXPECT_DOUBLE_EQ(c.value(), c.end);
     EXPECT_EQ(caption(option(c.press)), c.caption);
@@ -399,20 +422,36 @@ TEST_F(Screens, SteppedOptionsStopAtTheirEnds) {
 }
 
 TEST_F(Screens, HandEditedValuesOutsideTheRangesAreBroughtBackWithAWarning) {
-  resources.write(resources.saves() / "settings.dat",
-                  "ViewAngle 0\nChunkDrawRadius 2147483648\nMaxVelocity -5\nHeldTorches true\n");
-  Capture errors(errorPrinter);
-  startGame();
-  EXPECT_FLOAT_EQ(theGame->fieldOfView, 20.0f);
-  EXPECT_EQ(theGame->chunkDrawRadius, 32);
-  EXPECT_EQ(theGame->loadRadius, 40);
-  EXPECT_FLOAT_EQ(theGame->maxVelocity, 1.0f);
-  EXPECT_TRUE(theGame->heldTorches);
-  EXPECT_TRUE(errors.contains("<!>")) << errors.text();
-  EXPECT_TRUE(errors.contains("ViewAngle 0")) << errors.text();
-  EXPECT_TRUE(errors.contains("ChunkDrawRadius 2147483648")) << errors.text();
-  EXPECT_EQ(caption(option(8)), "Increase View Angle (20)");
-  EXPECT_EQ(caption(option(3)), "Increase Draw Distance (32)");
+  struct Case {
+    const char* file;
+    float viewAngle;
+    int32_t radius;
+    float velocity;
+    const char* viewCaption;
+    const char* velocityCaption;
+  } cases[] = {
+      {"ViewAngle 0\nChunkDrawRadius 2147483648\nMaxVelocity -5\nHeldTorches true\n", 1.0f, 32, 1.0f,
+       "Increase View Angle (1)", "Increase Max Velocity (1)"},
+      {"ViewAngle 1e9\nChunkDrawRadius -1\nMaxVelocity 1e30\nHeldTorches true\n", 179.0f, 1, 999999.0f,
+       "Increase View Angle (179)", "Increase Max Velocity (999999)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    resources.write(resources.saves() / "settings.dat", c.file);
+    Capture errors(errorPrinter);
+    startGame();
+    EXPECT_FLOAT_EQ(theGame->fieldOfView, c.viewAngle);
+    EXPECT_EQ(theGame->chunkDrawRadius, c.radius);
+    EXPECT_EQ(theGame->loadRadius, c.radius + 8);
+    EXPECT_FLOAT_EQ(theGame->maxVelocity, c.velocity);
+    EXPECT_TRUE(theGame->heldTorches);
+    EXPECT_TRUE(errors.contains("<!>")) << errors.text();
+    for (const char* key : {"ViewAngle", "ChunkDrawRadius", "MaxVelocity"})
+      EXPECT_TRUE(errors.contains(key)) << key << errors.text();
+    EXPECT_EQ(caption(option(8)), c.viewCaption);
+    EXPECT_EQ(caption(option(1)), c.velocityCaption);
+    EXPECT_EQ(caption(option(3)), "Increase Draw Distance (" + std::to_string(c.radius) + ")");
+  }
 }
 
 TEST(Screenshots, TakeTheNextFreeNumberAndNeverOverwrite) {

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "core/Printer_t.h"
 #include "shell/WorldFiles.h"
 
 namespace fs = std::filesystem;
@@ -114,6 +115,28 @@ TEST_F(SlotFolder, MissingFolderIsReportedAndNothingIsWritten) {
 TEST_F(SlotFolder, AnAbsentSlotIsAbsent) {
   std::vector<unsigned char> bytes;
   EXPECT_EQ(readWorldFile(folder, 6, bytes), WorldFileRead::Absent);
+}
+
+// A slot file of absurd size (a sparse file costs no disk) is refused with a message before any
+// of it is read, and left as it is.
+TEST_F(SlotFolder, AFileLargerThanAnyTheGameWritesIsRefusedUntouched) {
+  const std::string path = folder + worldFileName(5);
+  { std::ofstream(path, std::ios::binary) << "head"; }
+  const uintmax_t huge = uintmax_t(200) << 30;
+  fs::resize_file(path, huge);
+  std::vector<unsigned char> bytes;
+  Printer_t& printer = errorPrinter;
+  printer.captureBuffer.clear();
+  printer.capturing = true;
+  const WorldFileRead read = readWorldFile(folder, 5, bytes);
+  printer.capturing = false;
+  EXPECT_EQ(read, WorldFileRead::Damaged);
+  EXPECT_TRUE(bytes.empty());
+  EXPECT_NE(printer.captureBuffer.find("<!>"), std::string::npos) << printer.captureBuffer;
+  EXPECT_EQ(fs::file_size(path), huge);
+  char head[4] = {};
+  std::ifstream(path, std::ios::binary).read(head, 4);
+  EXPECT_EQ(std::string(head, 4), "head") << "the file is not rewritten";
 }
 
 TEST(WorldFileNames, SlotNumbersAreUnpadded) {

@@ -194,7 +194,7 @@ TEST_F(WorldSaveFileTest, OriginsAndPositionsWhereNoChunkCanBeKeyedAreRefused) {
     SCOPED_TRACE(c.what);
     if (worker == nullptr) worker = SampleWorld::build();
     currentWorld->characters[0]->position[0] = c.playerX;
-    std::vector<unsigned char> bytes = SampleWorld::saveBytes(worker, c.originX);
+    std::vector<unsigned char> bytes = SampleWorld::movedOrigin(SampleWorld::saveBytes(worker), c.originX);
     delete worker;
     worker = nullptr;
     WorldSaveFile::freeWorld();
@@ -211,6 +211,48 @@ TEST_F(WorldSaveFileTest, OriginsAndPositionsWhereNoChunkCanBeKeyedAreRefused) {
       EXPECT_NE(errorPrinter.captureBuffer.find("<!>"), std::string::npos) << errorPrinter.captureBuffer;
     }
     expectNothingLeft();
+  }
+}
+
+// The writer refuses what the loader would refuse: a save of a world whose origin, player or
+// construction lies beyond the span would cost the slot its world at the next load.
+TEST_F(WorldSaveFileTest, AWorldTheLoaderWouldRefuseIsNotWritten) {
+  struct Case {
+    const char* what;
+    int64_t originX;
+    float playerX;
+    bool written;
+  } cases[] = {
+      {"origin past the near edge", nearEdgeX - 1, 165.5f, false},
+      {"player past the near edge", nearEdgeX + 50, -50.5f, false},
+      {"player at the near edge", nearEdgeX + 50, -50.0f, true},
+      {"construction past the far edge", farEdgeX - 170, 165.5f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    currentWorld->characters[0]->position[0] = c.playerX;
+    std::vector<unsigned char> bytes(size_t(8) << 20);
+    Orvel::mstream out(bytes.data(), bytes.size(), Orvel::ReadWrite);
+    errorPrinter.captureBuffer.clear();
+    errorPrinter.capturing = true;
+    WorldSaveFile::write(out, Vertex<3, int64_t>(c.originX, 7, -3), Vertex<3, double>(0.25, 0.5, 0.75),
+                         currentWorld, worker);
+    errorPrinter.capturing = false;
+    EXPECT_EQ(!out.failed(), c.written) << errorPrinter.captureBuffer;
+    if (!c.written) {
+      EXPECT_NE(errorPrinter.captureBuffer.find("<!>"), std::string::npos) << errorPrinter.captureBuffer;
+      continue;
+    }
+    bytes.resize(out.bytesWritten());
+    std::vector<unsigned char> kept = bytes;
+    delete worker;
+    worker = nullptr;
+    WorldSaveFile::freeWorld();
+    WorldSaveFile file;
+    EXPECT_TRUE(file.read(kept.data(), kept.size())) << "what is written loads";
+    delete file.worker;
+    WorldSaveFile::freeWorld();
+    worker = SampleWorld::build();
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "core/KTLEntity.h"
@@ -58,7 +59,7 @@ TEST(BlockIdSpace, EachIdNamesABlockACoveringOrNothing) {
     bool block, covering;
   } cases[] = {
       {-1, false, false},           {BlockId::Air, true, false},  {BlockId::Wicker, true, false},
-      {BlockId::Torch, false, true}, {BlockId::Rail, false, true}, {BlockId::Rail + 1, false, false},
+      {BlockId::Torch, false, true}, {BlockId::Rail, false, true}, {idSpaceSize, false, false},
       {int64_t(1) << 40, false, false},
   };
   for (const auto& c : cases) {
@@ -71,24 +72,28 @@ TEST(BlockIdSpace, EachIdNamesABlockACoveringOrNothing) {
 
 TEST_F(BlockTable, RowsHoldTheGameValues) {
   struct Row {
+    uint8_t id;
     const char* name;
     uint8_t flags;
     float mass;
     const char *side, *top, *bottom;
   } rows[] = {
-      {"Air", 7, 0, nullptr, nullptr, nullptr},
-      {"Stone", 0, 2600, "stone.png", nullptr, nullptr},
-      {"Test Block", 0, 100, "orange.png", nullptr, nullptr},
-      {"Grass", 0, 1000, "sideGrass.png", "grass.png", "dirt.png"},
-      {"Dirt", 0, 1000, "dirt.png", nullptr, nullptr},
-      {"Wood", 0, 100, "wood.png", "woodTop.png", nullptr},
-      {"Leaf", 0, 50, "leaf.png", nullptr, nullptr},
-      {"Glass", 4, 30, "glass.png", nullptr, nullptr},
-      {"Wicker", 0, 30, "wicker.png", nullptr, nullptr},
+      {BlockId::Air, "Air", 7, 0, nullptr, nullptr, nullptr},
+      {BlockId::Stone, "Stone", 0, 2600, "stone.png", nullptr, nullptr},
+      {BlockId::TestBlock, "Test Block", 0, 100, "orange.png", nullptr, nullptr},
+      {BlockId::Grass, "Grass", 0, 1000, "sideGrass.png", "grass.png", "dirt.png"},
+      {BlockId::Dirt, "Dirt", 0, 1000, "dirt.png", nullptr, nullptr},
+      {BlockId::Wood, "Wood", 0, 100, "wood.png", "woodTop.png", nullptr},
+      {BlockId::Leaf, "Leaf", 0, 50, "leaf.png", nullptr, nullptr},
+      {BlockId::Glass, "Glass", 4, 30, "glass.png", nullptr, nullptr},
+      {BlockId::Wicker, "Wicker", 0, 30, "wicker.png", nullptr, nullptr},
   };
-  for (int id = 0; id < blockTypeCount; ++id) {
-    const BlockType& t = blockTypes[id];
-    const Row& r = rows[id];
+  size_t blockIds = 0;
+  for (int id = 0; id < idSpaceSize; ++id) blockIds += isBlockId(id);
+  EXPECT_EQ(blockIds, std::size(rows)) << "every block id has its row here";
+  for (const Row& r : rows) {
+    ASSERT_TRUE(isBlockId(r.id)) << r.name;
+    const BlockType& t = blockTypes[r.id];
     EXPECT_EQ(t.name, r.name);
     EXPECT_EQ(t.flags, r.flags) << r.name;
     EXPECT_EQ(t.mass, r.mass) << r.name;
@@ -109,7 +114,8 @@ TEST_F(BlockTable, RowsHoldTheGameValues) {
   EXPECT_EQ(coveringTypes[10].name, "Rail");
   EXPECT_EQ(coveringTypes[10].lightLevel, 0);
   EXPECT_EQ(coveringTypes[10].width, 0.2f);
-  for (int id = 0; id <= 8; ++id) EXPECT_EQ(coveringTypes[id].texture, nullptr);
+  for (int id = 0; id < coveringTypeCount; ++id)
+    if (!isCoveringId(id)) EXPECT_EQ(coveringTypes[id].texture, nullptr) << id;
 }
 
 TEST_F(BlockTable, FacesTakeTheirAtlasRectangles) {
@@ -129,6 +135,7 @@ TEST_F(BlockTable, FacesTakeTheirAtlasRectangles) {
   EXPECT_GT(wood.faceRects[2][2], 0.0f);
   EXPECT_EQ(coveringTypes[9].rect[0], rectOf(coveringTypes[9].texture).x);
   for (int id = 1; id < blockTypeCount; ++id) {
+    if (!isBlockId(id)) continue;
     const float* r = blockTypes[id].faceRects[0];
     EXPECT_GE(r[0], 0.0f);
     EXPECT_LE(r[0] + r[2], 1.0f);

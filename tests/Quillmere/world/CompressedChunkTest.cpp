@@ -182,11 +182,15 @@ TEST(CompressedChunk, UnknownBlockAndCoveringIdsAreRefused) {
     const char* what;
     std::function<void(Chunk&)> damage;
   } cases[] = {
-      {"uniform type past the block table", [](Chunk& c) { c.uniformType = 9; }},
-      {"a block that is a covering id", [](Chunk& c) { c.ensureBlocks()[4000] = 9; }},
+      {"uniform type a torch", [](Chunk& c) { c.uniformType = BlockId::Torch; }},
+      {"uniform type past the ids", [](Chunk& c) { c.uniformType = idSpaceSize; }},
+      {"a torch in a block cell", [](Chunk& c) { c.ensureBlocks()[4000] = BlockId::Torch; }},
+      {"a rail in a block cell", [](Chunk& c) { c.ensureBlocks()[17] = BlockId::Rail; }},
       {"a block id of 255", [](Chunk& c) { c.ensureBlocks()[8191] = 255; }},
-      {"a covering past the covering table", [](Chunk& c) { c.ensureCoverings()[7].face[2] = 11; }},
+      {"a covering past the ids", [](Chunk& c) { c.ensureCoverings()[7].face[2] = idSpaceSize; }},
       {"a covering read back as negative", [](Chunk& c) { c.ensureCoverings()[7].face[0] = 200; }},
+      {"stone on a face", [](Chunk& c) { c.ensureCoverings()[7].face[3] = BlockId::Stone; }},
+      {"wicker on a face", [](Chunk& c) { c.ensureCoverings()[7].face[4] = BlockId::Wicker; }},
   };
   for (const Case& k : cases) {
     auto c = busyChunk();

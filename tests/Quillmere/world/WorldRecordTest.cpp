@@ -107,6 +107,9 @@ class FakeRecordLinks : public WorldLinks::Physics,
   void wakeMechanismsNear(int64_t, int64_t, int64_t) override {}
   void registerGameEntity(Character* c) override { registered.push_back(c); }
   bool entityOnGround(const GameEntity*) override { return false; }
+  void physicsOrigin(double origin[3]) override { origin[0] = origin[1] = origin[2] = 0; }
+  bool entityPosition(const GameEntity*, Vertex<3, float>&) override { return false; }
+  bool mechanismPosition(Mechanism*, Vertex<3, float>&) override { return false; }
   void addMechanismBody(Mechanism* m) override { bodies.push_back(m); }
   int32_t characterType(Character*) override { return 0; }
   bool writeCharacter(Character* c, Orvel::stream& s) override { return writeFakeCharacter(c, s); }
