@@ -12,12 +12,12 @@ for log in "$@"; do
     echo "<!> No test output at $log"
     exit 1
   fi
-  # GoogleTest marks each skipped test once with its time, below the reason the test gave. (ctest
-  # only repeats that mark: its skip is GoogleTest's.)
-  mark='^\[  SKIPPED \] .* ([0-9]* ms)$'
-  if grep -q -e "$mark" "$log"; then
+  # GoogleTest marks each skipped test, below the reason the test gave, and lists them again at
+  # the end (ctest only repeats the mark: its skip is GoogleTest's). The mark need not open its
+  # line: a message on the error stream without a line end may stand before it.
+  if grep -q -F '[  SKIPPED ]' "$log"; then
     echo "<!> Tests skipped in $log:"
-    grep -B 2 -e "$mark" "$log" | grep -v -e '^\[ RUN ' -e '^--$' || true
+    grep -B 2 -F '[  SKIPPED ]' "$log" | grep -v -e '^\[ RUN ' -e '^--$' || true
     skipped=1
   fi
 done
