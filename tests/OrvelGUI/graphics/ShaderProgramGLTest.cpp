@@ -9,6 +9,7 @@
 #include "geometry/OrvelGL.h"
 #include "graphics/OrvelShaderProgram.h"
 #include "support/GLTestContext.h"
+#include "support/SkipOutsideCI.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ TEST_F(ShaderGL, CompileErrorCarriesTheDriversLog) {
 }
 
 TEST_F(ShaderGL, GeometryStageWithItsLayoutInGLSL) {
-  if (!GLEW_VERSION_3_2) GTEST_SKIP() << "no geometry shaders in this context";
+  if (!GLEW_VERSION_3_2) ORVEL_SKIP_OUTSIDE_CI("no geometry shaders in this context");
   PFNGLPROGRAMPARAMETERIEXTPROC real = glProgramParameteriEXT;
   OrvelShaderProgram program;
   EXPECT_TRUE(

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "gui/Conflux_t.h"
+#include "support/SkipOutsideCI.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ class ConfluxGL : public ::testing::Test {
  protected:
   void SetUp() override {
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) ORVEL_SKIP_OUTSIDE_CI("no display: " << SDL_GetError());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);

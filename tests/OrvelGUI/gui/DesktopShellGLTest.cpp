@@ -10,6 +10,7 @@
 #include "gui/Conflux_t.h"
 #include "gui/DesktopShell.h"
 #include "gui/Platform.h"
+#include "support/SkipOutsideCI.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ class ScriptedApplication : public Conflux_t {
 };
 
 TEST(DesktopShell, RunsTheFrameLoopSwitchesFullScreenAndQuitsOnCommandQ) {
-  if (!DesktopShell::instance().startVideo()) GTEST_SKIP() << "no display";
+  if (!DesktopShell::instance().startVideo()) ORVEL_SKIP_OUTSIDE_CI("no display");
   auto* app = new ScriptedApplication();
   Vertex<4, float> screen = app->getScreenRect();
   ASSERT_GT(screen[2], 0);
@@ -160,7 +161,7 @@ class RefusingApplication : public Conflux_t {
 };
 
 TEST(DesktopShell, ARefusedQuitKeepsTheLoopRunningUntilTheNextRequest) {
-  if (!DesktopShell::instance().startVideo()) GTEST_SKIP() << "no display";
+  if (!DesktopShell::instance().startVideo()) ORVEL_SKIP_OUTSIDE_CI("no display");
   auto* app = new RefusingApplication();
   Vertex<4, float> screen = app->getScreenRect();
   app->placeWindow(screen[2], screen[3]);
@@ -209,7 +210,7 @@ class CaptureInMidMotion : public Conflux_t {
 };
 
 TEST(DesktopShell, CapturingOrReleasingTheMouseKeepsTheMotionAlreadyQueued) {
-  if (!DesktopShell::instance().startVideo()) GTEST_SKIP() << "no display";
+  if (!DesktopShell::instance().startVideo()) ORVEL_SKIP_OUTSIDE_CI("no display");
   auto* app = new CaptureInMidMotion();
   Vertex<4, float> screen = app->getScreenRect();
   app->placeWindow(screen[2], screen[3]);

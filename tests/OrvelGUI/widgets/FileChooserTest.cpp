@@ -1,9 +1,13 @@
 // The file chooser over real folders made for each test: the listing, walking up and down by
 // buttons, keys and Enter, the search popup, the extension filter, the two signals, and folders
 // that cannot be read.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +36,30 @@ class DialogLog : public Principis {
   void ended() { ++endings; }
   std::vector<std::string> paths;
   int endings = 0;
+};
+
+// Root passes over permission bits through two capabilities: while this lives, the calling
+// thread works without them, as any other user does (CI runs as root), and takes them back at the
+// end. It leaves them in the permitted set, so taking them back needs no privilege.
+class PermissionChecks {
+ public:
+  PermissionChecks() {
+    if (syscall(SYS_capget, &header, saved) != 0) return;
+    __user_cap_data_struct lowered[2] = {saved[0], saved[1]};
+    lowered[0].effective &= ~(bit(CAP_DAC_OVERRIDE) | bit(CAP_DAC_READ_SEARCH));
+    restore = lowered[0].effective != saved[0].effective && syscall(SYS_capset, &header, lowered) == 0;
+  }
+  ~PermissionChecks() {
+    if (restore) syscall(SYS_capset, &header, saved);
+  }
+  PermissionChecks(const PermissionChecks&) = delete;
+  PermissionChecks& operator=(const PermissionChecks&) = delete;
+
+ private:
+  static uint32_t bit(int capability) { return 1u << capability; }
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct saved[2] = {};
+  bool restore = false;
 };
 
 class FileChoosers : public TextControlsFixture {
@@ -234,9 +262,13 @@ TEST_F(FileChoosers, AMissingFolderIsReportedAndListedEmpty) {
 }
 
 TEST_F(FileChoosers, AFolderWithoutReadPermissionIsReportedAndListedEmpty) {
-  if (geteuid() == 0) GTEST_SKIP() << "root reads folders without read permission";
   fs::create_directories(root + "/locked/inside");
   fs::permissions(root + "/locked", fs::perms::none);
+  PermissionChecks checked;
+  DIR* probe = opendir((root + "/locked").c_str());
+  const bool readable = probe != nullptr;
+  if (readable) closedir(probe);
+  ASSERT_FALSE(readable) << "this process still reads the locked folder: the refusal cannot be tried";
   Captured errors(errorPrinter);
   auto* dialog = new FileChooser(root);
   select(dialog, "locked");

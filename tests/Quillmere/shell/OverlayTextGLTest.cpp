@@ -14,6 +14,7 @@
 #include "mechanisms/MechanismTypes.h"
 #include "physics/Character.h"
 #include "physics/Inventory.h"
+#include "support/SkipOutsideCI.h"
 #include "widgets/TextDisplay.h"
 
 using namespace Quillmere;
@@ -93,7 +94,7 @@ using OverlayText = GameFrameGL;
 }  // namespace
 
 TEST_F(OverlayText, TheWireLabelReadsWholeOverALeverUnderTheCrossHair) {
-  if (!GLEW_ARB_framebuffer_object) GTEST_SKIP() << "no framebuffer objects";
+  if (!GLEW_ARB_framebuffer_object) ORVEL_SKIP_OUTSIDE_CI("no framebuffer objects");
   Canvas canvas;
   ASSERT_TRUE(canvas.complete());
   app->reshape(canvasSide, canvasSide);

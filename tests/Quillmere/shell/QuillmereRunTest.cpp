@@ -5,6 +5,7 @@
 
 #include "Quillmere/shell/ShellTestSupport.h"
 #include "physics/Character.h"
+#include "support/SkipOutsideCI.h"
 
 // Xlib's macros (None, Bool, KeyPress ...) must come after the test framework's and the game's
 // headers.
@@ -269,11 +270,11 @@ class QuillmereRun : public ::testing::Test {
   void SetUp() override {
     XSetErrorHandler(ignoreXErrors);
     std::string name = server.start();
-    if (name.empty()) GTEST_SKIP() << "Xvfb could not start: run scripts/setup.sh";
+    if (name.empty()) ORVEL_SKIP_OUTSIDE_CI("Xvfb could not start: run scripts/setup.sh");
     childEnvironment.setDisplay(name);
     display = XOpenDisplay(name.c_str());
     ASSERT_NE(display, nullptr) << name;
-    if (runTool({"xdotool", "version"}) != 0) GTEST_SKIP() << "xdotool is missing: run scripts/setup.sh";
+    if (runTool({"xdotool", "version"}) != 0) ORVEL_SKIP_OUTSIDE_CI("xdotool is missing: run scripts/setup.sh");
   }
   void TearDown() override {
     if (display != nullptr) XCloseDisplay(display);
