@@ -104,6 +104,30 @@ bool insideUnitSquare(const TextureBlock::TexCoordRect& r) {
   return isFraction(r.x) && isFraction(r.y) && isFraction(r.width) && isFraction(r.height);
 }
 
+// A placed rectangle shrunk by inset pixels on each side, in texture coordinates. The packer and
+// the record reader share it, so a rectangle read back compares equal to the one packed.
+TextureBlock::TexCoordRect texCoordsOf(const PixelRect& p, int32_t inset, double unitFraction) {
+  return TextureBlock::TexCoordRect{static_cast<float>((p.x + inset) * unitFraction),
+                                    static_cast<float>((p.y + inset) * unitFraction),
+                                    static_cast<float>((p.width - 2 * inset) * unitFraction),
+                                    static_cast<float>((p.height - 2 * inset) * unitFraction)};
+}
+
+bool sameRect(const TextureBlock::TexCoordRect& a, const TextureBlock::TexCoordRect& b) {
+  return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// How many times a power-of-two side halves before it reaches 1; -1 for any other side.
+int32_t halvingsOf(int32_t side) {
+  if (side <= 0 || (side & (side - 1)) != 0) return -1;
+  int32_t count = 0;
+  while (side > 1) {
+    side /= 2;
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
 static_assert(sizeof(TextureBlock::PixelRect) == 16, "pixel rectangles are 16-byte records");
@@ -221,13 +245,8 @@ void TextureBlock::arrange() {
     const int32_t j = textureIndices[placedTextures[k]];
     const PixelRect& p = placed[k];
     pixelRects[j] = p;
-    borderRects[j] =
-        TexCoordRect{static_cast<float>(p.x * unitFraction), static_cast<float>(p.y * unitFraction),
-                     static_cast<float>(p.width * unitFraction), static_cast<float>(p.height * unitFraction)};
-    innerRects[j] = TexCoordRect{static_cast<float>((p.x + b) * unitFraction),
-                                 static_cast<float>((p.y + b) * unitFraction),
-                                 static_cast<float>((p.width - 2 * b) * unitFraction),
-                                 static_cast<float>((p.height - 2 * b) * unitFraction)};
+    borderRects[j] = texCoordsOf(p, 0, unitFraction);
+    innerRects[j] = texCoordsOf(p, b, unitFraction);
   }
 
   const size_t bytes = static_cast<size_t>(side) * side * 4;
@@ -420,6 +439,20 @@ bool TextureBlock::readRecord(Orvel::stream& stream) {
   stream.read(&levelLimit, 4);
   stream.read(&borderWidth, 4);
   if (!stream.valid() || m < 0 || m > maximumRecordLevels || levelLimit > 31) return fail("damaged");
+  // The levels, their limit and the border all follow from the packed picture. OpenGL draws an
+  // atlas whose stored levels fall short of its limit, or one without pixels, as plain black, so
+  // a record that disagrees with its picture is refused rather than drawn.
+  const int32_t halvings = halvingsOf(width);
+  if (!image_data) {
+    if (m != 0 || levelLimit != 0) return fail("damaged: it has levels but no atlas pixels");
+  } else {
+    if (height != width || halvings < 0)
+      return fail("damaged: its atlas is not a square with a power-of-two side");
+    if (levelLimit > static_cast<uint32_t>(halvings) || borderWidth != (1u << levelLimit))
+      return fail("damaged: its level limit does not fit the atlas");
+    const int32_t expectedLevels = std::min(mipmap ? static_cast<int32_t>(levelLimit) : 1, halvings);
+    if (m != expectedLevels) return fail("damaged: its count of reduced levels does not fit its level limit");
+  }
   std::vector<PixelRect> pixels, spaces;
   std::vector<TexCoordRect> borders, inners;
   int32_t a = 0, b = 0, c = 0, d = 0, k = 0;
@@ -438,6 +471,16 @@ bool TextureBlock::readRecord(Orvel::stream& stream) {
       if (!insideUnitSquare(r)) return fail("damaged: a texture rectangle is not a fraction of the atlas");
   if (borderWidth > static_cast<uint32_t>(maximumSide))
     return fail("damaged: its border is wider than any atlas");
+  if (a > 0 && !image_data) return fail("damaged: it has members but no atlas pixels");
+  const double unitFraction = width > 0 ? 1.0 / width : 0.0;
+  const int32_t inset = static_cast<int32_t>(borderWidth);
+  for (int32_t i = 0; i < a; ++i) {
+    const PixelRect& p = pixels[static_cast<size_t>(i)];
+    if (p.width < 2 * inset || p.height < 2 * inset ||
+        !sameRect(borders[static_cast<size_t>(i)], texCoordsOf(p, 0, unitFraction)) ||
+        !sameRect(inners[static_cast<size_t>(i)], texCoordsOf(p, inset, unitFraction)))
+      return fail("damaged: a member's texture rectangles do not match its pixel rectangle");
+  }
   std::vector<std::string> paths(static_cast<size_t>(k));
   for (std::string& p : paths) {
     if (!readString(stream, p)) return fail("damaged");
@@ -447,6 +490,9 @@ bool TextureBlock::readRecord(Orvel::stream& stream) {
     levels.push_back(level);
     level->unserializeData(stream);
     if (!level->lastRecordIntact()) return fail("damaged");
+    const int32_t side = width >> (n + 1);
+    if (!level->hasData() || level->width != side || level->height != side)
+      return fail("damaged: a reduced level is not the atlas halved");
   }
   clearLevels();
   mipLevels = levels;

@@ -100,14 +100,13 @@ const std::unordered_map<std::string, Handler>& commandTable() {
        }},
       {"addTextStyle",
        [](TextDisplay& d, const Arguments& a, std::string&) {
-         // The style names are compared exactly, unlike the alignment words.
+         // The style names are compared exactly, unlike the alignment words. Outlined is for the
+         // game's own drawing from code; the text commands offer only the two layout styles.
          if (a.size() != 1) return false;
          if (a[0] == "MultiLine")
            d.addTextStyle(MultiLine);
          else if (a[0] == "LineWrap")
            d.addTextStyle(LineWrap);
-         else if (a[0] == "Outlined")
-           d.addTextStyle(Outlined);
          else
            return false;
          return true;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "GraphicsTestSupport.h"
@@ -274,6 +275,29 @@ std::vector<unsigned char> recordOf(TextureBlock& block) {
   return bytes;
 }
 
+// The record of the two-member atlas after a change the packer itself never makes.
+std::vector<unsigned char> recordOfChanged(const std::function<void(TextureBlock&)>& change) {
+  Members m;
+  std::unique_ptr<TextureBlock> block = twoMemberAtlas(m);
+  change(*block);
+  return recordOf(*block);
+}
+
+// The image keeps its size, as a record with its pixel flag cleared has it.
+void dropPixels(OrvelImage& image) {
+  delete[] image.image_data;
+  image.image_data = nullptr;
+}
+
+void dropLevels(TextureBlock& block) {
+  for (OrvelImage* level : block.mipLevels) delete level;
+  block.mipLevels.clear();
+}
+
+std::string fixturePath(const std::string& name) {
+  return std::string(ORVEL_TEST_SOURCE_DIR) + "/tests/fixtures/caches/" + name;
+}
+
 }  // namespace
 
 TEST(TextureBlockRecord, SizeAndRoundTrip) {
@@ -334,6 +358,19 @@ TEST(TextureBlockRecord, DamagedRecordsLeaveNoMembers) {
       {"a pixel rectangle of negative width", patched(afterTexture + 16 + 16 + 8, {0xff, 0xff, 0xff, 0xff})},
       {"a free rectangle past the atlas edge", patched(afterTexture + 124, {0xff, 0xff, 0xff, 0x7f})},
       {"a border wider than any atlas", patched(afterTexture + 8, {0xff, 0xff, 0xff, 0x7f})},
+      // The levels, their limit and the rectangles must agree with each other and the picture.
+      {"a level limit of 31 over three levels", patched(afterTexture + 4, {31, 0, 0, 0})},
+      {"a level limit the border was not made for", patched(afterTexture + 4, {4, 0, 0, 0})},
+      {"no levels under a level limit of 3", patched(afterTexture, {0, 0, 0, 0})},
+      {"a first level of 16 x 64 pixels", patched(afterTexture + 180 + 16, {16, 0, 0, 0, 64, 0, 0, 0})},
+      {"a first level without pixels", recordOfChanged([](TextureBlock& b) { dropPixels(*b.mipLevels[0]); })},
+      {"a border rectangle not where its pixels are", patched(afterTexture + 52 + 16, {0, 0, 0, 0x3f})},
+      {"an inner rectangle a pixel off", patched(afterTexture + 88, {0, 0, 0x10, 0x3e})},
+      {"no atlas pixels", recordOfChanged([](TextureBlock& b) { dropPixels(b); })},
+      {"neither atlas pixels nor levels", recordOfChanged([](TextureBlock& b) {
+         dropPixels(b);
+         dropLevels(b);
+       })},
   };
   for (Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -345,6 +382,51 @@ TEST(TextureBlockRecord, DamagedRecordsLeaveNoMembers) {
     EXPECT_TRUE(errors.contains("record")) << errors.text();
     EXPECT_TRUE(copy.textures.empty());
     EXPECT_TRUE(copy.mipLevels.empty());
+  }
+}
+
+// Whatever the packer leaves, the record of it reads back whole: the checks against damage must
+// not refuse an atlas that was never packed, one without mipmaps or one too small for levels.
+TEST(TextureBlockRecord, EveryRecordThePackerLeavesReadsBack) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, int>> sizes;
+    bool mipmap;
+    size_t levels;
+  } cases[] = {
+      {"never packed", {}, true, 0},
+      {"two 16x16", {{16, 16}, {16, 16}}, true, 3},
+      {"without mipmaps", {{16, 16}, {16, 16}}, false, 1},
+      {"members of 2x2, no levels", {{2, 2}, {1, 2}}, true, 0},
+      {"a member without pixels", {{0, 0}}, true, 0},
+      {"a wide member", {{100, 3}, {7, 5}}, true, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Members m;
+    for (const auto& size : c.sizes) m.add(size.first, size.second, "\x10\x20\x30\xff", "member");
+    TextureBlock block(m.list);
+    block.mipmap = c.mipmap;
+    {
+      PrinterCapture quiet(errorPrinter);
+      block.arrange();
+    }
+    block.buildLevels();
+    EXPECT_EQ(block.mipLevels.size(), c.levels);
+    std::vector<unsigned char> bytes = recordOf(block);
+    for (int round = 0; round < 2; ++round) {
+      TextureBlock copy;
+      Orvel::mstream in(bytes.data(), bytes.size(), Orvel::ReadWrite);
+      PrinterCapture errors(errorPrinter);
+      copy.unserializeData(in);
+      ASSERT_TRUE(copy.lastRecordIntact()) << errors.text();
+      EXPECT_EQ(copy.pixelRects, block.pixelRects);
+      EXPECT_EQ(copy.mipLevels.size(), c.levels);
+      EXPECT_EQ(copy.textures.size(), c.sizes.size());
+      // What was read back is written again as it was.
+      if (round == 0) EXPECT_EQ(recordOf(copy), bytes);
+      for (Texture* t : copy.textures) delete t;
+    }
   }
 }
 
@@ -385,12 +467,41 @@ TEST(TextureBlockRecord, CacheFileIsReplacedWholeAndDamageIsReported) {
   EXPECT_FALSE(block->writeCacheFile(scratch.file("no-folder/atlas.fuc")));
 }
 
+// The game's own widget-atlas cache as the packer never leaves it: a level limit of 31 over its five
+// levels, its levels missing under a limit of 5, its atlas pixels missing. OpenGL draws each such
+// atlas black, so the whole menu would lose its skins; each must be refused so the atlas is packed
+// again from its pictures.
+TEST(TextureBlockRecord, WidgetAtlasCachesWhoseLevelsDisagreeWithThePictureAreRefused) {
+  struct Case {
+    const char* fixture;
+    const char* reason;
+  } cases[] = {
+      {"widgetTextures-levellimit31.atlas", "level limit does not fit the atlas"},
+      {"widgetTextures-no-levels.atlas", "count of reduced levels does not fit its level limit"},
+      {"widgetTextures-no-base-pixels.atlas", "levels but no atlas pixels"},
+  };
+  GraphicsScratch scratch;
+  const std::string cache = scratch.file("widgetTextures.fuc");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    const std::vector<unsigned char> file = readFileBytes(fixturePath(c.fixture));
+    ASSERT_GT(file.size(), 16u);
+    writeFileBytes(cache, file);
+    TextureBlock atlas;
+    PrinterCapture errors(errorPrinter);
+    EXPECT_FALSE(atlas.readCacheFile(cache));
+    EXPECT_TRUE(errors.contains(c.reason)) << errors.text();
+    EXPECT_TRUE(errors.contains("widgetTextures.fuc\" is damaged")) << errors.text();
+    EXPECT_TRUE(atlas.textures.empty());
+    EXPECT_TRUE(atlas.mipLevels.empty());
+  }
+}
+
 // The game's own widget-atlas cache with one rectangle value set to NaN (the record deflated again,
 // its sizes consistent). Trusted, the NaN would reach a float-to-int conversion of the widget
 // textures' sizes; it must be refused like any damaged cache, so that the atlas is rebuilt.
 TEST(TextureBlockRecord, WidgetAtlasCacheWithANaNRectangleIsRefused) {
-  const std::string fixture =
-      std::string(ORVEL_TEST_SOURCE_DIR) + "/tests/fixtures/caches/widgetTextures-nan-rect.atlas";
+  const std::string fixture = fixturePath("widgetTextures-nan-rect.atlas");
   GraphicsScratch scratch;
   const std::string cache = scratch.file("widgetTextures.fuc");
   const std::vector<unsigned char> file = readFileBytes(fixture);

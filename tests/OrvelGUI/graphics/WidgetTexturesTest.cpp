@@ -4,6 +4,7 @@
 
 #include <boost/filesystem.hpp>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -187,38 +188,63 @@ TEST_F(WidgetTexturesTest, DamagedCacheIsRebuiltWithoutStopping) {
   }
 }
 
-// A cache newer than its sources is trusted, so a value in it that the atlas never writes (a NaN
-// rectangle would become a member's size in pixels) must fail the reading and send the component
-// back to its sources.
-TEST_F(WidgetTexturesTest, CacheWithANaNRectangleIsRebuiltFromItsSources) {
+// A cache newer than its sources is trusted, so values in it that the atlas never writes must fail
+// the reading and send the component back to its sources: a NaN rectangle would become a member's
+// size in pixels, and levels that disagree with their limit or the picture draw the menu black.
+TEST_F(WidgetTexturesTest, CacheTheAtlasNeverWritesIsRebuiltFromItsSources) {
+  struct Case {
+    const char* name;
+    std::function<void(TextureBlock&)> change;
+  } cases[] = {
+      {"a NaN rectangle",
+       [](TextureBlock& a) { a.innerRects[0].height = std::numeric_limits<float>::quiet_NaN(); }},
+      {"a level limit of 31", [](TextureBlock& a) { a.maxLevel = 31; }},
+      {"no levels",
+       [](TextureBlock& a) {
+         for (OrvelImage* level : a.mipLevels) delete level;
+         a.mipLevels.clear();
+       }},
+      {"no atlas pixels",
+       [](TextureBlock& a) {
+         delete[] a.image_data;
+         a.image_data = nullptr;
+       }},
+  };
   writeDefinition(twoEntries);
   load();
-  {
-    TextureBlock atlas;
-    ASSERT_TRUE(atlas.readCacheFile(cache));
-    ASSERT_EQ(atlas.innerRects.size(), 2u);
-    atlas.innerRects[0].height = std::numeric_limits<float>::quiet_NaN();
-    ASSERT_TRUE(atlas.writeCacheFile(cache));
-    for (Texture* t : atlas.textures) delete t;
-  }
-  age(definition, -10);
-  for (const char* f : {"WidgetTextures/skins/box.png", "WidgetTextures/skins/button.png"})
-    age(scratch.file(f), -10);
+  const std::vector<unsigned char> sound = readFileBytes(cache);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFileBytes(cache, sound);
+    {
+      TextureBlock atlas;
+      ASSERT_TRUE(atlas.readCacheFile(cache));
+      ASSERT_EQ(atlas.innerRects.size(), 2u);
+      c.change(atlas);
+      ASSERT_TRUE(atlas.writeCacheFile(cache));
+      for (Texture* t : atlas.textures) delete t;
+    }
+    age(definition, -10);
+    for (const char* f : {"WidgetTextures/skins/box.png", "WidgetTextures/skins/button.png"})
+      age(scratch.file(f), -10);
 
-  PrinterCapture errors(errorPrinter);
-  auto component = load();
-  EXPECT_TRUE(errors.contains("Texture atlas record is damaged")) << errors.text();
-  EXPECT_TRUE(errors.contains("widgetTextures.fuc\" is damaged")) << errors.text();
-  for (const auto& expected : {std::make_pair("push button", 8), std::make_pair("box", 6)}) {
-    Texture* t = component->get(expected.first);
-    ASSERT_NE(t, nullptr) << expected.first;
-    EXPECT_EQ(t->width, expected.second) << expected.first;
-    EXPECT_TRUE(component->widgetTextureBlock->hasTexture(t)) << expected.first;
+    PrinterCapture errors(errorPrinter);
+    auto component = load();
+    EXPECT_TRUE(errors.contains("Texture atlas record is damaged")) << errors.text();
+    EXPECT_TRUE(errors.contains("widgetTextures.fuc\" is damaged")) << errors.text();
+    for (const auto& expected : {std::make_pair("push button", 8), std::make_pair("box", 6)}) {
+      Texture* t = component->get(expected.first);
+      ASSERT_NE(t, nullptr) << expected.first;
+      EXPECT_EQ(t->width, expected.second) << expected.first;
+      EXPECT_TRUE(component->widgetTextureBlock->hasTexture(t)) << expected.first;
+    }
+    EXPECT_NE(component->widgetTextureBlock->id, 0u);
+    EXPECT_NE(component->widgetTextureBlock->image_data, nullptr);
+    EXPECT_EQ(component->widgetTextureBlock->mipLevels.size(), component->widgetTextureBlock->maxLevel);
+    TextureBlock rebuilt;
+    EXPECT_TRUE(rebuilt.readCacheFile(cache)) << "the rebuild wrote a sound cache";
+    for (Texture* t : rebuilt.textures) delete t;
   }
-  EXPECT_NE(component->widgetTextureBlock->id, 0u);
-  TextureBlock rebuilt;
-  EXPECT_TRUE(rebuilt.readCacheFile(cache)) << "the rebuild wrote a sound cache";
-  for (Texture* t : rebuilt.textures) delete t;
 }
 
 TEST_F(WidgetTexturesTest, MissingPicturesAndDefinitionFilesAreReported) {

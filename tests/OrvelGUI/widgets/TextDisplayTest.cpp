@@ -256,21 +256,23 @@ TEST_F(TextDisplayTest, CommandsAndTheirArgumentWords) {
   d->runCommand("addTextStyle LineWrap");
   EXPECT_EQ(d->textStyles, LineWrap);
   EXPECT_FLOAT_EQ(d->outlineWidth(), 0.0f);
-  d->runCommand("addTextStyle Outlined");
-  EXPECT_EQ(d->textStyles, LineWrap | Outlined);
-  EXPECT_GT(d->outlineWidth(), 0.0f) << "an outline reaches beyond the glyphs";
   EXPECT_EQ(errors.count(wrong), 0u);
 
   // Wrong words and counts print the command error, change nothing and still count as handled.
+  // The outline is a style of the game's code only: its name is as unknown to the commands as any.
   d->runCommand("addTextStyle multiline");
+  d->runCommand("addTextStyle Outlined");
   d->runCommand("setHorizontalTextAlignment TopAligned");
   d->runCommand("setFontColor 1,2");
   d->runCommand("setTextOffsets 1,2");
   d->runCommand("setFontSize");
-  EXPECT_EQ(errors.count(wrong), 5u);
+  EXPECT_EQ(errors.count(wrong), 6u);
   EXPECT_EQ(errors.count("unrecognized command"), 0u);
-  EXPECT_EQ(d->textStyles, LineWrap | Outlined);
+  EXPECT_EQ(d->textStyles, LineWrap);
+  EXPECT_FLOAT_EQ(d->outlineWidth(), 0.0f);
   EXPECT_EQ(d->horizontalAlignment, RightAligned);
+  d->addTextStyle(Outlined);
+  EXPECT_GT(d->outlineWidth(), 0.0f) << "from code an outline reaches beyond the glyphs";
 
   // Names it does not know go on to the widget's own commands.
   d->runCommand("setPosition 1,2,3");
