@@ -68,6 +68,13 @@ void Tooltip::targetDying() {
 
 void Tooltip::update(float dt) {
   OrvelWindow::update(dt);
+  // A target taken out of sight (its window closed by a key, say) hears of no "mouse exited" until
+  // the pointer moves, however that happened; the pointer no longer rests on it all the same.
+  if ((showing || mouseOverTime > 0) && target != nullptr && !target->isVisible()) {
+    mouseOverTime = 0;
+    hide(false);
+    return;
+  }
   if (mouseOverTime > 0) mouseOverTime += dt;
   if (mouseOverTime > mouseOverThreshold && !showing) show(false);
 }

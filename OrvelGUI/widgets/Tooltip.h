@@ -1,6 +1,6 @@
 // A small top-level window with a text, shown beside the pointer once the pointer has rested on a
-// target widget for a while, following the pointer over the target and hidden when it leaves. It
-// watches the target through the target's signals alone and dies with it.
+// target widget for a while, following the pointer over the target and hidden when it leaves or is
+// no longer seen. It watches the target through the target's signals and dies with it.
 #pragma once
 
 #include <string>

@@ -161,6 +161,9 @@ bool OptionsScreen::keyPressed(InputEvent& event) { return false; }
 void OptionsScreen::loadSettings() {
   GameSettings s = currentSettings();
   if (s.read(settingsPath())) applySettings(s);
+  // The screen is built once and only shown and hidden after that: a file read again later (a
+  // hand edit taken in at the load screen) must reach the captions as well.
+  for (int i = 0; i < optionCount; ++i) refreshCaption(i);
 }
 
 void OptionsScreen::saveSettings() { currentSettings().write(settingsPath()); }

@@ -24,7 +24,7 @@ class OptionsScreen : public OrvelWindow {
   // Keys go on to the game: Escape there leaves the options.
   bool keyPressed(InputEvent& event) override;
 
-  // settings.dat in the save folder into the game's settings, and back.
+  // settings.dat in the save folder into the game's settings (and the captions), and back.
   void loadSettings();
   void saveSettings();
   std::string optionLabel(int option) const;

@@ -2,6 +2,7 @@
 // rich text display with their marks and scroll bar; the colour picker window's layout and colour.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,48 @@ TEST_F(TooltipTest, NearTheRightEdgeItFlipsToThePointersLeft) {
   const float right = static_cast<float>(ws->guiWidth) - 2;
   pointer(slot, MouseMove, right, 5);
   EXPECT_FLOAT_EQ(t->getX(), right - t->getWidth() - 0.5f);
+}
+
+// The pointer cannot rest on a target that is no longer seen, whatever took it out of sight: no
+// "mouse exited" comes until the pointer moves, yet the tooltip goes at once and does not come
+// back by itself when the window is shown again.
+TEST_F(TooltipTest, ItGoesWhenItsTargetOrAWindowAroundItIsHidden) {
+  struct Case {
+    const char* how;
+    std::function<void(Widget* window, Widget* slot)> takeAway;
+    std::function<void(Widget* window, Widget* slot)> bringBack;
+  } cases[] = {
+      {"window hidden", [](Widget* w, Widget*) { w->hide(false); }, [](Widget* w, Widget*) { w->show(false); }},
+      {"window's shown flag cleared directly", [](Widget* w, Widget*) { w->showing = false; },
+       [](Widget* w, Widget*) { w->showing = true; }},
+      {"target hidden", [](Widget*, Widget* s) { s->hide(false); }, [](Widget*, Widget* s) { s->show(false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    Widget* window = new Widget(nullptr);
+    Widget* slot = new Widget(window);
+    Tooltip* t = tooltip(slot, "stone");
+    pointer(slot, MouseEnter, 2, 3);
+    ASSERT_GT(updatesUntilShown(t), 0);
+    c.takeAway(window, slot);
+    t->update(1);
+    EXPECT_FALSE(t->showing);
+    EXPECT_EQ(t->mouseOverTime, 0.0f);
+    c.bringBack(window, slot);
+    for (int i = 0; i < 100; ++i) t->update(1);
+    EXPECT_FALSE(t->showing) << "only a pointer entering again starts the count";
+    pointer(slot, MouseEnter, 2, 3);
+    EXPECT_EQ(updatesUntilShown(t), 60);
+
+    // Taken away while the count runs, it never shows.
+    pointer(slot, MouseExit, 2, 3);
+    pointer(slot, MouseEnter, 2, 3);
+    for (int i = 0; i < 30; ++i) t->update(1);
+    c.takeAway(window, slot);
+    for (int i = 0; i < 100; ++i) t->update(1);
+    EXPECT_FALSE(t->showing);
+    window->die();
+  }
 }
 
 TEST_F(TooltipTest, ItDiesWithItsTarget) {

@@ -11,9 +11,11 @@
 #include "physics/Character.h"
 #include "shell/ArsTalpinis.h"
 #include "shell/InventoryWidget.h"
+#include "shell/ItemStackWidget.h"
 #include "shell/SpecificConflux.h"
 #include "support/GameGlobals.h"
 #include "widgets/TextInput.h"
+#include "widgets/Tooltip.h"
 #include "world/Chunk.h"
 #include "world/World.h"
 
@@ -206,4 +208,41 @@ TEST_F(InputFixture, ClosingTheInventoryTakesThePointerBackAtOnce) {
   app->tick(0.016f);
   press(65307);
   EXPECT_FALSE(theGame->cursorShown()) << "Escape closes the inventory the same way";
+}
+
+// The key that closes the inventory takes a slot's tooltip with it, though the pointer has not
+// moved off the slot; Escape closes it the same way.
+TEST_F(InputFixture, ClosingTheInventoryTakesTheTooltipOfTheSlotUnderThePointer) {
+  const float threshold = Tooltip::defaultMouseOverThreshold;
+  Tooltip::defaultMouseOverThreshold = 1.0f;
+  Quillmere::Character* player = theGame->getPlayer();
+  ASSERT_NE(player, nullptr);
+  player->inventory.categories[Quillmere::ItemCategory::Tools][0] =
+      Quillmere::ItemStack::item(Quillmere::ItemCategory::Tools, Quillmere::ToolId::Pick);
+  player->inventory.categories[Quillmere::ItemCategory::Tools][0].count = 1;
+  Quillmere::InventoryWidget* inventory = theGame->screens().inventoryWidget();
+  inventory->setInventory(&player->inventory);
+  inventory->layout();
+  theGame->show(false);
+  for (int32_t closeKey : {int32_t('i'), int32_t(65307)}) {
+    SCOPED_TRACE(closeKey);
+    press('i');
+    app->tick(0.016f);
+    ASSERT_TRUE(inventory->showing);
+    Quillmere::ItemStackWidget* slot = nullptr;
+    for (Quillmere::ItemStackWidget* w : inventory->stackWidgets)
+      if (w->tooltip != nullptr) slot = w;
+    ASSERT_NE(slot, nullptr);
+    InputEvent enter;
+    enter.kind = MouseEnter;
+    slot->dispatchEvent(enter, true);
+    app->tick(0.016f);
+    app->tick(0.016f);
+    ASSERT_TRUE(slot->tooltip->showing) << "the pointer rests on the pick";
+    press(closeKey);
+    ASSERT_FALSE(inventory->showing);
+    app->tick(0.016f);
+    EXPECT_FALSE(slot->tooltip->showing);
+  }
+  Tooltip::defaultMouseOverThreshold = threshold;
 }

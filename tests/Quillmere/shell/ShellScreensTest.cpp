@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "graphics/FontComponent.h"
@@ -273,6 +274,43 @@ TEST_F(Screens, ReturningToTheLoadScreenLeavesTheWorldAndReadsTheSettingsAgain) 
   EXPECT_FLOAT_EQ(theGame->fieldOfView, 70.0f);
   EXPECT_EQ(theGame->chunkDrawRadius, 9);
   EXPECT_EQ(theGame->loadRadius, 17);
+}
+
+// A file edited by hand during play takes effect at the load screen; the options screen opened in
+// the next world names those values, not the ones it was built with.
+TEST_F(Screens, TheOptionsOpenedAfterTheFileIsReadAgainShowTheValuesInForce) {
+  startGame();
+  Quillmere::OptionsScreen* options = theGame->screens().optionsScreen();
+  ASSERT_EQ(caption(option(1)), "Increase Max Velocity (20)");
+  enterWorld();
+  typeKey(theGame, EscapeKey);
+  resources.write(resources.saves() / "settings.dat",
+                  "MaxVelocity 999999\nChunkDrawRadius 1\nViewAngle 90\nHeldTorches true\nGimbleLock false\n");
+  click(theGame->screens().pauseWindow()->returnToLoadScreenButton);
+  ASSERT_FLOAT_EQ(theGame->maxVelocity, 999999.0f);
+  ASSERT_EQ(theGame->chunkDrawRadius, 1);
+
+  enterWorld();
+  typeKey(theGame, EscapeKey);
+  ASSERT_TRUE(theGame->paused);
+  click(theGame->screens().pauseWindow()->optionsButton);
+  ASSERT_TRUE(options->showing);
+  const std::pair<int, std::string> shown[] = {
+      {1, "Increase Max Velocity (999999)"}, {2, "Decrease Max Velocity (999999)"},
+      {3, "Increase Draw Distance (1)"},     {4, "Decrease Draw Distance (1)"},
+      {5, "Disable Held Torches"},           {7, "Enable Glider Gimble Lock"},
+      {8, "Increase View Angle (90)"},       {9, "Decrease View Angle (90)"},
+  };
+  for (const auto& [row, text] : shown) EXPECT_EQ(caption(option(row)), text) << row;
+  for (int i = 0; i < Quillmere::OptionsScreen::optionCount; ++i)
+    EXPECT_EQ(caption(option(i)), options->optionLabel(i)) << i;
+
+  // A press steps from the value in force.
+  click(option(4));
+  EXPECT_EQ(theGame->chunkDrawRadius, 1);
+  click(option(3));
+  EXPECT_EQ(theGame->chunkDrawRadius, 2);
+  EXPECT_EQ(caption(option(4)), "Decrease Draw Distance (2)");
 }
 
 // While a new world is readied the physics does not run; the physics frame already starts at the
