@@ -9,6 +9,7 @@ set(ORVEL_UNITY_SKIPPED_TESTS
   OrvelGUI/core/SignalRegistryTest.cpp
   OrvelGUI/core/StringTest.cpp
   OrvelGUI/graphics/OrvelAbstractModelTest.cpp
+  support/XWindowSize.cpp
   Quillmere/mechanisms/ConstantGateDrawTest.cpp)
 
 function(orvel_unity_test_sources name)
