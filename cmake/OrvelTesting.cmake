@@ -1,7 +1,7 @@
 # orvel_add_test(<name> LABEL unit|gl SOURCES ... LIBS ...)
 # Tests labelled "gl" need an OpenGL context: run them under Xvfb (ctest -L gl).
 
-# Test sources whose file-local helpers clash with another source of the same program: CI builds
+# Test sources whose file-local helpers (or X11 macros) clash with another source of the same program: CI builds
 # (ORVEL_CI_BUILD) compile them alone and combine the rest of each program into one unity file.
 set(ORVEL_UNITY_SKIPPED_TESTS
   OrvelGUI/core/PStringTest.cpp
@@ -9,6 +9,7 @@ set(ORVEL_UNITY_SKIPPED_TESTS
   OrvelGUI/core/SignalRegistryTest.cpp
   OrvelGUI/core/StringTest.cpp
   OrvelGUI/graphics/OrvelAbstractModelTest.cpp
+  support/XWindowSize.cpp
   Quillmere/mechanisms/ConstantGateDrawTest.cpp)
 
 function(orvel_unity_test_sources name)

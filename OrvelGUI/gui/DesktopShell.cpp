@@ -7,6 +7,7 @@
 #include "core/Printer_t.h"
 #include "gui/Conflux_t.h"
 #include "gui/Platform.h"
+#include "gui/WindowPixelSize.h"
 
 DesktopShell& DesktopShell::instance() {
   static DesktopShell shell;
@@ -184,6 +185,12 @@ void DesktopShell::timerFired() {
     switchFullScreen();
     fullScreenRequested = false;
   }
+  // A window manager that finishes a full-screen switch after SDL stopped waiting for it resizes
+  // the window without any size event: SDL has taken the new size for granted already.
+  int width = 0;
+  int height = 0;
+  windowPixelSize(window.get(), width, height);
+  if (width != laidOutWidth || height != laidOutHeight) reshapeView();
   needsDisplay = true;
 }
 
@@ -208,19 +215,9 @@ void DesktopShell::switchFullScreen() {
 
 void DesktopShell::reshapeView() {
   if (!window) return;
-  int width = 0;
-  int height = 0;
-  SDL_Rect screen;
-  // The window manager may still be resizing the window when the switch returns; in full screen
-  // the drawing area is the whole screen, panels included.
-  if (fullScreen && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window.get()), &screen) == 0) {
-    width = screen.w;
-    height = screen.h;
-  } else {
-    SDL_GL_GetDrawableSize(window.get(), &width, &height);
-  }
-  translator.setWindowHeight(height);
-  if (conflux != nullptr) conflux->reshape(width, height);
+  windowPixelSize(window.get(), laidOutWidth, laidOutHeight);
+  translator.setWindowHeight(laidOutHeight);
+  if (conflux != nullptr) conflux->reshape(laidOutWidth, laidOutHeight);
 }
 
 void DesktopShell::redraw() {

@@ -57,6 +57,7 @@ class DesktopShell {
   void quit();
   void timerFired();
   void switchFullScreen();
+  // Lays the application out for the window's drawing area as it is now.
   void reshapeView();
   void redraw();
   void closeWindow();
@@ -74,6 +75,9 @@ class DesktopShell {
   bool fullScreenRequested = false;
   // The window's frame before it went full screen, given back when it returns.
   SDL_Rect windowedFrame{0, 0, 0, 0};
+  // The drawing area the application was last laid out for.
+  int laidOutWidth = 0;
+  int laidOutHeight = 0;
   bool needsDisplay = false;
   bool mouseCaptured = false;
   // Where the cursor stays while the mouse is captured, in bottom-up window pixels.

@@ -7,6 +7,7 @@ target_sources(orvel_gui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EventTranslator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameClock.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Platform.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/WindowPixelSize.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GuiAssert.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AnimationBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Animation.cpp

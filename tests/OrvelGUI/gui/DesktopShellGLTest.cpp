@@ -1,6 +1,7 @@
 // The desktop shell's frame loop on the test display: an application object that scripts a short
 // run (full-screen switches, mouse capture, input pushed through SDL's queue, Command-Q) and
 // records what the shell called.
+#include <GL/glew.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "gui/DesktopShell.h"
 #include "gui/Platform.h"
 #include "support/SkipOutsideCI.h"
+#include "support/XWindowSize.h"
 
 namespace {
 
@@ -61,6 +63,47 @@ class ScriptedApplication : public Conflux_t {
     events.push_back(event);
     Conflux_t::handleEvent(event);
   }
+  // Draws a cross-hair's dot at the middle of the viewport and looks for it at the middle of the
+  // window as the X server has it; keeps what the layout and the server said at that frame.
+  void draw() override {
+    Conflux_t::draw();
+    if (dts.size() != 12 && dts.size() != 22) return;
+    Layout seen;
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    seen.fullScreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    seen.laidOut = {static_cast<int>(windowWidth), static_cast<int>(windowHeight)};
+    seen.viewport = {viewport[2], viewport[3]};
+    if (!xWindowSize(window, seen.real.first, seen.real.second)) return;
+    glUseProgram(0);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_LIGHTING);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    const float dx = 3.0f / static_cast<float>(viewport[2]);
+    const float dy = 3.0f / static_cast<float>(viewport[3]);
+    glColor4f(1, 0, 0, 1);
+    glBegin(GL_QUADS);
+    glVertex2f(-dx, -dy);
+    glVertex2f(dx, -dy);
+    glVertex2f(dx, dy);
+    glVertex2f(-dx, dy);
+    glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    unsigned char pixel[4] = {0, 0, 0, 0};
+    glReadPixels(seen.real.first / 2, seen.real.second / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+    seen.centred = pixel[0] > 200 && pixel[1] < 50 && pixel[2] < 50;
+    layouts.push_back(seen);
+  }
   void shutdown() override {
     ++shutdowns;
     framesAtShutdown = dts.size();
@@ -70,6 +113,12 @@ class ScriptedApplication : public Conflux_t {
   std::vector<float> dts;
   std::vector<std::pair<int, int>> sizes;
   std::vector<InputEvent> events;
+  struct Layout {
+    bool fullScreen = false;
+    std::pair<int, int> laidOut, viewport, real;
+    bool centred = false;
+  };
+  std::vector<Layout> layouts;
   int shutdowns = 0;
   size_t framesAtShutdown = 0;
   float capturedX = 0, capturedY = 0;
@@ -83,9 +132,6 @@ TEST(DesktopShell, RunsTheFrameLoopSwitchesFullScreenAndQuitsOnCommandQ) {
   ASSERT_GT(screen[2], 0);
   app->placeWindow(screen[2], screen[3]);
   const std::pair<int, int> window(static_cast<int>(app->windowWidth), static_cast<int>(app->windowHeight));
-  SDL_Rect display;
-  ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
-  const std::pair<int, int> whole(display.w, display.h);
   char program[] = "shell test";
   char* argv[] = {program, nullptr};
 
@@ -103,13 +149,19 @@ TEST(DesktopShell, RunsTheFrameLoopSwitchesFullScreenAndQuitsOnCommandQ) {
   EXPECT_NEAR(app->dts[0], 0.9996f, 1e-4f);
   for (size_t i = 1; i < app->dts.size(); ++i) EXPECT_GT(app->dts[i], 0.0f) << i;
 
-  // The window first, then the whole screen, then the window again.
-  ASSERT_GE(app->sizes.size(), 3u);
+  // The window first and last. In between, full screen and back: whatever the window system made
+  // of the switch (no window manager leaves the window as it was), the layout is the window's.
+  ASSERT_GE(app->sizes.size(), 1u);
   EXPECT_EQ(app->sizes.front(), window);
-  auto atWhole = std::find(app->sizes.begin(), app->sizes.end(), whole);
-  ASSERT_NE(atWhole, app->sizes.end());
-  EXPECT_NE(std::find(atWhole, app->sizes.end(), window), app->sizes.end());
   EXPECT_EQ(app->sizes.back(), window);
+  ASSERT_EQ(app->layouts.size(), 2u);
+  for (size_t i = 0; i < app->layouts.size(); ++i) {
+    const ScriptedApplication::Layout& seen = app->layouts[i];
+    EXPECT_EQ(seen.fullScreen, i == 0) << i;
+    EXPECT_EQ(seen.laidOut, seen.real) << i;
+    EXPECT_EQ(seen.viewport, seen.real) << i;
+    EXPECT_TRUE(seen.centred) << i;
+  }
 
   EXPECT_FALSE(app->capturedMoved);
 
