@@ -487,7 +487,8 @@ std::vector<unsigned char> floorSave() {
 // The mechanism of the type whose cell has that x; any x when x is negative.
 Mechanism* mechanismOfType(int64_t type, int64_t x = -1) {
   for (auto& entry : currentWorld->mechanisms)
-    if (entry.second != nullptr && entry.second->type == type && (x < 0 || entry.second->getBlockPosition().x == x))
+    if (entry.second != nullptr && entry.second->type == type &&
+        (x < 0 || entry.second->getBlockPosition().x == x))
       return entry.second;
   return nullptr;
 }
@@ -550,7 +551,8 @@ TEST_F(SaveFlow, LeavingAndQuittingAWorldWithLightsSaysNothingAndSavesTheLight) 
   theGame->throwSelectedItem();
   Mechanism* thrown = mechanismOfType(ThrowableTorchType);
   ASSERT_NE(thrown, nullptr);
-  const std::vector<Coord3> cells = {{162, 165, 331}, variableTorch->getBlockPosition(), thrown->getBlockPosition()};
+  const std::vector<Coord3> cells = {
+      {162, 165, 331}, variableTorch->getBlockPosition(), thrown->getBlockPosition()};
   const std::vector<int> lit = sourceLightAt(cells);
   ASSERT_EQ(lit, (std::vector<int>{14, 14, 15})) << "each source lights its own cell";
 
