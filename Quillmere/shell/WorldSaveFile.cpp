@@ -186,6 +186,7 @@ void WorldSaveFile::freeWorld(bool replacePhysics) {
 
 void WorldSaveFile::freeWorldKeepingPhysics() {
   if (World* world = currentWorld) {
+    world->discarded = true;
     for (Character* c : world->characters) delete c;
     world->characters.clear();
 

@@ -57,7 +57,8 @@ class WorldSaveFile {
   // go of its rope while the physics world still holds it), then the mechanisms unwired (a home
   // beacon or companion cube gives back its place), the constructions with their bodies, the
   // World, and last the physics world, replaced by a new one when replacePhysics is set. The
-  // worker must have stopped.
+  // worker must have stopped, and whatever is to be kept saved: the World is marked discarded
+  // first, so that the light sources going with it leave its light as it is.
   static void freeWorld(bool replacePhysics = true);
   // The same, but the physics world stays, still holding the bodies of the World's chunks: it
   // is for its owner to replace.

@@ -157,6 +157,10 @@ class World : public ResourceWrapper {
   std::unordered_map<int64_t, Construction*> constructions;
   std::vector<Character*> characters;
   Coord3 chunkDimensions;
+  // Raised when the world is being freed after its last save: what it holds is no longer seen or
+  // saved, so the light sources that go with it take no light away (no light to work out, no
+  // mesh to ask of a renderer that may be gone already).
+  bool discarded = false;
 
  private:
   // Slots emptied by releaseChunk, the latest last. An entry may be stale (the list was rebuilt

@@ -170,7 +170,7 @@ void World::darkenSourceLight(int64_t x, int64_t y, int64_t z, int level, int di
 
 void World::removeLight(int64_t x, int64_t y, int64_t z, int level) {
   Orvel::ScopedLock guard(lock);
-  if (!chunkOfBlock(x, y, z)) return;
+  if (discarded || !chunkOfBlock(x, y, z)) return;
   const int remaining = lightSourceLevel(x, y, z);
   if (remaining > level) {
     errorPrinter.newLine() << "Shouldn't have a higher....";

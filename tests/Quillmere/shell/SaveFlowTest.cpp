@@ -14,8 +14,13 @@
 #include <vector>
 
 #include "SampleWorld.h"
+#include "ShellTestSupport.h"
 #include "graphics/Texture.h"
 #include "gui/InputEvent.h"
+#include "mechanisms/MechanismTypes.h"
+#include "physics/InventoryIdentifier.h"
+#include "physics/ItemStack.h"
+#include "render/GraphicsBridge.h"
 #include "shell/ArsTalpinis.h"
 #include "shell/InventoryWidget.h"
 #include "shell/ItemDisplayWidget.h"
@@ -445,4 +450,145 @@ TEST_F(SaveFlow, APlayerSavedFarFromTheFrameOriginIsLoadedWithTheOriginAtHim) {
     EXPECT_LT(std::fabs(player->position[i]), 1.0f) << "the frame is centred on the player";
     EXPECT_NEAR(machinaPhysici->origin[i], far[i], 1.0f);
   }
+}
+
+namespace {
+
+// Open air over a stone floor at z 330 in two chunks, the player standing on the floor, saved as
+// the game writes it.
+std::vector<unsigned char> floorSave() {
+  SampleWorld::PhysicsAside aside;
+  auto* world = new World(0, 0, 0);
+  world->seed = 99;
+  for (int64_t cx = 10; cx <= 11; ++cx) {
+    auto* chunk = new Chunk(cx, 10, 10);
+    chunk->ensureBlocks();
+    chunk->pendingWork = 0;
+    chunk->flags = 0;
+    world->addChunk(chunk);
+  }
+  for (int64_t x = 160; x < 192; ++x)
+    for (int64_t y = 160; y < 176; ++y) world->setBlock(x, y, 330, BlockId::Stone);
+  auto* player = new Character();
+  player->position = Vertex<3, float>(165.5f, 165.5f, 332.0f);
+  world->addCharacter(player);
+  auto* worker = new OperariusTalpinis(world->seed);
+  worker->world = world;
+  std::vector<unsigned char> bytes(size_t(8) << 20);
+  Orvel::mstream out(bytes.data(), bytes.size(), Orvel::ReadWrite);
+  WorldSaveFile::write(out, Vertex<3, int64_t>(), Vertex<3, double>(), world, worker);
+  EXPECT_FALSE(out.failed());
+  bytes.resize(out.bytesWritten());
+  delete worker;
+  WorldSaveFile::freeWorld();
+  return bytes;
+}
+
+// The mechanism of the type whose cell has that x; any x when x is negative.
+Mechanism* mechanismOfType(int64_t type, int64_t x = -1) {
+  for (auto& entry : currentWorld->mechanisms)
+    if (entry.second != nullptr && entry.second->type == type &&
+        (x < 0 || entry.second->getBlockPosition().x == x))
+      return entry.second;
+  return nullptr;
+}
+
+std::vector<int> sourceLightAt(const std::vector<Coord3>& cells) {
+  std::vector<int> levels;
+  for (const Coord3& c : cells) levels.push_back(currentWorld->getSourceLightValue(c.x, c.y, c.z));
+  return levels;
+}
+
+}  // namespace
+
+// A torch, a variable torch lit by a lever and a thrown torch are in play when the player leaves
+// for the load screen and when he quits. The renderer goes before the world; the light sources
+// going with the world must neither ask it for meshes nor say anything, and the light they gave
+// is in the save that was made before, and loads with it.
+TEST_F(SaveFlow, LeavingAndQuittingAWorldWithLightsSaysNothingAndSavesTheLight) {
+  // The torch's light as the game's resources give it, which a game without OpenGL does not read.
+  struct TorchLight {
+    uint16_t kept = coveringTypes[BlockId::Torch].lightLevel;
+    TorchLight() { coveringTypes[BlockId::Torch].lightLevel = 14; }
+    ~TorchLight() { coveringTypes[BlockId::Torch].lightLevel = kept; }
+  } torchLight;
+  putSlotFile(worldFileName(slot), floorSave());
+  theGame->loadRadius = 2;
+  // The renderer the game makes in a window, here without OpenGL.
+  theGame->replaceRenderer(std::make_unique<GraphicsBridge>(GraphicsBridge::NoGraphics()));
+  theGame->loadWorld(slot);
+  ASSERT_NE(currentWorld, nullptr);
+  Character* player = theGame->getPlayer();
+  ASSERT_NE(player, nullptr);
+  auto hold = [&](int32_t category, int64_t id) {
+    ItemStack& stack = player->inventory.getItemStack(
+        InventoryIdentifier(InventoryIdentifier::FirstRow, theGame->firstGridSelection()));
+    stack = ItemStack::item(category, id);
+    stack.count = 5;
+  };
+  auto placeOnFloor = [&](int32_t category, int64_t id, int64_t x) {
+    hold(category, id);
+    PickResult hit;
+    hit.fraction = 0.5f;
+    hit.face = 5;
+    hit.block = Vertex<3, int64_t>(x, 165, 330);
+    theGame->placeInWorld(hit);
+  };
+  placeOnFloor(ItemCategory::Blocks, BlockId::Torch, 162);
+  // An unlit variable torch in the torch's cell: it has no light to take away.
+  placeOnFloor(ItemCategory::Mechanisms, VariableTorchType, 162);
+  placeOnFloor(ItemCategory::Mechanisms, VariableTorchType, 169);
+  placeOnFloor(ItemCategory::Mechanisms, LeverType, 171);
+  ASSERT_NE(mechanismOfType(VariableTorchType, 162), nullptr);
+  Mechanism* variableTorch = mechanismOfType(VariableTorchType, 169);
+  Mechanism* lever = mechanismOfType(LeverType);
+  ASSERT_NE(variableTorch, nullptr);
+  ASSERT_NE(lever, nullptr);
+  ASSERT_TRUE(variableTorch->connectInput(0, lever, 0));
+  theGame->activateMechanism(lever->id);
+  for (int i = 0; i < 3; ++i) theGame->evaluateMechanisms(1.0f / 60);
+  hold(ItemCategory::Blocks, BlockId::Torch);
+  theGame->throwSelectedItem();
+  Mechanism* thrown = mechanismOfType(ThrowableTorchType);
+  ASSERT_NE(thrown, nullptr);
+  const std::vector<Coord3> cells = {
+      {162, 165, 331}, variableTorch->getBlockPosition(), thrown->getBlockPosition()};
+  const std::vector<int> lit = sourceLightAt(cells);
+  ASSERT_EQ(lit, (std::vector<int>{14, 14, 15})) << "each source lights its own cell";
+
+  auto savedLight = [&] {
+    std::vector<unsigned char> bytes;
+    std::ifstream in(folder + worldFileName(slot), std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    PhysicsGlobals::SetAside playing;
+    new MachinaPhysici();
+    WorldSaveFile file;
+    if (!file.read(bytes.data(), bytes.size())) {
+      delete machinaPhysici;
+      return std::vector<int>();
+    }
+    const std::vector<int> levels = sourceLightAt(cells);
+    delete file.worker;
+    WorldSaveFile::freeWorld(false);
+    return levels;
+  };
+
+  shelltest::Capture errors(errorPrinter);
+  // Escape, then "Return to load screen".
+  press(65307);
+  theGame->returnToLoadScreen();
+  ASSERT_EQ(currentWorld, nullptr);
+  EXPECT_FALSE(errors.contains("<!>")) << "leaving: " << errors.text();
+  EXPECT_EQ(savedLight(), lit) << "the save made on leaving holds the light";
+
+  theGame->replaceRenderer(std::make_unique<GraphicsBridge>(GraphicsBridge::NoGraphics()));
+  theGame->loadWorld(slot);
+  ASSERT_NE(currentWorld, nullptr);
+  EXPECT_EQ(sourceLightAt(cells), lit) << "the light loads with the world";
+  // A quit key or the window's close button.
+  EXPECT_TRUE(app->mayQuit());
+  app->shutdown();
+  EXPECT_EQ(theGame, nullptr);
+  EXPECT_FALSE(errors.contains("<!>")) << "quitting: " << errors.text();
+  EXPECT_EQ(savedLight(), lit) << "the save made on quitting holds the light";
 }
