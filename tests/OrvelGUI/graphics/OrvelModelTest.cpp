@@ -441,10 +441,10 @@ TEST(OrvelModel, DamagedCachesAreRebuiltFromTheObjFile) {
            put<uint64_t>(r, materials + 8 + 74 + 70 * 2, uint64_t(1) << 58);
          });
        }},
-      {"index capacity far beyond its indices",
+      {"index capacity past the limit of any mesh",
        [](const std::string& good) {
          // The vertex array's record starts at 24; its index capacity lies 34 bytes into it.
-         return rewritten(good, [](std::string& r) { put<uint32_t>(r, 24 + 34, 64u << 20); });
+         return rewritten(good, [](std::string& r) { put<uint32_t>(r, 24 + 34, (64u << 20) + 1); });
        }},
       {"huge sizes",
        [](const std::string&) {
