@@ -102,9 +102,8 @@ void LLVertexArray::expandVertices(int m) {
     int newCapacity = capacity == 0 ? 1 : capacity;
     while (newCapacity < m) newCapacity *= 2;
     capacity = newCapacity;
-    vertexData.resize(static_cast<size_t>(capacity) * strideInFloats, 0.0f);
-    updatePointers();
   }
+  provideStoredCapacity();
   activeSize = m;
 }
 
@@ -116,6 +115,7 @@ void LLVertexArray::expandIndices(int m) {
     return;
   }
   freeIndexRangeSet.insert(Range(count, m - count));
+  reserveStoredIndexCapacity();
   if (static_cast<size_t>(m) > indexData.capacity()) {
     size_t reserved = indexData.capacity() == 0 ? 1 : indexData.capacity();
     while (reserved < static_cast<size_t>(m)) reserved *= 2;
@@ -190,7 +190,10 @@ void LLVertexArray::resize(int n) {
   if (n < 0) n = 0;
   if (n < activeSize) freeVertexRangeSet.trim(n);
   activeSize = n;
-  if (n != capacity) storeVertices(n);
+  if (n != capacity)
+    storeVertices(n);
+  else
+    provideStoredCapacity();
 }
 
 void LLVertexArray::setActiveSize(int n, bool reallocateStorage) {
@@ -199,7 +202,10 @@ void LLVertexArray::setActiveSize(int n, bool reallocateStorage) {
   activeSize = n;
   if (!reallocateStorage) {
     // Vertices beyond the storage cannot be in use.
-    if (activeSize > capacity) storeVertices(activeSize);
+    if (activeSize > capacity)
+      storeVertices(activeSize);
+    else if (static_cast<size_t>(activeSize) * strideInFloats > vertexData.size())
+      provideStoredCapacity();
     return;
   }
   storeVertices(n);
@@ -214,10 +220,23 @@ void LLVertexArray::storeVertices(int n) {
   updatePointers();
 }
 
+void LLVertexArray::provideStoredCapacity() {
+  const size_t floats = static_cast<size_t>(capacity) * strideInFloats;
+  if (vertexData.size() >= floats) return;
+  vertexData.resize(floats, 0.0f);
+  updatePointers();
+}
+
+void LLVertexArray::reserveStoredIndexCapacity() {
+  if (storedIndexCapacity > indexData.capacity()) indexData.reserve(storedIndexCapacity);
+  storedIndexCapacity = 0;
+}
+
 void LLVertexArray::clear() {
   if (capacity == 0) return;
   std::vector<float>().swap(vertexData);
   std::vector<uint32_t>().swap(indexData);
+  storedIndexCapacity = 0;
   activeSize = capacity = 0;
   // The released storage holds nothing to hand out any more.
   freeVertexRangeSet.clear();
@@ -235,6 +254,7 @@ void LLVertexArray::copyVertexDataFrom(int dst, const LLVertexArray& other, int 
     ORVEL_GEOMETRY_ASSERT(0, kSource);
   }
   ORVEL_GEOMETRY_ASSERT(dst >= 0 && first >= 0 && count >= 0, kSource);
+  if (static_cast<size_t>(dst + count) * strideInFloats > vertexData.size()) provideStoredCapacity();
   ORVEL_GEOMETRY_ASSERT(static_cast<size_t>(dst + count) * strideInFloats <= vertexData.size(), kSource);
   ORVEL_GEOMETRY_ASSERT(static_cast<size_t>(first + count) * strideInFloats <= other.vertexData.size(),
                         kSource);
@@ -260,11 +280,15 @@ void LLVertexArray::copyIndexDataFrom(const LLVertexArray& other, int first, int
   copyIndexDataFrom(0, other, first, count);
 }
 
-void LLVertexArray::pushIndex(uint32_t value) { indexData.push_back(value); }
+void LLVertexArray::pushIndex(uint32_t value) {
+  reserveStoredIndexCapacity();
+  indexData.push_back(value);
+}
 
 void LLVertexArray::setIndexCount(int n) {
   if (n < 0) n = 0;
   if (n < indexCount()) freeIndexRangeSet.trim(n);
+  if (n > indexCount()) reserveStoredIndexCapacity();
   indexData.resize(static_cast<size_t>(n), 0u);
 }
 

@@ -5,6 +5,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -57,6 +58,9 @@ class LLVertexArray : public ResourceWrapper, public UseCounter<LLVertexArray> {
 
   Attributes getFlags() const { return flags; }
   int indexCount() const { return static_cast<int>(indexData.size()); }
+  // Index slots the array has room for: the reserved capacity of indexData, or the capacity a
+  // record stored while nothing has grown the list into it yet.
+  size_t indexCapacity() const { return std::max(indexData.capacity(), storedIndexCapacity); }
   void addAttributes(Attributes other);
   size_t vertexBufferBytes() const;
 
@@ -186,6 +190,10 @@ class LLVertexArray : public ResourceWrapper, public UseCounter<LLVertexArray> {
   void computeLayout();
   void updatePointers();
   void storeVertices(int n);
+  // A read record leaves storage for the vertices in use only; these allocate the stored room
+  // once the array reaches into it.
+  void provideStoredCapacity();
+  void reserveStoredIndexCapacity();
   void freeVertexRange(Range v);
   void freeIndexRange(Range r, bool inMappedBuffer);
   bool pairIsBound() const { return vertexBuffer == boundVertexBuffer && indexBuffer == boundIndexBuffer; }
@@ -195,4 +203,5 @@ class LLVertexArray : public ResourceWrapper, public UseCounter<LLVertexArray> {
 
   RangeSet freeVertexRangeSet;
   RangeSet freeIndexRangeSet;
+  size_t storedIndexCapacity = 0;
 };

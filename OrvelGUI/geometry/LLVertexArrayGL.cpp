@@ -54,6 +54,7 @@ void LLVertexArray::uploadVertices(GLenum usage) {
     glGenBuffers(1, &vertexBuffer);
   else
     orphan = verticesInBuffer != activeSize || vertexUsage != usage;
+  provideStoredCapacity();
   const GLsizeiptr bytes = static_cast<GLsizeiptr>(capacity) * stride;
   verticesInBuffer = activeSize;
   bind();
@@ -72,7 +73,7 @@ void LLVertexArray::uploadIndices(GLenum usage) {
   indexUsage = usage;
   // Room for the whole reservation, so that the list can grow into it before the next upload;
   // only the slots in use are defined.
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexData.capacity()) * 4, nullptr, usage);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexCapacity()) * 4, nullptr, usage);
   glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indexData.size()) * 4,
                   indexData.data());
   if (glError()) return;

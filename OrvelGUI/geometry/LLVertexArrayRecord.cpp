@@ -1,6 +1,9 @@
 // The saved record of LLVertexArray, as model caches store whole arrays. Every length read from a
 // record is checked against the others and against the bytes present before anything is
-// allocated, and a damaged record leaves the array as it was.
+// allocated, and a damaged record leaves the array as it was. The capacities come back as stored,
+// but reading allocates only the vertices and indices the record holds: the room beyond them is
+// allocated when the array grows into it, so a record of a few bytes cannot take hundreds of
+// megabytes by naming a large capacity.
 #include <cstring>
 
 #include "core/Printer_t.h"
@@ -11,10 +14,6 @@ namespace {
 // Beyond these a record is taken as damaged rather than allocated: no mesh of the game comes near.
 const uint64_t kMaxVertexBytes = 256ull << 20;
 const uint64_t kMaxIndexSlots = 64ull << 20;
-// Room a record may reserve beyond the vertices or indices it holds. Saved meshes have exactly the
-// room they use and the allocators never more than double it; a larger capacity is a damaged
-// count, and trusting it would let a record of a few bytes reserve hundreds of megabytes.
-const uint64_t kSpareSlots = 1024;
 // Header (16) plus flags, two type words, four counts.
 const uint64_t kFixedBytes = 16 + 2 + 4 * 6;
 // The three counts that follow the indices.
@@ -56,7 +55,7 @@ void LLVertexArray::serializeData(Orvel::stream& stream) {
   put<uint32_t>(stream, glTypeB);
   put<uint32_t>(stream, static_cast<uint32_t>(capacity));
   put<uint32_t>(stream, static_cast<uint32_t>(activeSize));
-  put<uint32_t>(stream, static_cast<uint32_t>(indexData.capacity()));
+  put<uint32_t>(stream, static_cast<uint32_t>(indexCapacity()));
   put<uint32_t>(stream, static_cast<uint32_t>(indexData.size()));
   if (activeSize > 0) stream.write(vertexData.data(), static_cast<size_t>(stride) * activeSize);
   if (!indexData.empty()) stream.write(indexData.data(), 4 * indexData.size());
@@ -100,26 +99,22 @@ bool LLVertexArray::readRecord(Orvel::stream& stream) {
   const uint32_t typeB = get<uint32_t>(stream);
   const uint64_t newCapacity = get<uint32_t>(stream);
   const uint64_t newActive = get<uint32_t>(stream);
-  const uint64_t indexCapacity = get<uint32_t>(stream);
+  const uint64_t newIndexCapacity = get<uint32_t>(stream);
   const uint64_t newIndexCount = get<uint32_t>(stream);
   if (stream.failed()) return refuse(stream, "the stream ran short");
 
   const uint64_t newStride = static_cast<uint64_t>(strideOf(newFlags));
   if (newActive > newCapacity) return refuse(stream, "more vertices in use than its capacity");
-  if (newIndexCount > indexCapacity) return refuse(stream, "more indices than its index capacity");
-  if (newCapacity * newStride > kMaxVertexBytes || indexCapacity > kMaxIndexSlots)
+  if (newIndexCount > newIndexCapacity) return refuse(stream, "more indices than its index capacity");
+  if (newCapacity * newStride > kMaxVertexBytes || newIndexCapacity > kMaxIndexSlots)
     return refuse(stream, "its capacities are implausibly large");
   const uint64_t dataBytes = newStride * newActive + 4 * newIndexCount;
   if (kFixedBytes + dataBytes + kTrailerBytes > size)
     return refuse(stream, "its counts exceed the data present");
-  if (newCapacity > 2 * newActive + kSpareSlots || indexCapacity > 2 * newIndexCount + kSpareSlots)
-    return refuse(stream, "its capacities far exceed the vertices and indices it holds");
 
-  std::vector<float> vertices(static_cast<size_t>(newCapacity * newStride / 4), 0.0f);
+  std::vector<float> vertices(static_cast<size_t>(newActive * newStride / 4), 0.0f);
   if (newActive > 0) stream.read(vertices.data(), static_cast<size_t>(newStride * newActive));
-  std::vector<uint32_t> indices;
-  indices.reserve(static_cast<size_t>(indexCapacity));
-  indices.resize(static_cast<size_t>(newIndexCount), 0u);
+  std::vector<uint32_t> indices(static_cast<size_t>(newIndexCount), 0u);
   if (newIndexCount > 0) stream.read(indices.data(), static_cast<size_t>(4 * newIndexCount));
 
   const uint64_t vertexRangeCount = get<uint32_t>(stream);
@@ -150,6 +145,7 @@ bool LLVertexArray::readRecord(Orvel::stream& stream) {
   activeSize = static_cast<int>(newActive);
   vertexData.swap(vertices);
   indexData.swap(indices);
+  storedIndexCapacity = static_cast<size_t>(newIndexCapacity);
   freeVertexRangeSet.swap(vertexRanges);
   freeIndexRangeSet.swap(indexRanges);
   freedVertexTotal = total;

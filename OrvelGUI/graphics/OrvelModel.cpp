@@ -241,7 +241,9 @@ void OrvelModel::loadOBJ() {
   }
   for (size_t i = 0; i < mesh.indices.size(); ++i) *vertexArray->accI(static_cast<int>(i)) = mesh.indices[i];
 
-  writeCache();
+  // A parse that built nothing (the OBJ file could not be read, or holds no faces) is not cached:
+  // the cache would stand in for the file at every later load.
+  if (holdsModel()) writeCache();
   handleMaterials(true);
 }
 
@@ -275,7 +277,7 @@ bool OrvelModel::loadFUC() {
   clock_t start = clock();
   bool ok = ResourceCache::read(cachePath(), [this](Orvel::stream& file) {
     file.setMode(Orvel::ReadWrite);
-    return unserializeCompressed(file) && !file.failed() && indicesAreSound();
+    return unserializeCompressed(file) && !file.failed() && indicesAreSound() && holdsModel();
   });
   if (!ok) {
     clear();
@@ -285,6 +287,8 @@ bool OrvelModel::loadFUC() {
   standardPrinter.newLine() << "Time to load from .fuc file: " << processorSeconds(start);
   return true;
 }
+
+bool OrvelModel::holdsModel() const { return vertexArray && vertexArray->indexCount() > 0; }
 
 bool OrvelModel::indicesAreSound() const {
   if (!vertexArray) return false;

@@ -68,7 +68,8 @@ class OrvelModel : public ResourceWrapper, public UseCounter<OrvelModel> {
   // Reads P".fuc" when it is not older than P".obj" (and reads whole), else parses P".obj".
   virtual void load(const char* newPath = nullptr);
   virtual void loadOBJ();
-  // Answers false, with the model emptied, when the cache is missing, short or damaged.
+  // Answers false, with the model emptied, when the cache is missing, short, damaged or holds no
+  // triangle.
   virtual bool loadFUC();
   virtual void handleMaterials(bool remapTexCoords);
   virtual void draw();
@@ -98,4 +99,6 @@ class OrvelModel : public ResourceWrapper, public UseCounter<OrvelModel> {
   // Loads the images of a parse; one that cannot be read is dropped and its materials go untextured.
   void loadTextures(const std::vector<std::string>& paths, const std::vector<int>& lines);
   bool indicesAreSound() const;
+  // At least one triangle: a cache of less stands for no model at all.
+  bool holdsModel() const;
 };

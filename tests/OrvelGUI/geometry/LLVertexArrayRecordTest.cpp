@@ -38,7 +38,7 @@ void expectSameArray(LLVertexArray& a, LLVertexArray& b) {
   EXPECT_EQ(a.activeSize, b.activeSize);
   EXPECT_EQ(a.capacity, b.capacity);
   EXPECT_EQ(a.indexData, b.indexData);
-  EXPECT_EQ(a.indexData.capacity(), b.indexData.capacity());
+  EXPECT_EQ(a.indexCapacity(), b.indexCapacity());
   EXPECT_TRUE(std::equal(a.vertexData.begin(), a.vertexData.begin() + a.activeSize * a.strideInFloats,
                          b.vertexData.begin()));
   EXPECT_EQ(std::vector<Range>(a.freeVertexRanges().begin(), a.freeVertexRanges().end()),
@@ -102,6 +102,92 @@ TEST(LLVertexArrayRecordTest, ReadingGivesBackTheArrayThatWasWritten) {
   EXPECT_EQ(copy.allocateVertices(3), 2) << "the allocator state comes back with the array";
 }
 
+// Whatever shape the array has taken since it was made, its own record reads back with the
+// capacities it stored, and writing the copy gives the same bytes again.
+TEST(LLVertexArrayRecordTest, EveryWrittenShapeReadsBackWithItsCapacities) {
+  struct Case {
+    const char* what;
+    LLVertexArray* (*make)();
+  };
+  const std::vector<Case> cases = {
+      {"5,000 vertices cut to 10",
+       [] {
+         LLVertexArray* a = new LLVertexArray(0x460, 5000, 6);
+         for (int v = 0; v < 5000; ++v) a->accV(v)[0] = static_cast<float>(v);
+         a->setActiveSize(10, false);
+         return a;
+       }},
+      {"4,000 index slots cut to 10",
+       [] {
+         LLVertexArray* a = new LLVertexArray(0x461, 4, 4000);
+         for (int i = 0; i < 4000; ++i) *a->accI(i) = static_cast<uint32_t>(i % 4);
+         a->setIndexCount(10);
+         return a;
+       }},
+      {"both cut, nothing left in use",
+       [] {
+         LLVertexArray* a = new LLVertexArray(0x400, 3000, 3000);
+         a->setActiveSize(0, false);
+         a->setIndexCount(0);
+         return a;
+       }},
+      {"grown by the allocators",
+       [] {
+         LLVertexArray* a = new LLVertexArray(0x460, 1, 0);
+         for (int q = 0; q < 300; ++q) {
+           const int v = a->allocateVertices(4);
+           const int i = a->allocateIndices(6);
+           for (int j = 0; j < 6; ++j) *a->accI(i + j) = static_cast<uint32_t>(v + j % 4);
+         }
+         a->freeRanges(Range(40, 400), Range(60, 600));
+         return a;
+       }},
+      {"grown then freed down to one mesh",
+       [] {
+         LLVertexArray* a = new LLVertexArray(0x460, 1, 0);
+         a->allocateVertices(4000);
+         a->allocateIndices(6000);
+         a->freeRanges(Range(4, 3996), Range(6, 5994));
+         return a;
+       }},
+      {"exact, as a model is made", [] { return new LLVertexArray(0x421, 7, 9); }},
+      {"empty", [] { return new LLVertexArray(0x400, 0, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<LLVertexArray> array(c.make());
+    const std::vector<unsigned char> bytes = recordOf(*array);
+
+    LLVertexArray copy(array->getFlags(), 0, 0);
+    errorPrinter.captureBuffer.clear();
+    errorPrinter.capturing = true;
+    Orvel::mstream in(const_cast<unsigned char*>(bytes.data()), bytes.size(), Orvel::ReadWrite);
+    copy.unserializeData(in);
+    errorPrinter.capturing = false;
+    if (in.failed()) {
+      ADD_FAILURE() << "refused: " << errorPrinter.captureBuffer;
+      continue;
+    }
+    EXPECT_EQ(in.bytesRead(), bytes.size());
+    EXPECT_EQ(copy.capacity, array->capacity);
+    EXPECT_EQ(copy.activeSize, array->activeSize);
+    EXPECT_EQ(copy.indexData, array->indexData);
+    EXPECT_EQ(recordOf(copy), bytes) << "the copy stores the same capacities";
+
+    // The stored room is there to be used: growing into it keeps the capacity and the data.
+    const int room = copy.capacity - copy.activeSize;
+    const int first = copy.allocateVertices(room);
+    EXPECT_EQ(copy.capacity, array->capacity);
+    if (room > 0) copy.accV(first + room - 1)[1] = 3;
+    for (int v = 0; v < array->activeSize; ++v) ASSERT_EQ(copy.accV(v)[0], array->accV(v)[0]) << v;
+    const int indexFirst = copy.allocateIndices(8);
+    EXPECT_EQ(std::vector<uint32_t>(copy.indexData.begin(), copy.indexData.begin() + array->indexCount()),
+              array->indexData);
+    *copy.accI(indexFirst + 7) = 1;
+  }
+  errorPrinter.captureBuffer.clear();
+}
+
 TEST(LLVertexArrayRecordTest, CompressedRecordRoundTrips) {
   LLVertexArray array(0x460, 1, 0);
   for (int q = 0; q < 50; ++q) {
@@ -139,10 +225,10 @@ TEST(LLVertexArrayRecordTest, DamagedRecordsAreRefusedAndLeaveTheArrayAlone) {
       {"more indices than the index capacity",
        [](std::vector<unsigned char>& b) { setField<uint32_t>(b, 38, fieldAt<uint32_t>(b, 34) + 1); }},
       {"a huge capacity", [](std::vector<unsigned char>& b) { setField<uint32_t>(b, 26, 0xFFFFFFF0u); }},
-      {"a vertex capacity far beyond the vertices held",
-       [](std::vector<unsigned char>& b) { setField<uint32_t>(b, 26, 1u << 20); }},
-      {"an index capacity far beyond the indices held",
-       [](std::vector<unsigned char>& b) { setField<uint32_t>(b, 34, 64u << 20); }},
+      {"a vertex capacity past the limit of any mesh",
+       [](std::vector<unsigned char>& b) { setField<uint32_t>(b, 26, (256u << 20) / 40 + 1); }},
+      {"an index capacity past the limit of any mesh",
+       [](std::vector<unsigned char>& b) { setField<uint32_t>(b, 34, (64u << 20) + 1); }},
       {"counts beyond the data present",
        [](std::vector<unsigned char>& b) {
          setField<uint32_t>(b, 26, 40);
@@ -179,22 +265,20 @@ TEST(LLVertexArrayRecordTest, DamagedRecordsAreRefusedAndLeaveTheArrayAlone) {
   errorPrinter.captureBuffer.clear();
 }
 
-// A record may keep room beyond its data, as arrays grown by the allocators do, but only as much
-// as the data itself and a little more: the room is allocated on reading, so a capacity that
-// nothing in the record backs would let a few bytes reserve hundreds of megabytes.
-TEST(LLVertexArrayRecordTest, ReservedRoomIsBoundedByTheDataHeld) {
-  std::unique_ptr<LLVertexArray> original(smallArray());  // 2 vertices, 3 indices
+// A record keeps the room it stored, however far beyond its data, up to the limits of any mesh;
+// but reading allocates only the data held, so a few bytes naming 256 MB take none of it until
+// the array grows into the room.
+TEST(LLVertexArrayRecordTest, StoredRoomIsKeptButAllocatedOnlyWhenGrownInto) {
+  std::unique_ptr<LLVertexArray> original(smallArray());  // 2 vertices of 10 floats, 3 indices
   const std::vector<unsigned char> good = recordOf(*original);
   struct Case {
     uint32_t capacity, indexCapacity;
-    bool accepted;
   };
   const Case cases[] = {
-      {2 * 2 + 1024, 3, true},   // twice the vertices held and the spare room
-      {2 * 2 + 1025, 3, false},  // one more
-      {2, 2 * 3 + 1024, true},   // the same for indices
-      {2, 2 * 3 + 1025, false},  // one more
-      {2, 64u << 20, false},     // 256 MB of index room beside three indices
+      {2 * 2 + 1025, 3},
+      {2, 2 * 3 + 1025},
+      {(256u << 20) / 40, 3},  // the largest vertex room of this layout
+      {2, 64u << 20},          // 256 MB of index room beside three indices
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.capacity) + " " + std::to_string(c.indexCapacity));
@@ -207,17 +291,31 @@ TEST(LLVertexArrayRecordTest, ReservedRoomIsBoundedByTheDataHeld) {
     Orvel::mstream in(bytes.data(), bytes.size(), Orvel::ReadWrite);
     target.unserializeData(in);
     errorPrinter.capturing = false;
-    EXPECT_EQ(!in.failed(), c.accepted) << errorPrinter.captureBuffer;
-    if (c.accepted) {
-      EXPECT_EQ(target.capacity, static_cast<int>(c.capacity));
-      EXPECT_EQ(target.indexData.capacity(), c.indexCapacity);
-      EXPECT_EQ(target.activeSize, 2);
-    } else {
-      EXPECT_NE(errorPrinter.captureBuffer.find("capacities far exceed"), std::string::npos)
-          << errorPrinter.captureBuffer;
-      EXPECT_EQ(target.activeSize, 3);
-    }
+    ASSERT_FALSE(in.failed()) << errorPrinter.captureBuffer;
+    EXPECT_EQ(target.capacity, static_cast<int>(c.capacity));
+    EXPECT_EQ(target.indexCapacity(), c.indexCapacity);
+    EXPECT_EQ(target.activeSize, 2);
+    EXPECT_EQ(target.vertexData.size(), 2u * 10) << "only the vertices held are allocated";
+    EXPECT_EQ(target.indexData.capacity(), 3u) << "only the indices held are allocated";
+    EXPECT_EQ(recordOf(target), bytes);
   }
+
+  // Growing into the room allocates it, as the capacity promised, and keeps what was read.
+  std::vector<unsigned char> bytes = good;
+  setField<uint32_t>(bytes, 26, 600);
+  setField<uint32_t>(bytes, 34, 500);
+  LLVertexArray target(0x460, 0, 0);
+  Orvel::mstream in(bytes.data(), bytes.size(), Orvel::ReadWrite);
+  target.unserializeData(in);
+  ASSERT_FALSE(in.failed());
+  EXPECT_EQ(target.allocateVertices(5), 2);
+  EXPECT_EQ(target.capacity, 600);
+  EXPECT_EQ(target.vertexData.size(), 600u * 10);
+  EXPECT_EQ(target.accV(1)[2], original->accV(1)[2]);
+  EXPECT_EQ(target.allocateIndices(4), 3);
+  EXPECT_EQ(target.indexData.capacity(), 500u);
+  EXPECT_EQ(target.indexCapacity(), 500u);
+  EXPECT_EQ(*target.accI(0), 1u);
   errorPrinter.captureBuffer.clear();
 }
 

@@ -441,10 +441,10 @@ TEST(OrvelModel, DamagedCachesAreRebuiltFromTheObjFile) {
            put<uint64_t>(r, materials + 8 + 74 + 70 * 2, uint64_t(1) << 58);
          });
        }},
-      {"index capacity far beyond its indices",
+      {"index capacity past the limit of any mesh",
        [](const std::string& good) {
          // The vertex array's record starts at 24; its index capacity lies 34 bytes into it.
-         return rewritten(good, [](std::string& r) { put<uint32_t>(r, 24 + 34, 64u << 20); });
+         return rewritten(good, [](std::string& r) { put<uint32_t>(r, 24 + 34, (64u << 20) + 1); });
        }},
       {"huge sizes",
        [](const std::string&) {
@@ -479,6 +479,90 @@ TEST(OrvelModel, DamagedCachesAreRebuiltFromTheObjFile) {
       EXPECT_TRUE(model->textures.empty());
       EXPECT_TRUE(capture.complained("No model at path: " + folder.model()));
       model->draw();
+    }
+  }
+}
+
+// An OBJ file the reader refuses builds an empty model; storing that as the model's cache would
+// let every later load take it silently in place of the file.
+TEST(OrvelModel, AnObjFileThatCannotBeReadWritesNoCache) {
+  struct Case {
+    const char* name;
+    void (*make)(const ModelFixtureFolder& folder);
+  };
+  const Case cases[] = {
+      {"larger than any model text",
+       [](const ModelFixtureFolder& folder) {
+         // Sparse: it takes no room on disk, only its size is over the limit.
+         folder.write("cottage.obj", "");
+         boost::filesystem::resize_file(folder.file("cottage.obj"), (256u << 20) + 1);
+       }},
+      {"a folder where the file should be",
+       [](const ModelFixtureFolder& folder) {
+         folder.remove("cottage.obj");
+         boost::filesystem::create_directory(folder.file("cottage.obj"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModelFixtureFolder folder;
+    c.make(folder);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      PrinterCapture capture;
+      auto model = load(folder.model());
+      EXPECT_TRUE(capture.complained("Cannot read \"" + folder.file("cottage.obj") + "\""));
+      EXPECT_TRUE(model->vertexArray == nullptr || model->vertexArray->indexCount() == 0);
+      EXPECT_EQ(folder.count(".fuc"), 0) << "after load " << attempt + 1;
+      model->draw();
+    }
+  }
+}
+
+// A cache that holds no model (as one written after a refused read did) is not taken for the
+// model: the OBJ file is parsed again, or, without one, the model is reported missing.
+TEST(OrvelModel, ACacheHoldingNoModelIsNotTrustedOverItsSource) {
+  auto writeEmptyCache = [](const ModelFixtureFolder& folder) {
+    OrvelModel empty(folder.model());
+    empty.useMaterials = false;  // the material pass needs OpenGL
+    empty.attributeFlags = LLVertexArray::Position | LLVertexArray::Color4;
+    empty.vertexArray = new LLVertexArray(static_cast<LLVertexArray::Attributes>(empty.attributeFlags), 0, 0);
+    ASSERT_TRUE(empty.writeCache());
+    folder.setTime("cottage.obj", std::time(nullptr) - 100);
+  };
+  {
+    ModelFixtureFolder folder;
+    writeEmptyCache(folder);
+    PrinterCapture capture;
+    auto model = load(folder.model());
+    ASSERT_NE(model->vertexArray, nullptr);
+    EXPECT_EQ(model->vertexArray->indexCount(), 48);
+    EXPECT_TRUE(capture.said("Time to read and parse obj file: "));
+    EXPECT_TRUE(capture.complained("cottage.fuc"));
+    PrinterCapture again;
+    EXPECT_EQ(load(folder.model())->vertexArray->indexCount(), 48);
+    EXPECT_TRUE(again.said("Time to load from .fuc file: ")) << "the parse replaced the empty cache";
+  }
+  {
+    ModelFixtureFolder folder;
+    writeEmptyCache(folder);
+    folder.remove("cottage.obj");
+    PrinterCapture capture;
+    auto model = load(folder.model());
+    EXPECT_EQ(model->vertexArray, nullptr);
+    EXPECT_TRUE(capture.complained("No model at path: " + folder.model()));
+  }
+  {
+    // An OBJ file that holds no faces is a model of nothing: parsed each time, cached never.
+    ModelFixtureFolder folder;
+    folder.write("flat.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      PrinterCapture capture;
+      auto model = load(folder.model("flat"));
+      ASSERT_NE(model->vertexArray, nullptr);
+      EXPECT_EQ(model->vertexArray->activeSize, 0);
+      EXPECT_EQ(model->vertexArray->indexCount(), 0);
+      EXPECT_TRUE(capture.said("Time to read and parse obj file: "));
+      EXPECT_FALSE(folder.exists("flat.fuc"));
     }
   }
 }
