@@ -51,7 +51,8 @@ PauseWindow::PauseWindow(Widget* parent) : OrvelWindow(parent) {
   saveFailedText->makeProportional(ProportionalWidth);
   saveFailedText->setTextOffsets(1.0f, 0.0f, 0.0f);
   saveFailedText->setHorizontalTextAlignment(Centered);
-  saveFailedText->setHeight(saveFailedText->lineHeight());
+  // Made to measure once shown; wrapping needs some height before then.
+  saveFailedText->setHeight(1.0f);
   saveFailedText->addTextStyle(MultiLine);
   saveFailedText->hide(false);
 
@@ -109,7 +110,11 @@ std::string PauseWindow::saveFailureText(const std::string& reason) {
 }
 
 void PauseWindow::placeSaveFailedText() {
-  // Laid out again at the window's width as it is now, as tall as its lines, in the middle.
+  // Laid out again at the window's width as it is now, as tall as its lines, in the middle; with
+  // no typeface or no room yet it keeps its place until the next time.
+  const float lineHeight = saveFailedText->lineHeight();
+  if (lineHeight <= 0.0f || saveFailedText->getWidth() <= 2.0f * saveFailedText->textOffsets[0] + lineHeight)
+    return;
   saveFailedText->rebuildGlyphs();
   saveFailedText->matchTextHeight();
   saveFailedText->centerVertically();
