@@ -43,7 +43,7 @@ class SaveController {
 
   // The save's last step: whether the slot's file was replaced and, when it was not, why, in
   // words for the player. Called on the save's thread.
-  void finishWrite(bool replaced, std::string failure = std::string());
+  void finishWrite(bool replaced, std::string why = std::string());
   // Takes in the result of the save that ended; answers lastSucceeded.
   bool takeResult();
   // The last save of the world in play replaced the slot's file.
