@@ -248,6 +248,7 @@ void MachinaPhysici::update(float dt) {
   assert(gameEntities.size() == 1);
 
   for (auto& r : gameEntities) keepInWorldSpan(*r);
+  for (auto& r : constructions) keepInWorldSpan(*r);
   for (auto& r : mechanisms) r->copyVelocity();
   for (auto& r : constructions) r->updateVelocities();
   for (auto& r : gameEntities) {
@@ -283,6 +284,7 @@ void MachinaPhysici::preTick(float timeStep) {
     body->applyGravity();
     r->construction->tick();
     clampVelocity(body);
+    keepBodyInWorldSpan(body);
     const btVector3 v = body->getLinearVelocity();
     const btScalar s = v.length();
     if (s > 1) {
@@ -394,6 +396,25 @@ void MachinaPhysici::keepInWorldSpan(GameEntityMotionState& record) const {
   btTransform reported = record.body->getWorldTransform();
   if (beyond) reported.setOrigin(toBtVector3(p));
   record.setWorldTransform(reported);
+}
+
+void MachinaPhysici::keepInWorldSpan(ConstructionMotionState& record) const {
+  const bool bodyBeyond = keepBodyInWorldSpan(record.body);
+  double low[3], high[3];
+  worldSpanRoom(low, high);
+  btTransform pose = bodyBeyond ? record.body->getWorldTransform() : record.construction->transform;
+  btVector3 o = pose.getOrigin();
+  bool beyond = false;
+  for (int i = 0; i < 3; ++i) {
+    const double kept = std::clamp(double(o.m_floats[i]), low[i], high[i]);
+    if (kept != double(o.m_floats[i])) {
+      o.m_floats[i] = float(kept);
+      beyond = true;
+    }
+  }
+  if (!beyond && !bodyBeyond) return;
+  pose.setOrigin(o);
+  record.setWorldTransform(pose);
 }
 
 void MachinaPhysici::registerGameEntity(GameEntity* entity) {

@@ -111,9 +111,9 @@ class MachinaPhysici {
   // would take the reference point out of the span where chunks can be keyed goes only as far as
   // the player may (worldSpanRoom).
   void shiftReferencePoint(const Vertex<3, float>& p);
-  // The physics-frame box the player is kept in: the span where chunks can be keyed, less a
-  // quarter block on every side. Beyond it the worker would stream chunks whose keys are taken,
-  // and a save could not be loaded again.
+  // The physics-frame box the player and the constructions are kept in: the span where chunks
+  // can be keyed, less a quarter block on every side. Beyond it the worker would stream chunks
+  // whose keys are taken, and a save could not be loaded again.
   void worldSpanRoom(double low[3], double high[3]) const;
   // The reference point as its keeper holds it.
   void getReferencePoint(int64_t block[3], double decimal[3]) const;
@@ -154,11 +154,14 @@ class MachinaPhysici {
  private:
   static void internalTick(btDynamicsWorld* world, float timeStep);
   void preTick(float timeStep);
-  // Stops a game entity's body at the edge of worldSpanRoom, as a wall would: put back on it,
-  // its velocity out of the room taken away. True when it was beyond.
+  // Stops a game entity's or a construction's body at the edge of worldSpanRoom, as a wall
+  // would: put back on it, its velocity out of the room taken away. True when it was beyond.
   bool keepBodyInWorldSpan(btRigidBody* body) const;
   // After a step: the body as above, and the position the motion state reported for the entity.
   void keepInWorldSpan(GameEntityMotionState& record) const;
+  // After a step: the construction's body as above, and the pose its motion state reported,
+  // which a save writes.
+  void keepInWorldSpan(ConstructionMotionState& record) const;
   // Keeps one sub-step from carrying an entity's capsule into the static bodies ahead of it.
   void meetStaticBodiesInStep(GameEntityMotionState& record, float timeStep);
   void ensureBlockBody(int64_t x, int64_t y, int64_t z);

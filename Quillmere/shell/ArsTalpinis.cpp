@@ -464,7 +464,7 @@ void ArsTalpinis::finishSave(bool showResult) {
   PauseWindow* pauseWindow = screenSet.pauseWindow();
   if (showResult && pauseWindow != nullptr) {
     pauseWindow->savingText->hide(false);
-    pauseWindow->showSaveFailure(!succeeded);
+    pauseWindow->showSaveFailure(!succeeded, saveControl.lastFailure());
   }
   if (succeeded && thumbnail != nullptr && showResult) {
     // Made and written by the save thread; only its upload is left to this one.
@@ -509,9 +509,9 @@ bool ArsTalpinis::quitRequested() {
   PauseWindow* pauseWindow = screenSet.pauseWindow();
   pauseWindow->savingText->hide(false);
   pauseWindow->show(false);
-  pauseWindow->showSaveFailure(true);
-  showNotice(this, "Saving failed: the slot keeps its previous save.\n"
-                   "Close the window again to quit without saving.");
+  pauseWindow->showSaveFailure(true, saveControl.lastFailure());
+  showNotice(this, PauseWindow::saveFailureText(saveControl.lastFailure()) +
+                       ".\nClose the window again to quit without saving.");
   return false;
 }
 

@@ -245,6 +245,12 @@ void ArsTalpinis::newConstruction() {
   const Vertex<3, float> facing = player->getFacing();
   Vertex<3, float> p;
   for (int i = 0; i < 3; ++i) p[i] = player->position[i] + 3.0f * facing[i];
+  // Beyond the room the player is kept in, no chunk could be keyed around it and no save could
+  // hold it: at the edge of the world none is made.
+  double low[3], high[3];
+  machinaPhysici->worldSpanRoom(low, high);
+  for (int i = 0; i < 3; ++i)
+    if (!(double(p[i]) >= low[i] && double(p[i]) <= high[i])) return;
   auto* construction = new Construction(p);
   currentWorld->addConstruction(construction, construction->id);
   machinaPhysici->addConstruction(construction);

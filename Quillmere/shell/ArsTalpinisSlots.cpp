@@ -148,12 +148,14 @@ void ArsTalpinis::saveWorld() {
   worker->savingInProgress = true;
   saveControl.setSaving(true);
   size_t written = 0;
+  // A world refused as it stands says more to the player than the unwritten file it leaves.
+  std::string refused, failure;
   const bool replaced = writeWorldFile(
       saveFolder(), currentSlot,
       [&](Orvel::stream& stream) {
-        WorldSaveFile::write(stream, referenceBlock, referenceDecimal, currentWorld, worker);
+        refused = WorldSaveFile::write(stream, referenceBlock, referenceDecimal, currentWorld, worker);
       },
-      written, saveControl.damagedWorld() ? BackupPolicy::KeepExisting : BackupPolicy::Rotate);
+      written, saveControl.damagedWorld() ? BackupPolicy::KeepExisting : BackupPolicy::Rotate, &failure);
   saveControl.setSaving(false);
   worker->savingInProgress = false;
   standardPrinter.newLine() << "Bytes Written: " << written;
@@ -161,7 +163,7 @@ void ArsTalpinis::saveWorld() {
   if (replaced && saveControl.composeThumbnail(screenSet.borderTexture()))
     writeThumbnail(saveControl.thumbnail());
   saveControl.releaseFrame();
-  saveControl.finishWrite(replaced);
+  saveControl.finishWrite(replaced, refused.empty() ? failure : refused);
 }
 
 void ArsTalpinis::deleteWorld(int32_t slot, bool confirmed) {

@@ -42,12 +42,18 @@ PauseWindow::PauseWindow(Widget* parent) : OrvelWindow(parent) {
   savingText->centerVertically();
   savingText->hide(false);
 
-  saveFailedText = new TextDisplay(this, "Saving failed: the slot keeps its previous save");
+  saveFailedText = new TextDisplay(this, saveFailureText(std::string()));
   saveFailedText->setFontSize(2.0f);
-  saveFailedText->matchTextDimensions();
   saveFailedText->setFontColor(1.0f, 0.35f, 0.3f, 1.0f);
-  saveFailedText->centerHorizontally();
-  saveFailedText->centerVertically();
+  // The reason can be longer than a line: the text spans the window, a block clear of each side,
+  // and wraps.
+  saveFailedText->setWidth(1.0f);
+  saveFailedText->makeProportional(ProportionalWidth);
+  saveFailedText->setTextOffsets(1.0f, 0.0f, 0.0f);
+  saveFailedText->setHorizontalTextAlignment(Centered);
+  // Made to measure once shown; wrapping needs some height before then.
+  saveFailedText->setHeight(1.0f);
+  saveFailedText->addTextStyle(MultiLine);
   saveFailedText->hide(false);
 
   returnToGameButton = menuButton(this, "Return to game", 1.0f, true);
@@ -86,16 +92,32 @@ void PauseWindow::show(bool animate) {
   returnToLoadScreenButton->centerHorizontally();
   optionsButton->centerHorizontally();
   savingText->centerHorizontally();
-  saveFailedText->centerHorizontally();
+  placeSaveFailedText();
 }
 
-void PauseWindow::showSaveFailure(bool failed) {
+void PauseWindow::showSaveFailure(bool failed, const std::string& reason) {
   if (failed) {
+    saveFailedText->setText(saveFailureText(reason));
+    placeSaveFailedText();
     saveFailedText->show(false);
-    saveFailedText->centerHorizontally();
   } else {
     saveFailedText->hide(false);
   }
+}
+
+std::string PauseWindow::saveFailureText(const std::string& reason) {
+  return "Saving failed: " + (reason.empty() ? std::string() : reason + "; ") + "the slot keeps its previous save";
+}
+
+void PauseWindow::placeSaveFailedText() {
+  // Laid out again at the window's width as it is now, as tall as its lines, in the middle; with
+  // no typeface or no room yet it keeps its place until the next time.
+  const float lineHeight = saveFailedText->lineHeight();
+  if (lineHeight <= 0.0f || saveFailedText->getWidth() <= 2.0f * saveFailedText->textOffsets[0] + lineHeight)
+    return;
+  saveFailedText->rebuildGlyphs();
+  saveFailedText->matchTextHeight();
+  saveFailedText->centerVertically();
 }
 
 void PauseWindow::showHelp() {

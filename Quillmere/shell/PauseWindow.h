@@ -1,7 +1,9 @@
 // The menu that covers the game while it is paused: back to the game, to the load screen, the
-// options and the help; it shows "Saving..." while the world is written, and says so when the
-// save failed.
+// options and the help; it shows "Saving..." while the world is written, and says so, and why,
+// when the save failed.
 #pragma once
+
+#include <string>
 
 #include "widgets/OrvelWindow.h"
 
@@ -19,7 +21,7 @@ class PauseWindow : public OrvelWindow {
   Button* returnToGameButton = nullptr;
   Button* infoHelpButton = nullptr;
   TextDisplay* savingText = nullptr;
-  // Shown when the last save could not replace the slot's file.
+  // Shown when the last save could not replace the slot's file; wrapped at the window's width.
   TextDisplay* saveFailedText = nullptr;
   HelpScreen* helpScreen = nullptr;
 
@@ -31,9 +33,15 @@ class PauseWindow : public OrvelWindow {
   void hide(bool animate) override;
   // Centres the buttons and "Saving..." again for the current window size.
   void show(bool animate) override;
-  void showSaveFailure(bool failed);
+  // Shows saveFailureText(reason) when failed, else hides it.
+  void showSaveFailure(bool failed, const std::string& reason = std::string());
+  // "Saving failed: ", the reason when there is one, and that the slot keeps its previous save.
+  static std::string saveFailureText(const std::string& reason);
   virtual void showHelp();
   virtual void hideHelp();
+
+ private:
+  void placeSaveFailedText();
 };
 
 }  // namespace Quillmere

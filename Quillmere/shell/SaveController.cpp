@@ -14,6 +14,7 @@ bool SaveController::start(std::function<void()> body) {
   if (thread != nullptr) return false;
   finishedFlag = false;
   succeeded = false;
+  failure.clear();
   savingFlag = true;
   thread = std::make_unique<std::thread>(std::move(body));
   return true;
@@ -31,7 +32,8 @@ bool SaveController::join() {
   return true;
 }
 
-void SaveController::finishWrite(bool replaced) {
+void SaveController::finishWrite(bool replaced, std::string why) {
+  failure = replaced ? std::string() : std::move(why);
   succeeded = replaced;
   finishedFlag = true;
 }
@@ -39,12 +41,14 @@ void SaveController::finishWrite(bool replaced) {
 bool SaveController::takeResult() {
   finishedFlag = false;
   lastSaveSucceeded = succeeded;
+  lastSaveFailure = lastSaveSucceeded ? std::string() : failure;
   return lastSaveSucceeded;
 }
 
 void SaveController::beginWorld() {
   damaged = false;
   lastSaveSucceeded = false;
+  lastSaveFailure.clear();
   skipSaveAtQuit = false;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -40,12 +41,15 @@ class SaveController {
   // Waits for the save thread; false when there was none.
   bool join();
 
-  // The save's last step: whether the slot's file was replaced. Called on the save's thread.
-  void finishWrite(bool replaced);
+  // The save's last step: whether the slot's file was replaced and, when it was not, why, in
+  // words for the player. Called on the save's thread.
+  void finishWrite(bool replaced, std::string why = std::string());
   // Takes in the result of the save that ended; answers lastSucceeded.
   bool takeResult();
   // The last save of the world in play replaced the slot's file.
   bool lastSucceeded() const { return lastSaveSucceeded; }
+  // Why the last save taken in failed; empty when it succeeded or did not say.
+  const std::string& lastFailure() const { return lastSaveFailure; }
 
   // A world comes into play: nothing of the previous one's saves or close requests counts.
   void beginWorld();
@@ -84,7 +88,11 @@ class SaveController {
   std::atomic<bool> finishedFlag{false};
   // Set by the save thread before finishedFlag.
   std::atomic<bool> succeeded{false};
+  // Written by the save thread before finishedFlag, read by the game's thread only once it has
+  // joined the thread (or run the save itself).
+  std::string failure;
   bool lastSaveSucceeded = false;
+  std::string lastSaveFailure;
   bool damaged = false;
   bool skipSaveAtQuit = false;
   bool quitSaveSettled = false;

@@ -112,13 +112,17 @@ bool writeTextFileDurably(const std::string& path, const std::string& text) {
 }
 
 bool writeWorldFile(const std::string& folder, uint64_t slot, const std::function<void(Orvel::stream&)>& body,
-                    size_t& bytesWritten, BackupPolicy policy) {
+                    size_t& bytesWritten, BackupPolicy policy, std::string* failure) {
   bytesWritten = 0;
   const std::string temp = folder + tempFileName(slot);
   const std::string target = folder + worldFileName(slot);
   const std::string backup = folder + backupFileName(slot);
   std::error_code error;
-  if (!checkFolder(folder, "save")) return false;
+  const auto fail = [failure](const std::string& why) {
+    if (failure != nullptr) *failure = why;
+    return false;
+  };
+  if (!checkFolder(folder, "save")) return fail("the save folder " + folder + " does not exist");
   bool written = false;
   {
     Orvel::fstream stream(temp, std::ios::out | std::ios::binary | std::ios::trunc);
@@ -126,7 +130,7 @@ bool writeWorldFile(const std::string& folder, uint64_t slot, const std::functio
     if (!stream.valid()) {
       errorPrinter.newLine() << "Could not create " + temp + "; world " + std::to_string(slot) +
                                     " was not saved";
-      return false;
+      return fail(tempFileName(slot) + " could not be created in the save folder");
     }
     body(stream);
     stream.close();
@@ -137,7 +141,7 @@ bool writeWorldFile(const std::string& folder, uint64_t slot, const std::functio
     errorPrinter.newLine() << "Writing " + temp + " failed; world " + std::to_string(slot) +
                                   " keeps its previous save";
     fs::remove(temp, error);
-    return false;
+    return fail(tempFileName(slot) + " could not be written in full");
   }
   const bool hadFile = fs::is_regular_file(target, error);
   const bool keepOldBackup = policy == BackupPolicy::KeepExisting && fs::exists(backup, error);
@@ -145,7 +149,8 @@ bool writeWorldFile(const std::string& folder, uint64_t slot, const std::functio
   // generation before the last.
   if (hadFile && !keepOldBackup && !keepAsBackup(target, backup))
     errorPrinter.newLine() << "Could not keep " + target + " as " + backup + "; the older backup stays";
-  return replaceFileDurably(temp, target);
+  return replaceFileDurably(temp, target) ||
+         fail(tempFileName(slot) + " could not be put in place of " + worldFileName(slot));
 }
 
 WorldFileRead readWorldFile(const std::string& folder, uint64_t slot, std::vector<unsigned char>& bytes) {

@@ -44,9 +44,11 @@ enum class BackupPolicy {
 // Writes "tmp" N ".dat" with body, keeps "world" N ".dat" as "world" N ".bak" as the policy
 // says, then puts the temporary file in place of "world" N ".dat". Any failure (the folder
 // missing, the file not writable, a short write, the sync or the rename) is reported, the
-// temporary file removed and the slot's file left as it was; the answer is then false.
+// temporary file removed and the slot's file left as it was; the answer is then false, and
+// failure (when given) says why in a few words for the player.
 bool writeWorldFile(const std::string& folder, uint64_t slot, const std::function<void(Orvel::stream&)>& body,
-                    size_t& bytesWritten, BackupPolicy policy = BackupPolicy::Rotate);
+                    size_t& bytesWritten, BackupPolicy policy = BackupPolicy::Rotate,
+                    std::string* failure = nullptr);
 
 // The largest world file the game reads. A world's chunks are saved compressed, a few kilobytes
 // each: a journey of a million chunks comes to a few gigabytes, and no file the game writes comes

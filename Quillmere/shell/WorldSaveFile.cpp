@@ -151,8 +151,9 @@ std::string WorldSaveFile::refusal(const Vertex<3, int64_t>& referenceBlock,
   return origin.empty() ? someoneOutOfWorld(world, referenceBlock, referenceDecimal) : origin;
 }
 
-void WorldSaveFile::write(Orvel::stream& stream, const Vertex<3, int64_t>& referenceBlock,
-                          const Vertex<3, double>& referenceDecimal, World* world, OperariusTalpinis* worker) {
+std::string WorldSaveFile::write(Orvel::stream& stream, const Vertex<3, int64_t>& referenceBlock,
+                                 const Vertex<3, double>& referenceDecimal, World* world,
+                                 OperariusTalpinis* worker) {
   {
     std::lock_guard<Orvel::RecursiveMutex> lock(world->lock);
     const std::string refused = refusal(referenceBlock, referenceDecimal, *world);
@@ -160,7 +161,7 @@ void WorldSaveFile::write(Orvel::stream& stream, const Vertex<3, int64_t>& refer
       // Written, the file would be refused at its next load and cost the slot its world.
       errorPrinter.newLine() << "The world cannot be saved as it stands: " + refused;
       stream.markFailed();
-      return;
+      return refused;
     }
   }
   stream.write(referenceBlock.data(), sizeof(int64_t) * 3);
@@ -175,6 +176,7 @@ void WorldSaveFile::write(Orvel::stream& stream, const Vertex<3, int64_t>& refer
     world->serializeData(stream);
   }
   standardPrinter.newLine() << "World save complete, closing file";
+  return std::string();
 }
 
 void WorldSaveFile::freeWorld(bool replacePhysics) {

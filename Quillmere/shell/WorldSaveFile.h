@@ -48,9 +48,9 @@ class WorldSaveFile {
 
   // Writes a save file: the origin, the World's record, then the worker's record, both copied
   // under the World lock and written once it is free again, printing its progress. A world that
-  // read would refuse (refusal) is not written: a "<!>" message says why, and the stream is
-  // marked failed.
-  static void write(Orvel::stream& stream, const Vertex<3, int64_t>& referenceBlock,
+  // read would refuse (refusal) is not written: a "<!>" message says why, the stream is marked
+  // failed and the answer is the refusal; otherwise it is empty.
+  static std::string write(Orvel::stream& stream, const Vertex<3, int64_t>& referenceBlock,
                     const Vertex<3, double>& referenceDecimal, World* world, OperariusTalpinis* worker);
 
   // Frees the current World with everything in it: the characters first (a grappling hook lets

@@ -372,3 +372,61 @@ TEST_F(ConstructionTest, BlocksFarFromTheOriginAreLitFromTheirOwnCell) {
   ASSERT_EQ(range.vertexCount, 24);
   EXPECT_FLOAT_EQ(array.accC(int(range.vertexStart))[0], Quillmere::brightnessOfLevel(3));
 }
+
+// A save refuses a world with a construction beyond the span of keyed chunks, so a construction
+// pushed, thrown or dropped towards the edge of the span stops there as the player does, in short
+// frames and long ones: the pose a save writes and the body both stay inside.
+TEST_F(ConstructionTest, AConstructionIsStoppedAtTheEdgeOfTheKeyedSpan) {
+  using Quillmere::worldSpanHigh;
+  using Quillmere::worldSpanLow;
+  const int64_t lowX = int64_t(worldSpanLow(0)), highX = int64_t(worldSpanHigh(0));
+  const int64_t highY = int64_t(worldSpanHigh(1)), lowZ = int64_t(worldSpanLow(2));
+  struct Case {
+    const char* what;
+    int64_t block[3];
+    btVector3 push;  // zero: falling
+    float frame;
+  } cases[] = {
+      {"pushed past the +x edge", {highX - 4, 5120136, 5120272}, btVector3(10, 0, 0), 1.0f / 60},
+      {"thrown into the +x/+y corner in long frames", {highX - 4, highY - 4, 5120272}, btVector3(30, 30, 0), 0.31f},
+      {"falling past the lowest z", {5120136, 5120136, lowZ}, btVector3(0, 0, 0), 1.0f / 60},
+      {"at full speed past the lowest x", {lowX + 4, 5120136, 5120272}, btVector3(-40, 0, 0), 0.2f},
+  };
+  const auto inKeyedSpan = [this](const btVector3& p) {
+    const Vertex<3, double> w = keeper.worldOf(Vertex<3, float>(p.x(), p.y(), p.z()));
+    return Quillmere::withinWorldSpan(w[0], w[1], w[2]);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    keeper = PhysicsFixtures::TestReferenceKeeper();
+    for (int i = 0; i < 3; ++i) {
+      keeper.block[i] = c.block[i];
+      keeper.decimal[i] = 0.5;
+    }
+    SetUp();
+    // Its ground is loaded, or it would be held still.
+    for (int64_t cx = -1; cx <= 1; ++cx)
+      for (int64_t cy = -1; cy <= 1; ++cy)
+        for (int64_t cz = -1; cz <= 1; ++cz)
+          world->addChunk(new Quillmere::Chunk((c.block[0] >> 4) + cx, (c.block[1] >> 4) + cy, (c.block[2] >> 5) + cz));
+    Construction* made = make(Vertex<3, float>());
+    made->addBlock(Quillmere::BlockId::TestBlock, 0, 0, 0);
+    btRigidBody* body = bodyOf(made);
+    const bool pushed = !c.push.isZero();
+    if (pushed) body->setGravity(btVector3(0, 0, 0));
+    for (float t = 0; t < 2.0f; t += c.frame) {
+      if (pushed) body->setLinearVelocity(c.push);
+      physics->update(c.frame);
+      ASSERT_TRUE(inKeyedSpan(made->transform.getOrigin())) << "the pose after " << t << " s";
+      ASSERT_TRUE(inKeyedSpan(body->getWorldTransform().getOrigin())) << "the body after " << t << " s";
+    }
+    const Vertex<3, double> end = keeper.worldOf(
+        Vertex<3, float>(made->transform.getOrigin().x(), made->transform.getOrigin().y(), made->transform.getOrigin().z()));
+    const btVector3 towards = pushed ? c.push : btVector3(0, 0, -1);
+    for (int i = 0; i < 3; ++i) {
+      if (towards[i] > 0) EXPECT_GT(end[i], worldSpanHigh(i) - 0.5) << "as far as the edge on axis " << i;
+      if (towards[i] < 0) EXPECT_LT(end[i], worldSpanLow(i) + 0.5) << "as far as the edge on axis " << i;
+    }
+  }
+}

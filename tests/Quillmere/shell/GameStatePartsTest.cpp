@@ -44,9 +44,15 @@ TEST(SaveController, OneSaveRunsAtATimeAndLeavesItsResultForTheGame) {
   EXPECT_TRUE(saves.lastSucceeded());
   EXPECT_FALSE(saves.join()) << "nothing left to wait for";
 
-  ASSERT_TRUE(saves.start([&saves] { saves.finishWrite(false); }));
+  ASSERT_TRUE(saves.start([&saves] { saves.finishWrite(false, "the disk is full"); }));
   saves.join();
   EXPECT_FALSE(saves.takeResult()) << "a failed save is the last result";
+  EXPECT_EQ(saves.lastFailure(), "the disk is full") << "why it failed comes with it";
+
+  ASSERT_TRUE(saves.start([&saves] { saves.finishWrite(true, "ignored"); }));
+  saves.join();
+  EXPECT_TRUE(saves.takeResult());
+  EXPECT_EQ(saves.lastFailure(), "");
 }
 
 // A thread left running when its controller goes would end the program (and write from what

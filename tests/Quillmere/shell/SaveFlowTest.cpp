@@ -104,12 +104,14 @@ struct SaveFlow : ::testing::Test {
     return bytes;
   }
   // A world as the game writes it with its player half a block above the lowest z of the span
-  // where chunks can be keyed, in the chunks around him, so that the physics runs at once.
-  std::vector<unsigned char> edgeSave() {
+  // where chunks can be keyed (or in the middle of another block), in the chunks around him, so
+  // that the physics runs at once. The sample's construction stands a few blocks from him.
+  std::vector<unsigned char> edgeSave(
+      const Vertex<3, int64_t>& block = Vertex<3, int64_t>(5120136, 5120136, int64_t(worldSpanLow(2)))) {
     SampleWorld::PhysicsAside aside;
     OperariusTalpinis* worker = SampleWorld::build();
-    const Vertex<3, int64_t> block(5120136, 5120136, int64_t(worldSpanLow(2)));
     currentWorld->getCharacter(0)->position = Vertex<3, float>();
+    for (auto& entry : currentWorld->constructions) entry.second->transform.setOrigin(btVector3(-8, 0, 2));
     for (int64_t cx = (block[0] >> 4) - 1; cx <= (block[0] >> 4) + 1; ++cx)
       for (int64_t cy = (block[1] >> 4) - 1; cy <= (block[1] >> 4) + 1; ++cy)
         for (int64_t cz = (block[2] >> 5) - 1; cz <= (block[2] >> 5); ++cz) {
@@ -213,6 +215,8 @@ TEST_F(SaveFlow, AFailedSaveIsShownAndTheSlotKeepsItsPicture) {
   runUntilSaved();
   EXPECT_FALSE(theGame->saves().lastSucceeded());
   EXPECT_TRUE(theGame->screens().pauseWindow()->saveFailedText->showing);
+  EXPECT_EQ(theGame->screens().pauseWindow()->saveFailedText->getText(),
+            "Saving failed: tmp8.dat could not be created in the save folder; the slot keeps its previous save");
   EXPECT_FALSE(theGame->screens().pauseWindow()->savingText->showing);
   EXPECT_EQ(theGame->screens().slotWidget(slot)->getTexture(), picture);
   EXPECT_FALSE(fs::exists(folder + worldFileName(slot)));
@@ -241,7 +245,8 @@ TEST_F(SaveFlow, ACloseRequestWhoseSaveFailsKeepsTheProgramAndTheNextQuitsWithou
   EXPECT_TRUE(theGame->screens().pauseWindow()->saveFailedText->showing);
   ASSERT_NE(theGame->screens().noticeWindow(), nullptr);
   auto* notice = static_cast<NoticeWindow*>(theGame->screens().noticeWindow());
-  EXPECT_EQ(notice->message->getText().rfind("Saving failed: ", 0), 0u) << notice->message->getText();
+  EXPECT_EQ(notice->message->getText().rfind("Saving failed: tmp8.dat could not be created", 0), 0u)
+      << notice->message->getText();
   EXPECT_FALSE(fs::exists(folder + worldFileName(slot)));
 
   fs::remove_all(folder + tempFileName(slot));
@@ -387,6 +392,60 @@ TEST_F(SaveFlow, AWorldAtTheEdgeOfTheSpanLoadsAfterItsPlayerFellAndTheGameSavedT
   EXPECT_EQ(theGame, nullptr);
   EXPECT_TRUE(slotLoadsWhole(worldFileName(slot)));
   EXPECT_TRUE(slotLoadsWhole(backupFileName(slot)));
+}
+
+// ',' makes a construction three blocks ahead of the player. Half a block inside the +x edge of
+// the span, facing out of it, that would stand beyond the edge, where no save can hold it: none is
+// made there; facing back into the world one is. Each Escape saves the world, which loads again.
+TEST_F(SaveFlow, AConstructionMadeAtTheEdgeOfTheSpanLeavesTheWorldSavable) {
+  putSlotFile(worldFileName(slot), edgeSave(Vertex<3, int64_t>(int64_t(worldSpanHigh(0)) - 1, 5120136, 5120272)));
+  theGame->loadWorld(slot);
+  ASSERT_NE(currentWorld, nullptr);
+  Character* player = theGame->getPlayer();
+  ASSERT_NE(player, nullptr);
+  struct Case {
+    const char* what;
+    float yaw;
+    float facingX;
+    size_t made;
+  } cases[] = {{"facing out of the span", 90.0f, 1.0f, 0}, {"facing into it", -90.0f, -1.0f, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    player->pitch = 90.0f;
+    player->yaw = c.yaw;
+    ASSERT_NEAR(player->getFacing()[0], c.facingX, 1e-4f);
+    const size_t before = currentWorld->constructions.size();
+    press(',');
+    EXPECT_EQ(currentWorld->constructions.size(), before + c.made);
+    press(65307);
+    runUntilSaved();
+    EXPECT_TRUE(theGame->saves().lastSucceeded()) << theGame->screens().pauseWindow()->saveFailedText->getText();
+    EXPECT_FALSE(theGame->screens().pauseWindow()->saveFailedText->showing);
+    press(65307);
+    ASSERT_FALSE(theGame->paused);
+  }
+  EXPECT_TRUE(slotLoadsWhole(worldFileName(slot)));
+}
+
+// A world that a save refuses as it stands (a construction beyond the edge of the span, as the
+// game once made them) says why in the pause window, not only on the error printer.
+TEST_F(SaveFlow, ASaveRefusedAsTheWorldStandsSaysWhyOnTheScreen) {
+  putSlotFile(worldFileName(slot), edgeSave(Vertex<3, int64_t>(int64_t(worldSpanHigh(0)) - 1, 5120136, 5120272)));
+  theGame->loadWorld(slot);
+  ASSERT_NE(currentWorld, nullptr);
+  auto* outside = new Construction(Vertex<3, float>(3, 0, 0));
+  currentWorld->addConstruction(outside, outside->id);
+  machinaPhysici->addConstruction(outside);
+  outside->addBlock(BlockId::TestBlock, 0, 0, 0);
+  const std::string kept = contents(worldFileName(slot));
+  press(65307);
+  runUntilSaved();
+  EXPECT_FALSE(theGame->saves().lastSucceeded());
+  PauseWindow* pause = theGame->screens().pauseWindow();
+  EXPECT_TRUE(pause->saveFailedText->showing);
+  EXPECT_EQ(pause->saveFailedText->getText(), "Saving failed: construction " + std::to_string(outside->id) +
+                                                  " lies out of any world; the slot keeps its previous save");
+  EXPECT_EQ(contents(worldFileName(slot)), kept);
 }
 
 TEST_F(SaveFlow, AWorldWithDamagedPartsIsToldAndItsSavesKeepTheBackup) {

@@ -153,8 +153,13 @@ TEST_F(MeasuredScreens, NoticeAndSaveFailureStayInsideTheirWindows) {
 
     auto* pause = new Quillmere::PauseWindow(theGame);
     pause->show(false);
-    pause->showSaveFailure(true);
-    expectInside(pause->saveFailedText, pause, "Saving failed");
+    // With a reason the text runs over two or three lines.
+    for (const std::string reason : {"", "construction 12 lies out of any world",
+                                     "tmp8.dat could not be put in place of world8.dat"}) {
+      pause->showSaveFailure(true, reason);
+      expectInside(pause->saveFailedText, pause, "Saving failed: " + reason);
+      EXPECT_NE(pause->saveFailedText->getText().find(reason), std::string::npos);
+    }
     pause->savingText->show(false);
     expectInside(pause->savingText, pause, "Saving...");
   }
