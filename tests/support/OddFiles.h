@@ -95,8 +95,8 @@ constexpr bool addressLimitWorks = true;
 #endif
 
 // Runs body in a child process whose address space is held to limit bytes. Answers the child's
-// exit code (body's answer), 128 + the signal that ended it (SIGABRT, 134, for an uncaught
-// std::bad_alloc), or -1 when it had not ended within the bound (it is then killed).
+// exit code (body's answer, 101 when an exception such as std::bad_alloc left it), 128 + the
+// signal that ended it, or -1 when it had not ended within the bound (it is then killed).
 inline int exitOfChildWithAddressLimit(uint64_t limit, const std::function<int()>& body,
                                        std::chrono::seconds bound = std::chrono::seconds(120)) {
   std::fflush(nullptr);
@@ -106,7 +106,13 @@ inline int exitOfChildWithAddressLimit(uint64_t limit, const std::function<int()
     struct rlimit held;
     held.rlim_cur = held.rlim_max = rlim_t(limit);
     if (::setrlimit(RLIMIT_AS, &held) != 0) ::_exit(100);
-    const int code = body();
+    // What the game would not catch must not be caught by the test framework in the child
+    // either, which would run the remaining tests under the limit.
+    int code = 101;
+    try {
+      code = body();
+    } catch (...) {
+    }
     std::fflush(nullptr);
     ::_exit(code);
   }

@@ -179,7 +179,7 @@ TEST(OrvelStringHelpers, ReadWholeFileRefusesAFileThereIsNoMemoryFor) {
                  ? 0
                  : 1;
     });
-    EXPECT_EQ(exit, 0) << "134 is an uncaught std::bad_alloc";
+    EXPECT_EQ(exit, 0) << "101 is a std::bad_alloc that left the read";
     EXPECT_EQ(std::filesystem::file_size(path), size);
   }
 }

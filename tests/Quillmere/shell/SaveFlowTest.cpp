@@ -387,7 +387,7 @@ TEST_F(SaveFlow, ASlotFileOrBackupTheGameHasNoMemoryForIsRefusedWithANotice) {
       theGame->update(1.0f);
       return theGame->screens().mainMenu()->isVisible() ? 0 : 3;
     });
-    EXPECT_EQ(exit, 0) << "134 is an uncaught std::bad_alloc";
+    EXPECT_EQ(exit, 0) << "101 is a std::bad_alloc that left the read";
     EXPECT_EQ(fs::file_size(folder + (c.vastSlotFile ? worldFileName(slot) : backupFileName(slot))), vast);
     if (!c.vastSlotFile) EXPECT_EQ(contents(worldFileName(slot)), std::string(cut.begin(), cut.end()));
   }

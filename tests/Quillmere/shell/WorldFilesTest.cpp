@@ -186,7 +186,7 @@ TEST_F(SlotFolder, AFileTheGameHasNoMemoryForIsRefusedUntouched) {
                    ? 0
                    : 1;
       });
-      EXPECT_EQ(exit, 0) << "134 is an uncaught std::bad_alloc";
+      EXPECT_EQ(exit, 0) << "101 is a std::bad_alloc that left the read";
       EXPECT_EQ(fs::file_size(path), size);
       char head[4] = {};
       std::ifstream(path, std::ios::binary).read(head, 4);
