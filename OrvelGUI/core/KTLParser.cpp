@@ -58,8 +58,10 @@ bool KTLParser::parseFile(const std::string& path) {
     if (read == FileReadResult::TooLarge)
       errorPrinter.newLine() << "File \"" << path << "\" is larger than any definition file (over "
                              << static_cast<long long>(maxFileBytes) << " bytes), cannot parse";
-    else
+    else if (read == FileReadResult::CannotOpen)
       errorPrinter.newLine() << "File \"" << path << "\" does not exist, cannot parse";
+    else
+      errorPrinter.newLine() << "File \"" << path << "\" " + fileReadProblem(read, maxFileBytes) + ", cannot parse";
     return false;
   }
   // Read line by line, every line would end with a line feed, the last one included: a file that

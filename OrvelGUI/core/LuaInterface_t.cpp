@@ -1,8 +1,13 @@
 #include "core/LuaInterface_t.h"
 
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+
+#include "core/OrvelString.h"
 
 // Lua reports errors with longjmp, which would skip the destructors of C++ objects. So every Lua
 // API call that can raise an error runs either inside a protected call (lua_pcall, lua_cpcall,
@@ -247,6 +252,15 @@ bool LuaInterface_t::runString(const std::string& code) {
 }
 
 bool LuaInterface_t::runFile(const std::string& path) {
+  // Lua's own open would wait for ever on a FIFO with no writer and read a device without end.
+  uint64_t size = 0;
+  FileReadResult reason = FileReadResult::Read;
+  const int checked = openRegularFile(path, UINT64_MAX, size, reason);
+  if (checked >= 0) ::close(checked);
+  if (reason == FileReadResult::NotAFile) {
+    errorPrinter.newLine() << "Lua script \"" + path + "\" is not a regular file; it was not run";
+    return false;
+  }
   const int top = lua_gettop(state);
   int status = luaL_loadfile(state, path.c_str());
   return runLoaded(status, path, top);

@@ -1,9 +1,13 @@
 #include "core/OrvelString.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
-#include <filesystem>
-#include <fstream>
+#include <cerrno>
 #include <iostream>
+#include <new>
 
 #include "core/Printer_t.h"
 
@@ -97,33 +101,115 @@ bool readWholeStream(std::string& out, std::istream& in) {
   return true;
 }
 
-FileReadResult readWholeFile(const std::string& path, std::string& out, uint64_t limit) {
+int openRegularFile(const std::string& path, uint64_t limit, uint64_t& size, FileReadResult& reason) {
+  size = 0;
+  // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    reason = FileReadResult::CannotOpen;
+    return -1;
+  }
+  // Asked of the open descriptor, not the name, so that nothing can be swapped in between.
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    reason = FileReadResult::NotAFile;
+    return -1;
+  }
+  if (status.st_size < 0 || uint64_t(status.st_size) > limit) {
+    ::close(fd);
+    reason = FileReadResult::TooLarge;
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  size = uint64_t(status.st_size);
+  reason = FileReadResult::Read;
+  return fd;
+}
+
+namespace {
+
+ssize_t readSome(int fd, void* into, size_t bytes) {
+  for (;;) {
+    const ssize_t n = ::read(fd, into, bytes);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
+
+template <typename Bytes>
+FileReadResult readWholeInto(const std::string& path, Bytes& out, uint64_t limit) {
   out.clear();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return FileReadResult::CannotOpen;
-  // The size on disk settles most files before a byte is read; what cannot be asked (a pipe, a
-  // directory) is read below under the same limit.
-  std::error_code error;
-  const uintmax_t size = std::filesystem::file_size(path, error);
-  if (!error && size > limit) return FileReadResult::TooLarge;
-  if (!error) out.reserve(static_cast<size_t>(size));
-  char block[1 << 15];
-  while (in) {
-    in.read(block, sizeof(block));
-    const size_t got = static_cast<size_t>(in.gcount());
-    if (got > limit - out.size()) {
-      out.clear();
-      out.shrink_to_fit();
-      return FileReadResult::TooLarge;
+  uint64_t size = 0;
+  FileReadResult result = FileReadResult::Read;
+  const int fd = openRegularFile(path, limit, size, result);
+  if (fd < 0) return result;
+  try {
+    out.resize(static_cast<size_t>(size));
+    size_t got = 0;
+    for (;;) {
+      if (got < out.size()) {
+        const ssize_t n = readSome(fd, &out[got], out.size() - got);
+        if (n < 0) {
+          result = FileReadResult::ReadError;
+          break;
+        }
+        if (n == 0) {
+          out.resize(got);  // it shrank since it was opened
+          break;
+        }
+        got += static_cast<size_t>(n);
+        continue;
+      }
+      // Past the length it had when it was opened, a growing file is held to the limit.
+      char block[1 << 15];
+      const ssize_t n = readSome(fd, block, sizeof(block));
+      if (n < 0) {
+        result = FileReadResult::ReadError;
+        break;
+      }
+      if (n == 0) break;
+      if (static_cast<uint64_t>(n) > limit - got) {
+        result = FileReadResult::TooLarge;
+        break;
+      }
+      out.insert(out.end(), block, block + n);
+      got += static_cast<size_t>(n);
     }
-    out.append(block, got);
+  } catch (const std::bad_alloc&) {
+    result = FileReadResult::NoMemory;
   }
-  // A read that failed on the way (a directory opens but cannot be read) is no file at all.
-  if (in.bad()) {
-    out.clear();
-    return FileReadResult::CannotOpen;
+  ::close(fd);
+  if (result != FileReadResult::Read) Bytes().swap(out);
+  return result;
+}
+
+}  // namespace
+
+FileReadResult readWholeFile(const std::string& path, std::string& out, uint64_t limit) {
+  return readWholeInto(path, out, limit);
+}
+
+FileReadResult readWholeFile(const std::string& path, std::vector<unsigned char>& out, uint64_t limit) {
+  return readWholeInto(path, out, limit);
+}
+
+std::string fileReadProblem(FileReadResult result, uint64_t limit) {
+  switch (result) {
+    case FileReadResult::Read:
+      return "was read";
+    case FileReadResult::CannotOpen:
+      return "does not exist or cannot be opened";
+    case FileReadResult::NotAFile:
+      return "is not a regular file";
+    case FileReadResult::TooLarge:
+      return "is larger than " + std::to_string(limit) + " bytes";
+    case FileReadResult::NoMemory:
+      return "is more than the memory left to this program can hold";
+    case FileReadResult::ReadError:
+      return "could not be read to its end";
   }
-  return FileReadResult::Read;
+  return "could not be read";
 }
 
 bool readLine(std::string& out, std::istream& in, char delimiter) {

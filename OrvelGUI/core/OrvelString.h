@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <vector>
 
 #include "core/OrvelToString.h"
 
@@ -33,13 +34,24 @@ bool equalsIgnoringCaseAndSpace(const std::string& a, const std::string& b);
 int getLineNumber(const std::string& text, int pos);
 // Reads the whole seekable stream into out; false with "Bad stream" when the stream is not good.
 bool readWholeStream(std::string& out, std::istream& in);
-// How readWholeFile ended.
-enum class FileReadResult { Read, CannotOpen, TooLarge };
-// Reads the whole file at path into out when it holds at most limit bytes. A larger file (a sparse
-// or runaway file, never one the system writes) is refused before anything is allocated for it,
-// and so is one that grows past the limit while it is read. out is empty unless the answer is
-// Read. Prints nothing: the caller reports in the terms of the file it wanted.
+// How readWholeFile ended. NotAFile: a FIFO, a device, a folder or anything else that is no
+// regular file. NoMemory: the file is within the limit but this process cannot hold it.
+// ReadError: the file opened but a read of it failed.
+enum class FileReadResult { Read, CannotOpen, NotAFile, TooLarge, NoMemory, ReadError };
+// Opens path for reading without ever waiting on it: a FIFO with no writer or a device opens at
+// once and is then refused, as is a file larger than limit. Answers the descriptor of a regular
+// file (the caller closes it) with its size, or -1 with the reason.
+int openRegularFile(const std::string& path, uint64_t limit, uint64_t& size, FileReadResult& reason);
+// Reads the whole regular file at path into out when it holds at most limit bytes. A larger file
+// (a sparse or runaway file, never one the system writes) is refused before anything is allocated
+// for it, and so is one that grows past the limit while it is read, or one the process cannot
+// allocate room for. out is empty unless the answer is Read. Prints nothing: the caller reports in
+// the terms of the file it wanted.
 FileReadResult readWholeFile(const std::string& path, std::string& out, uint64_t limit);
+FileReadResult readWholeFile(const std::string& path, std::vector<unsigned char>& out, uint64_t limit);
+// What went wrong, in words that follow a file's name ("is not a regular file"); the limit is
+// the one the read was given.
+std::string fileReadProblem(FileReadResult result, uint64_t limit);
 // Reads up to the delimiter (consumed, not stored) and appends it to out; false if the stream is not good.
 bool readLine(std::string& out, std::istream& in, char delimiter = '\n');
 // Removes every space, tab, newline and carriage return. Returns the text.

@@ -1,11 +1,13 @@
 #include "graphics/OrvelImage.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -13,6 +15,7 @@
 
 #include "core/ConfigurationArgument.h"
 #include "core/OrvelStreams.h"
+#include "core/OrvelString.h"
 #include "core/Printer_t.h"
 
 namespace {
@@ -317,7 +320,17 @@ void OrvelImage::resize(Vertex<2, int> size, int mode) {
 bool OrvelImage::load(const char* newPath) {
   if (newPath) path = newPath;
   if (loaded) errorPrinter.newLine() << "loading image that has already been loaded...";
-  File file(std::fopen(path.c_str(), "rb"));
+  // A picture is decoded as it is read, so its size needs no bound; a FIFO or a device must
+  // still not hold the program on its open or feed it for ever.
+  uint64_t size = 0;
+  FileReadResult reason = FileReadResult::Read;
+  const int fd = openRegularFile(path, UINT64_MAX, size, reason);
+  if (fd < 0 && reason == FileReadResult::NotAFile) {
+    errorPrinter.newLine() << "Image \"" + path + "\" is not a regular file; it was not loaded";
+    return false;
+  }
+  File file(fd < 0 ? nullptr : ::fdopen(fd, "rb"));
+  if (fd >= 0 && !file) ::close(fd);
   if (!file) {
     standardPrinter.newLine() << "Attempted to load non-existent image: \"" + path + "\"";
     return false;

@@ -42,6 +42,8 @@ bool readTextFile(const std::string& p, std::string& text) {
   if (read == FileReadResult::TooLarge)
     errorPrinter.newLine() << (std::string("\"") + p + "\" is too large to be a model file (over " +
                                std::to_string(maxTextFileBytes) + " bytes)");
+  else if (read != FileReadResult::Read && read != FileReadResult::CannotOpen)
+    errorPrinter.newLine() << "\"" + p + "\" " + fileReadProblem(read, maxTextFileBytes) + ", not read as a model";
   return read == FileReadResult::Read;
 }
 

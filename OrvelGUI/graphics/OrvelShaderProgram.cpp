@@ -46,6 +46,10 @@ ShaderStage OrvelShaderProgram::compileStage(uint32_t type, const std::string& p
            std::to_string(maxSourceBytes) + " bytes), not compiled");
     return stage;
   }
+  if (read != FileReadResult::Read) {
+    report("Shader file \"" + path + "\" " + fileReadProblem(read, maxSourceBytes) + ", not compiled");
+    return stage;
+  }
   // Read line by line, every line would end with a line feed, the last one included.
   stage.source += "\n";
   const char* text = stage.source.c_str();

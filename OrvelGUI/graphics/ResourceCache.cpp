@@ -1,9 +1,14 @@
 #include "graphics/ResourceCache.h"
 
+#include <unistd.h>
+
+#include <new>
+
 #include <boost/filesystem.hpp>
 #include <boost/system/error_code.hpp>
 
 #include "core/OrvelStreams.h"
+#include "core/OrvelString.h"
 #include "core/Printer_t.h"
 
 namespace bfs = boost::filesystem;
@@ -21,7 +26,13 @@ bool ResourceCache::exists(const std::string& path) {
 }
 
 bool ResourceCache::isFresh(const std::string& cachePath, const std::vector<std::string>& sourcePaths) {
-  if (!exists(cachePath)) return false;
+  if (!exists(cachePath)) {
+    boost::system::error_code error;
+    if (!cachePath.empty() && bfs::exists(cachePath, error))
+      errorPrinter.newLine() << "The cache \"" << cachePath
+                             << "\" is not a regular file; it is built again from its sources";
+    return false;
+  }
   const int64_t cacheTime = modificationTime(cachePath);
   if (cacheTime < 0) return false;
   for (const std::string& source : sourcePaths) {
@@ -55,10 +66,21 @@ bool ResourceCache::writeReplacing(const std::string& path,
 }
 
 bool ResourceCache::read(const std::string& path, const std::function<bool(Orvel::stream&)>& reader) {
-  if (!exists(path)) return false;
+  // Asked without blocking first: a FIFO put where a cache was would hold the stream's open.
+  uint64_t size = 0;
+  FileReadResult reason = FileReadResult::Read;
+  const int checked = openRegularFile(path, largestCache, size, reason);
+  if (checked < 0) return false;
+  ::close(checked);
   Orvel::fstream file(path, std::ios::in | std::ios::binary);
   if (!file.valid()) return false;
-  const bool ok = reader(file) && !file.failed();
+  bool ok = false;
+  try {
+    ok = reader(file) && !file.failed();
+  } catch (const std::bad_alloc&) {
+    // A record within the bounds that this process still cannot hold is a cache it cannot use.
+    ok = false;
+  }
   file.close();
   return ok;
 }

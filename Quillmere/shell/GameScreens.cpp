@@ -1,7 +1,8 @@
 #include "shell/GameScreens.h"
 
-#include <fstream>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "core/SignalRegistry_t.h"
 #include "graphics/Texture.h"
@@ -95,7 +96,8 @@ void GameScreens::buildMainMenu(ArsTalpinis& game) {
     Texture* picture = border;
     Vertex<4, float> tint(0.5f, 0.5f, 0.5f, 1.0f);
     const std::string thumbnail = folder + thumbnailFileName(uint64_t(n));
-    if (std::ifstream(thumbnail, std::ios::binary)) {
+    std::error_code missing;
+    if (std::filesystem::is_regular_file(thumbnail, missing)) {
       picture = new Texture(thumbnail);
       picture->load(nullptr, upload);
       tint = Vertex<4, float>(1.0f, 1.0f, 1.0f, 1.0f);

@@ -1,8 +1,8 @@
 #include "shell/GameSettings.h"
 
-#include <fstream>
 #include <sstream>
 
+#include "core/OrvelString.h"
 #include "core/Printer_t.h"
 #include "shell/WorldFiles.h"
 
@@ -86,8 +86,15 @@ void GameSettings::parse(std::istream& in) {
 }
 
 bool GameSettings::read(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return false;
+  std::string contents;
+  const FileReadResult read = readWholeFile(path, contents, largestFile);
+  if (read == FileReadResult::CannotOpen) return false;
+  if (read != FileReadResult::Read) {
+    errorPrinter.newLine() << "Settings file " + path + " " + fileReadProblem(read, largestFile) +
+                                  "; it was not read and the settings in force stay";
+    return false;
+  }
+  std::istringstream in(contents);
   parse(in);
   return true;
 }

@@ -30,8 +30,12 @@ struct GameSettings {
   bool prioritizeFramerate = true;
   float viewAngle = 45.0f;
 
+  // Far more than the eight lines the game writes; a larger file is no settings file.
+  static constexpr uint64_t largestFile = uint64_t(64) << 10;
+
   // Reads the file over the values already held: missing lines keep them. A file that cannot
-  // be opened changes nothing and answers false. Lines that cannot be used are reported and
+  // be opened changes nothing and answers false; so does one that is no regular file (a FIFO, a
+  // device) or is larger than largestFile, with a "<!>" message. Lines that cannot be used are reported and
   // skipped; a number outside its range is reported and taken at the nearer end.
   bool read(const std::string& path);
   // Writes all eight lines into a new file that then replaces the old one in one step; false

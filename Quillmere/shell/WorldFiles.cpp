@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <system_error>
 
+#include "core/OrvelString.h"
 #include "core/Printer_t.h"
 #include "graphics/Library_t.h"
 
@@ -159,35 +161,36 @@ WorldFileRead readWorldFile(const std::string& folder, uint64_t slot, std::vecto
 
 WorldFileRead readWorldFileAt(const std::string& path, std::vector<unsigned char>& bytes) {
   bytes.clear();
-  std::error_code error;
-  if (!fs::is_regular_file(path, error)) return WorldFileRead::Absent;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return WorldFileRead::Absent;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size < 0 || !in) {
-    errorPrinter.newLine() << "World file " + path + " could not be read; it was left as it is";
-    return WorldFileRead::Damaged;
-  }
   // The whole file is read into memory: one larger than the memory would end the program.
   const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
   const uint64_t memory = pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : largestWorldFile;
-  if (uint64_t(size) > largestWorldFile || uint64_t(size) > memory) {
-    errorPrinter.newLine() << "World file " + path + " holds " + std::to_string(size) + " bytes, more than " +
-                                  (uint64_t(size) > largestWorldFile ? "any world the game writes"
-                                                                     : "this computer's memory takes") +
-                                  "; it was left as it is";
-    return WorldFileRead::Damaged;
+  const FileReadResult read = readWholeFile(path, bytes, std::min(largestWorldFile, memory));
+  switch (read) {
+    case FileReadResult::Read:
+      return WorldFileRead::Loaded;
+    case FileReadResult::CannotOpen:
+      return WorldFileRead::Absent;
+    case FileReadResult::TooLarge: {
+      std::error_code error;
+      const uintmax_t size = fs::file_size(path, error);
+      errorPrinter.newLine() << "World file " + path + " holds " + (error ? std::string("more") : std::to_string(size)) +
+                                    " bytes, more than " +
+                                    (error || size > largestWorldFile ? "any world the game writes"
+                                                                      : "this computer's memory takes") +
+                                    "; it was left as it is";
+      return WorldFileRead::Damaged;
+    }
+    case FileReadResult::NoMemory:
+      errorPrinter.newLine() << "World file " + path + " is larger than the memory this game can still take; it was "
+                                                       "left as it is";
+      return WorldFileRead::Damaged;
+    case FileReadResult::NotAFile:
+    case FileReadResult::ReadError:
+      break;
   }
-  bytes.resize(size_t(size));
-  in.read(reinterpret_cast<char*>(bytes.data()), size);
-  if (in.gcount() != size) {
-    bytes.clear();
-    errorPrinter.newLine() << "World file " + path + " could not be read to its end; it was left as it is";
-    return WorldFileRead::Damaged;
-  }
-  return WorldFileRead::Loaded;
+  errorPrinter.newLine() << "World file " + path + " " + fileReadProblem(read, largestWorldFile) +
+                                "; it was left as it is";
+  return WorldFileRead::Damaged;
 }
 
 }  // namespace Quillmere

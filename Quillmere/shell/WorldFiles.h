@@ -57,9 +57,10 @@ constexpr uint64_t largestWorldFile = uint64_t(64) << 30;
 
 enum class WorldFileRead { Absent, Loaded, Damaged };
 // Reads the whole of "world" N ".dat" into bytes. Absent when the file cannot be opened;
-// Damaged, with a "<!>" message, when it could not be read to its end, or when it is larger than
-// largestWorldFile or than this computer's memory (it is then not read at all). The file is
-// never changed.
+// Damaged, with a "<!>" message, when it is no regular file (a FIFO, a device, a folder), could
+// not be read to its end, or is larger than largestWorldFile, than this computer's memory or
+// than the memory the game can still take (it is then not read at all). The file is never
+// changed.
 WorldFileRead readWorldFile(const std::string& folder, uint64_t slot, std::vector<unsigned char>& bytes);
 // The same for the file at path (a slot's backup, say).
 WorldFileRead readWorldFileAt(const std::string& path, std::vector<unsigned char>& bytes);

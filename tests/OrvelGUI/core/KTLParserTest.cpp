@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "IoTestSupport.h"
+#include "support/OddFiles.h"
 #include "core/KTLParseable.h"
 #include "core/KTLParser.h"
 #include "core/PathVariables.h"
@@ -252,10 +253,27 @@ TEST(KTLParser, FilesLargerThanAnyDefinitionFileAreRefusedUnread) {
   EXPECT_EQ(out.text(), "") << "nothing of it was parsed";
   EXPECT_EQ(std::filesystem::file_size(vast), KTLParser::maxFileBytes + 1) << "the file is left alone";
 
-  // A directory opens but holds no text: it is no file at all.
-  PrinterCapture again(errorPrinter);
-  EXPECT_FALSE(parser.parseFile(folder.file("")));
-  EXPECT_NE(again.text().find("does not exist, cannot parse"), std::string::npos) << again.text();
+}
+
+// A definition file that is no regular file (a FIFO with no writer, a link to a device, a folder)
+// is refused with a message at once: the game that reads it must not wait or read for ever.
+TEST(KTLParser, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+  ScratchFolder folder;
+  for (oddfiles::Kind kind : {oddfiles::Kind::Fifo, oddfiles::Kind::ZeroDeviceLink, oddfiles::Kind::Folder}) {
+    SCOPED_TRACE(oddfiles::name(kind));
+    const std::string path = folder.file("fonts.ktl");
+    ASSERT_TRUE(oddfiles::make(kind, path));
+    KTLParser parser("earlier{ k = v; }");
+    PrinterCapture err(errorPrinter);
+    bool parsed = true;
+    EXPECT_TRUE(oddfiles::returnsWithin([&] { parsed = parser.parseFile(path); },
+                                        kind == oddfiles::Kind::Fifo ? path : ""));
+    EXPECT_FALSE(parsed);
+    EXPECT_EQ(parser.root, nullptr);
+    EXPECT_NE(err.text().find("<!>File \"<!><!>" + path + "<!><!>\" is not a regular file, cannot parse"),
+              std::string::npos)
+        << err.text();
+  }
 }
 
 // A code section is the value of one entity. The marker that stands for it could also be in the

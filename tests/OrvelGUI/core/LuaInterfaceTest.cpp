@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "IoTestSupport.h"
+#include "support/OddFiles.h"
 #include "core/LuaInterface_t.h"
 #include "geometry/Vertex.h"
 
@@ -197,6 +198,16 @@ TEST_F(LuaInterfaceTest, LoadFailuresAreReportedAndLeaveTheStackBalanced) {
   EXPECT_FALSE(lua->runFile(folder.file("bad.lua")));
   EXPECT_FALSE(lua->runFile(folder.file("missing.lua")));
   EXPECT_EQ(top(), 1);
+  // A script that is no regular file is refused at once, never waited on.
+  for (oddfiles::Kind kind : {oddfiles::Kind::Fifo, oddfiles::Kind::ZeroDeviceLink}) {
+    SCOPED_TRACE(oddfiles::name(kind));
+    const std::string odd = folder.file("odd.lua");
+    ASSERT_TRUE(oddfiles::make(kind, odd));
+    bool ran = true;
+    EXPECT_TRUE(oddfiles::returnsWithin([&] { ran = lua->runFile(odd); }, kind == oddfiles::Kind::Fifo ? odd : ""));
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(top(), 1);
+  }
   EXPECT_TRUE(lua->runFile(folder.file("good.lua")));
   EXPECT_EQ(top(), 1) << "results are not left on the stack";
   EXPECT_EQ(printed("print(answer)"), "\n42");

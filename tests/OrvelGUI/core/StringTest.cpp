@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "IoTestSupport.h"
+#include "support/OddFiles.h"
 #include "core/OrvelString.h"
 
 namespace {
@@ -119,7 +120,7 @@ TEST(OrvelStringHelpers, ReadWholeFileRefusesFilesBeyondItsLimit) {
       {small, 4, FileReadResult::TooLarge, ""},
       {small, 0, FileReadResult::TooLarge, ""},
       {folder.file("absent.txt"), 100, FileReadResult::CannotOpen, ""},
-      {folder.file(""), 100, FileReadResult::CannotOpen, ""},
+      {folder.file(""), 100, FileReadResult::NotAFile, ""},
       {sparse, uint64_t(16) << 20, FileReadResult::TooLarge, ""},
   };
   for (const Case& c : cases) {
@@ -128,10 +129,59 @@ TEST(OrvelStringHelpers, ReadWholeFileRefusesFilesBeyondItsLimit) {
     EXPECT_EQ(readWholeFile(c.path, out, c.limit), c.result);
     EXPECT_EQ(out, c.text);
   }
-  // What cannot tell its size is held to the limit as it is read.
+  // A device gives no end: it is no file at all.
   std::string out;
-  EXPECT_EQ(readWholeFile("/dev/zero", out, 100000), FileReadResult::TooLarge);
+  EXPECT_EQ(readWholeFile("/dev/zero", out, 100000), FileReadResult::NotAFile);
   EXPECT_TRUE(out.empty());
+}
+
+// Only a regular file is read: a FIFO with no writer, a link to a device and a folder are
+// refused at once, never waited on nor read until the limit.
+TEST(OrvelStringHelpers, ReadWholeFileRefusesWhatIsNoRegularFileWithoutWaiting) {
+  ScratchFolder folder;
+  for (oddfiles::Kind kind : {oddfiles::Kind::Fifo, oddfiles::Kind::ZeroDeviceLink, oddfiles::Kind::Folder}) {
+    SCOPED_TRACE(oddfiles::name(kind));
+    const std::string path = folder.file("odd");
+    ASSERT_TRUE(oddfiles::make(kind, path));
+    std::string text = "old";
+    std::vector<unsigned char> bytes(3);
+    FileReadResult asText = FileReadResult::Read, asBytes = FileReadResult::Read;
+    EXPECT_TRUE(oddfiles::returnsWithin(
+        [&] {
+          asText = readWholeFile(path, text, uint64_t(1) << 30);
+          asBytes = readWholeFile(path, bytes, uint64_t(1) << 30);
+        },
+        kind == oddfiles::Kind::Fifo ? path : ""));
+    EXPECT_EQ(asText, FileReadResult::NotAFile);
+    EXPECT_EQ(asBytes, FileReadResult::NotAFile);
+    EXPECT_TRUE(text.empty());
+    EXPECT_TRUE(bytes.empty());
+  }
+}
+
+// A file within the limit that the process has no room for is refused, not an end of the
+// program: under an 8 GB address-space limit, a sparse file of 8 GiB and one of the machine's
+// memory.
+TEST(OrvelStringHelpers, ReadWholeFileRefusesAFileThereIsNoMemoryFor) {
+  if (!oddfiles::addressLimitWorks) return;
+  ScratchFolder folder;
+  for (uint64_t size : {uint64_t(8) << 30, oddfiles::physicalMemory()}) {
+    SCOPED_TRACE(size);
+    const std::string path = folder.file("vast");
+    ASSERT_TRUE(oddfiles::make(oddfiles::Kind::Sparse, path, size));
+    const int exit = oddfiles::exitOfChildWithAddressLimit(8000000000u, [&] {
+      std::vector<unsigned char> bytes;
+      const FileReadResult read = readWholeFile(path, bytes, uint64_t(64) << 30);
+      std::string text;
+      const FileReadResult readText = readWholeFile(path, text, uint64_t(64) << 30);
+      return read == FileReadResult::NoMemory && readText == FileReadResult::NoMemory && bytes.empty() &&
+                     text.empty()
+                 ? 0
+                 : 1;
+    });
+    EXPECT_EQ(exit, 0) << "101 is a std::bad_alloc that left the read";
+    EXPECT_EQ(std::filesystem::file_size(path), size);
+  }
 }
 
 TEST(OrvelStringHelpers, ReadLine) {

@@ -9,6 +9,7 @@
 #include "core/ConfigurationArgument.h"
 #include "core/OrvelStreams.h"
 #include "graphics/OrvelImage.h"
+#include "support/OddFiles.h"
 
 namespace {
 
@@ -216,6 +217,28 @@ TEST(ImagePng, UnreadableFilesLeaveTheImageAlone) {
     EXPECT_EQ(image.width, 3);
     EXPECT_EQ(image.height, 1);
     EXPECT_FALSE(image.loaded);
+    EXPECT_EQ(at(image, 1, 0), (Rgba{1, 2, 3, 4}));
+  }
+}
+
+// A picture that is no regular file (a FIFO with no writer, a link to a device, a folder) is
+// refused at once with an error, the image left as it was.
+TEST(ImagePng, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+  GraphicsScratch scratch;
+  for (oddfiles::Kind kind : {oddfiles::Kind::Fifo, oddfiles::Kind::ZeroDeviceLink, oddfiles::Kind::Folder}) {
+    SCOPED_TRACE(oddfiles::name(kind));
+    const std::string path = scratch.file("odd.png");
+    ASSERT_TRUE(oddfiles::make(kind, path));
+    OrvelImage image(3, 1);
+    std::memcpy(image.pixel(1, 0), "\x01\x02\x03\x04", 4);
+    image.loaded = false;
+    PrinterCapture errors(errorPrinter);
+    bool loaded = true;
+    EXPECT_TRUE(oddfiles::returnsWithin([&] { loaded = image.load(path.c_str()); },
+                                        kind == oddfiles::Kind::Fifo ? path : ""));
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(errors.contains("Image \"" + path + "\" is not a regular file")) << errors.text();
+    EXPECT_EQ(image.width, 3);
     EXPECT_EQ(at(image, 1, 0), (Rgba{1, 2, 3, 4}));
   }
 }

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "core/OrvelStreams.h"
+#include "core/Printer_t.h"
 #include "graphics/ResourceCache.h"
+#include "support/OddFiles.h"
 
 namespace bfs = boost::filesystem;
 
@@ -107,6 +109,44 @@ TEST_F(ResourceCacheTest, ReadReportsShortFilesAndMissingOnes) {
   EXPECT_FALSE(ResourceCache::read((folder / "missing.fuc").string(), [](Orvel::stream&) { return true; }));
   ResourceCache::discard(cache);
   EXPECT_FALSE(bfs::exists(cache));
+}
+
+// A cache that is no regular file (a FIFO with no writer, a link to a device, a folder) is said so
+// and built again, never waited on or read; one larger than any cache is not read either.
+TEST_F(ResourceCacheTest, WhatIsNoCacheFileIsRefusedWithoutWaiting) {
+  const std::string sheet = file("sheet.png", "png", t0);
+  for (oddfiles::Kind kind : {oddfiles::Kind::Fifo, oddfiles::Kind::ZeroDeviceLink, oddfiles::Kind::Folder}) {
+    SCOPED_TRACE(oddfiles::name(kind));
+    const std::string cache = (folder / "odd.fuc").string();
+    ASSERT_TRUE(oddfiles::make(kind, cache));
+    bool fresh = true, read = true;
+    errorPrinter.captureBuffer.clear();
+    errorPrinter.capturing = true;
+    EXPECT_TRUE(oddfiles::returnsWithin(
+        [&] {
+          fresh = ResourceCache::isFresh(cache, {sheet});
+          read = ResourceCache::read(cache, [](Orvel::stream&) { return true; });
+        },
+        kind == oddfiles::Kind::Fifo ? cache : ""));
+    errorPrinter.capturing = false;
+    EXPECT_FALSE(fresh);
+    EXPECT_FALSE(read);
+    EXPECT_NE(errorPrinter.captureBuffer.find("<!>The cache \"<!><!>" + cache + "<!><!>\" is not a regular file"),
+              std::string::npos)
+        << errorPrinter.captureBuffer;
+    errorPrinter.captureBuffer.clear();
+  }
+  const std::string vast = file("vast.fuc", "head", t0);
+  bfs::resize_file(vast, ResourceCache::largestCache + 1);
+  bool called = false;
+  EXPECT_FALSE(ResourceCache::read(vast, [&](Orvel::stream&) { return called = true; }));
+  EXPECT_FALSE(called) << "nothing of it is read";
+}
+
+// A reader that runs out of memory on a cache answers like one that found it damaged.
+TEST_F(ResourceCacheTest, AReaderOutOfMemoryFindsTheCacheUnusable) {
+  const std::string cache = file("cache.fuc", "data", t0);
+  EXPECT_FALSE(ResourceCache::read(cache, [](Orvel::stream&) -> bool { throw std::bad_alloc(); }));
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "core/Printer_t.h"
 #include "shell/GameSettings.h"
+#include "support/OddFiles.h"
 
 using Quillmere::GameSettings;
 
@@ -125,6 +127,49 @@ TEST(GameSettings, FileValuesAreKeptInTheirRanges) {
     EXPECT_EQ(said.find("<!>") != std::string::npos, c.complaint) << said;
     if (c.complaint) EXPECT_NE(said.find(c.line), std::string::npos) << said;
   }
+}
+
+// A settings file that is no regular file, or far larger than the eight lines the game writes, is
+// refused at once with a message: the settings in force stay, as for a missing file, and the file
+// is left as it is. (A FIFO with no writer held the game's first frame for good, a link to
+// /dev/zero read for most of a minute.)
+TEST(GameSettings, AFileThatIsNoSettingsFileIsRefusedWithoutWaiting) {
+  const std::string folder = ::testing::TempDir() + "settings_odd_files/";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  struct Case {
+    oddfiles::Kind kind;
+    uint64_t bytes;
+  } cases[] = {
+      {oddfiles::Kind::Fifo, 0},
+      {oddfiles::Kind::ZeroDeviceLink, 0},
+      {oddfiles::Kind::Folder, 0},
+      {oddfiles::Kind::Sparse, GameSettings::largestFile + 1},
+      {oddfiles::Kind::Sparse, uint64_t(256) << 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(oddfiles::name(c.kind)) + " of " + std::to_string(c.bytes) + " bytes");
+    const std::string path = folder + "settings.dat";
+    ASSERT_TRUE(oddfiles::make(c.kind, path, c.bytes, "ViewAngle 90\n"));
+    GameSettings s;
+    s.viewAngle = 70.0f;
+    bool read = true;
+    std::string said;
+    errorPrinter.captureBuffer.clear();
+    errorPrinter.capturing = true;
+    const bool returned =
+        oddfiles::returnsWithin([&] { read = s.read(path); }, c.kind == oddfiles::Kind::Fifo ? path : "");
+    errorPrinter.capturing = false;
+    said.swap(errorPrinter.captureBuffer);
+    EXPECT_TRUE(returned) << "the read did not come back";
+    EXPECT_FALSE(read);
+    EXPECT_FLOAT_EQ(s.viewAngle, 70.0f);
+    EXPECT_NE(said.find("<!>Settings file " + path), std::string::npos) << said;
+    std::error_code error;
+    if (c.kind == oddfiles::Kind::Fifo) EXPECT_TRUE(std::filesystem::is_fifo(path, error));
+    if (c.kind == oddfiles::Kind::Sparse) EXPECT_EQ(std::filesystem::file_size(path, error), c.bytes);
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "shell/SpecificConflux.h"
 #include "shell/WorldFiles.h"
 #include "support/GameGlobals.h"
+#include "support/OddFiles.h"
 #include "widgets/TextDisplay.h"
 
 using namespace Quillmere;
@@ -362,6 +363,62 @@ TEST_F(SaveFlow, ASlotFileOfAbsurdSizeIsRefusedWithANoticeAndLeftAsItIs) {
   EXPECT_EQ(currentWorld, nullptr);
   EXPECT_EQ(noticeText().rfind("World 8 could not be loaded", 0), 0u) << noticeText();
   EXPECT_EQ(fs::file_size(folder + worldFileName(slot)), huge);
+}
+
+// A slot file the game cannot hold in memory (an 8 GB address-space limit, a sparse file of 8 GiB),
+// and such a backup probed by the notice of a damaged slot file, are refused with the notice; the
+// game goes on and both files stay as they were. In a child process: the limit holds for it alone.
+TEST_F(SaveFlow, ASlotFileOrBackupTheGameHasNoMemoryForIsRefusedWithANotice) {
+  if (!oddfiles::addressLimitWorks) return;
+  std::vector<unsigned char> cut = sampleSave();
+  cut.resize(cut.size() / 2);
+  const uint64_t vast = uint64_t(8) << 30;
+  struct Case {
+    const char* what;
+    bool vastSlotFile;
+    const char* told;
+  } cases[] = {
+      {"the slot file", true, "World 8 could not be loaded"},
+      {"the backup", false, "cannot be loaded either"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    removeSlotFiles();
+    if (c.vastSlotFile) {
+      ASSERT_TRUE(oddfiles::make(oddfiles::Kind::Sparse, folder + worldFileName(slot), vast, "head"));
+    } else {
+      putSlotFile(worldFileName(slot), cut);
+      ASSERT_TRUE(oddfiles::make(oddfiles::Kind::Sparse, folder + backupFileName(slot), vast, "head"));
+    }
+    const int exit = oddfiles::exitOfChildWithAddressLimit(8000000000u, [&] {
+      theGame->loadWorld(slot);
+      if (currentWorld != nullptr) return 1;
+      if (noticeText().find(c.told) == std::string::npos) return 2;
+      theGame->update(1.0f);
+      return theGame->screens().mainMenu()->isVisible() ? 0 : 3;
+    });
+    EXPECT_EQ(exit, 0) << "101 is a std::bad_alloc that left the read";
+    EXPECT_EQ(fs::file_size(folder + (c.vastSlotFile ? worldFileName(slot) : backupFileName(slot))), vast);
+    if (!c.vastSlotFile) EXPECT_EQ(contents(worldFileName(slot)), std::string(cut.begin(), cut.end()));
+  }
+  removeSlotFiles();
+}
+
+// A slot file that is no regular file is refused with the notice at once, and left where it is.
+TEST_F(SaveFlow, ASlotFileThatIsNoRegularFileIsRefusedWithANoticeWithoutWaiting) {
+  for (oddfiles::Kind kind : {oddfiles::Kind::Fifo, oddfiles::Kind::ZeroDeviceLink, oddfiles::Kind::Folder}) {
+    SCOPED_TRACE(oddfiles::name(kind));
+    removeSlotFiles();
+    const std::string path = folder + worldFileName(slot);
+    ASSERT_TRUE(oddfiles::make(kind, path));
+    EXPECT_TRUE(oddfiles::returnsWithin([&] { theGame->loadWorld(slot); }, kind == oddfiles::Kind::Fifo ? path : ""));
+    EXPECT_EQ(currentWorld, nullptr) << "no new world is made to be saved over it";
+    EXPECT_EQ(noticeText().rfind("World 8 could not be loaded", 0), 0u) << noticeText();
+    std::error_code error;
+    EXPECT_TRUE(fs::exists(fs::symlink_status(path, error)));
+    if (currentWorld != nullptr) theGame->returnToLoadScreen();
+  }
+  removeSlotFiles();
 }
 
 // The player of a world at the lowest z of the span falls onto its edge and stands there; the

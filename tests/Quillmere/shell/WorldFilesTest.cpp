@@ -8,6 +8,7 @@
 
 #include "core/Printer_t.h"
 #include "shell/WorldFiles.h"
+#include "support/OddFiles.h"
 
 namespace fs = std::filesystem;
 using namespace Quillmere;
@@ -137,6 +138,62 @@ TEST_F(SlotFolder, AFileLargerThanAnyTheGameWritesIsRefusedUntouched) {
   char head[4] = {};
   std::ifstream(path, std::ios::binary).read(head, 4);
   EXPECT_EQ(std::string(head, 4), "head") << "the file is not rewritten";
+}
+
+// A slot file or backup that is no regular file is damaged, said so at once and left as it is:
+// neither a FIFO with no writer nor a link to a device holds the game, and none of them is taken
+// for an empty slot that a new world would be saved over.
+TEST_F(SlotFolder, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
+  for (oddfiles::Kind kind : {oddfiles::Kind::Fifo, oddfiles::Kind::ZeroDeviceLink, oddfiles::Kind::Folder}) {
+    SCOPED_TRACE(oddfiles::name(kind));
+    for (const std::string& name : {worldFileName(2), backupFileName(2)}) {
+      const std::string path = folder + name;
+      ASSERT_TRUE(oddfiles::make(kind, path));
+      std::vector<unsigned char> bytes(3);
+      WorldFileRead read = WorldFileRead::Loaded;
+      Printer_t& printer = errorPrinter;
+      printer.captureBuffer.clear();
+      printer.capturing = true;
+      EXPECT_TRUE(oddfiles::returnsWithin([&] { read = readWorldFileAt(path, bytes); },
+                                          kind == oddfiles::Kind::Fifo ? path : ""));
+      printer.capturing = false;
+      EXPECT_EQ(read, WorldFileRead::Damaged);
+      EXPECT_TRUE(bytes.empty());
+      EXPECT_NE(printer.captureBuffer.find("<!>World file " + path), std::string::npos) << printer.captureBuffer;
+      std::error_code error;
+      EXPECT_TRUE(fs::exists(fs::symlink_status(path, error))) << "left where it was";
+      fs::remove_all(path, error);
+    }
+  }
+}
+
+// A slot file or backup that the game cannot hold in memory (an 8 GB address-space limit; a
+// sparse file of 8 GiB and one of exactly the machine's memory) is damaged, not the end of the game.
+TEST_F(SlotFolder, AFileTheGameHasNoMemoryForIsRefusedUntouched) {
+  if (!oddfiles::addressLimitWorks) return;
+  for (uint64_t size : {uint64_t(8) << 30, oddfiles::physicalMemory()}) {
+    for (const std::string& name : {worldFileName(4), backupFileName(4)}) {
+      SCOPED_TRACE(name + " of " + std::to_string(size) + " bytes");
+      const std::string path = folder + name;
+      ASSERT_TRUE(oddfiles::make(oddfiles::Kind::Sparse, path, size, "head"));
+      const int exit = oddfiles::exitOfChildWithAddressLimit(8000000000u, [&] {
+        std::vector<unsigned char> bytes;
+        errorPrinter.capturing = true;
+        const WorldFileRead read = readWorldFileAt(path, bytes);
+        errorPrinter.capturing = false;
+        return read == WorldFileRead::Damaged && bytes.empty() &&
+                       errorPrinter.captureBuffer.find("<!>World file " + path) != std::string::npos
+                   ? 0
+                   : 1;
+      });
+      EXPECT_EQ(exit, 0) << "101 is a std::bad_alloc that left the read";
+      EXPECT_EQ(fs::file_size(path), size);
+      char head[4] = {};
+      std::ifstream(path, std::ios::binary).read(head, 4);
+      EXPECT_EQ(std::string(head, 4), "head") << "the file is not rewritten";
+      fs::remove(path);
+    }
+  }
 }
 
 TEST(WorldFileNames, SlotNumbersAreUnpadded) {
