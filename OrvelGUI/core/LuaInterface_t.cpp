@@ -1,7 +1,5 @@
 #include "core/LuaInterface_t.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -253,11 +251,7 @@ bool LuaInterface_t::runString(const std::string& code) {
 
 bool LuaInterface_t::runFile(const std::string& path) {
   // Lua's own open would wait for ever on a FIFO with no writer and read a device without end.
-  uint64_t size = 0;
-  FileReadResult reason = FileReadResult::Read;
-  const int checked = openRegularFile(path, UINT64_MAX, size, reason);
-  if (checked >= 0) ::close(checked);
-  if (reason == FileReadResult::NotAFile) {
+  if (checkRegularFile(path, UINT64_MAX) == FileReadResult::NotAFile) {
     errorPrinter.newLine() << "Lua script \"" + path + "\" is not a regular file; it was not run";
     return false;
   }

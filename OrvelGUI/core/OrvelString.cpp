@@ -128,6 +128,14 @@ int openRegularFile(const std::string& path, uint64_t limit, uint64_t& size, Fil
   return fd;
 }
 
+FileReadResult checkRegularFile(const std::string& path, uint64_t limit) {
+  uint64_t size = 0;
+  FileReadResult reason = FileReadResult::Read;
+  const int fd = openRegularFile(path, limit, size, reason);
+  if (fd >= 0) ::close(fd);
+  return reason;
+}
+
 namespace {
 
 ssize_t readSome(int fd, void* into, size_t bytes) {

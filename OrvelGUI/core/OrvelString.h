@@ -42,6 +42,9 @@ enum class FileReadResult { Read, CannotOpen, NotAFile, TooLarge, NoMemory, Read
 // once and is then refused, as is a file larger than limit. Answers the descriptor of a regular
 // file (the caller closes it) with its size, or -1 with the reason.
 int openRegularFile(const std::string& path, uint64_t limit, uint64_t& size, FileReadResult& reason);
+// The same question for a reader that opens the file by name itself: Read when path is a regular
+// file of at most limit bytes, else the reason.
+FileReadResult checkRegularFile(const std::string& path, uint64_t limit);
 // Reads the whole regular file at path into out when it holds at most limit bytes. A larger file
 // (a sparse or runaway file, never one the system writes) is refused before anything is allocated
 // for it, and so is one that grows past the limit while it is read, or one the process cannot

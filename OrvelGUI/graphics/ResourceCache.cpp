@@ -1,7 +1,5 @@
 #include "graphics/ResourceCache.h"
 
-#include <unistd.h>
-
 #include <new>
 
 #include <boost/filesystem.hpp>
@@ -67,11 +65,7 @@ bool ResourceCache::writeReplacing(const std::string& path,
 
 bool ResourceCache::read(const std::string& path, const std::function<bool(Orvel::stream&)>& reader) {
   // Asked without blocking first: a FIFO put where a cache was would hold the stream's open.
-  uint64_t size = 0;
-  FileReadResult reason = FileReadResult::Read;
-  const int checked = openRegularFile(path, largestCache, size, reason);
-  if (checked < 0) return false;
-  ::close(checked);
+  if (checkRegularFile(path, largestCache) != FileReadResult::Read) return false;
   Orvel::fstream file(path, std::ios::in | std::ios::binary);
   if (!file.valid()) return false;
   bool ok = false;
