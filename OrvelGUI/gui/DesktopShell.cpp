@@ -186,11 +186,15 @@ void DesktopShell::timerFired() {
     fullScreenRequested = false;
   }
   // A window manager that finishes a full-screen switch after SDL stopped waiting for it resizes
-  // the window without any size event: SDL has taken the new size for granted already.
-  int width = 0;
-  int height = 0;
-  windowPixelSize(window.get(), width, height);
-  if (width != laidOutWidth || height != laidOutHeight) reshapeView();
+  // the window without any size event: SDL has taken the new size for granted already. Asked for
+  // a few seconds after each switch only, as each question is a round trip to the window system.
+  if (sizeWatchTicks > 0) {
+    --sizeWatchTicks;
+    int width = 0;
+    int height = 0;
+    windowPixelSize(window.get(), width, height);
+    if (width != laidOutWidth || height != laidOutHeight) reshapeView();
+  }
   needsDisplay = true;
 }
 
@@ -211,6 +215,7 @@ void DesktopShell::switchFullScreen() {
   }
   SDL_RaiseWindow(window.get());
   reshapeView();
+  sizeWatchTicks = 300;
 }
 
 void DesktopShell::reshapeView() {

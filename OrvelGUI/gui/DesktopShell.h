@@ -78,6 +78,8 @@ class DesktopShell {
   // The drawing area the application was last laid out for.
   int laidOutWidth = 0;
   int laidOutHeight = 0;
+  // Timer ticks left in which the window's size is asked of the window system after a switch.
+  int sizeWatchTicks = 0;
   bool needsDisplay = false;
   bool mouseCaptured = false;
   // Where the cursor stays while the mouse is captured, in bottom-up window pixels.
