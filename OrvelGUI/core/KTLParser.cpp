@@ -1,6 +1,7 @@
 #include "core/KTLParser.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -52,16 +53,18 @@ KTLParser::~KTLParser() { delete root; }
 bool KTLParser::parseFile(const std::string& path) {
   std::string contents;
   const FileReadResult read = readWholeFile(path, contents, maxFileBytes);
+  const int openError = errno;
   if (read != FileReadResult::Read) {
     delete root;
     root = nullptr;
     if (read == FileReadResult::TooLarge)
       errorPrinter.newLine() << "File \"" << path << "\" is larger than any definition file (over "
                              << static_cast<long long>(maxFileBytes) << " bytes), cannot parse";
-    else if (read == FileReadResult::CannotOpen)
+    else if (read == FileReadResult::Missing)
       errorPrinter.newLine() << "File \"" << path << "\" does not exist, cannot parse";
     else
-      errorPrinter.newLine() << "File \"" << path << "\" " + fileReadProblem(read, maxFileBytes) + ", cannot parse";
+      errorPrinter.newLine() << "File \"" << path << "\" " + fileReadProblem(read, maxFileBytes, openError) +
+                                    ", cannot parse";
     return false;
   }
   // Read line by line, every line would end with a line feed, the last one included: a file that

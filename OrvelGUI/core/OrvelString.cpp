@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <iostream>
 #include <new>
+#include <system_error>
 
 #include "core/Printer_t.h"
 
@@ -106,7 +107,9 @@ int openRegularFile(const std::string& path, uint64_t limit, uint64_t& size, Fil
   // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
-    reason = FileReadResult::CannotOpen;
+    // Only "no such file" is an absence: a file that is there but refused must never be taken
+    // for one, or a writer that follows would replace it.
+    reason = errno == ENOENT ? FileReadResult::Missing : FileReadResult::CannotOpen;
     return -1;
   }
   // Asked of the open descriptor, not the name, so that nothing can be swapped in between.
@@ -202,12 +205,16 @@ FileReadResult readWholeFile(const std::string& path, std::vector<unsigned char>
   return readWholeInto(path, out, limit);
 }
 
-std::string fileReadProblem(FileReadResult result, uint64_t limit) {
+std::string fileReadProblem(FileReadResult result, uint64_t limit, int openError) {
   switch (result) {
     case FileReadResult::Read:
       return "was read";
+    case FileReadResult::Missing:
+      return "does not exist";
     case FileReadResult::CannotOpen:
-      return "does not exist or cannot be opened";
+      // error_code's message is the thread-safe form of strerror.
+      return openError != 0 ? "cannot be opened (" + std::error_code(openError, std::generic_category()).message() + ")"
+                            : std::string("cannot be opened");
     case FileReadResult::NotAFile:
       return "is not a regular file";
     case FileReadResult::TooLarge:

@@ -34,10 +34,13 @@ bool equalsIgnoringCaseAndSpace(const std::string& a, const std::string& b);
 int getLineNumber(const std::string& text, int pos);
 // Reads the whole seekable stream into out; false with "Bad stream" when the stream is not good.
 bool readWholeStream(std::string& out, std::istream& in);
-// How readWholeFile ended. NotAFile: a FIFO, a device, a folder or anything else that is no
-// regular file. NoMemory: the file is within the limit but this process cannot hold it.
-// ReadError: the file opened but a read of it failed.
-enum class FileReadResult { Read, CannotOpen, NotAFile, TooLarge, NoMemory, ReadError };
+// How readWholeFile ended. Missing: there is no file at path (and nothing else is meant by it:
+// a reader may take it for a file not made yet). CannotOpen: something is there that could not be
+// opened (no permission, a socket, a loop of links, no descriptor left, an I/O error); errno
+// still holds why when the call returns. NotAFile: a FIFO, a device, a folder or anything else
+// that is no regular file. NoMemory: the file is within the limit but this process cannot hold
+// it. ReadError: the file opened but a read of it failed.
+enum class FileReadResult { Read, Missing, CannotOpen, NotAFile, TooLarge, NoMemory, ReadError };
 // Opens path for reading without ever waiting on it: a FIFO with no writer or a device opens at
 // once and is then refused, as is a file larger than limit. Answers the descriptor of a regular
 // file (the caller closes it) with its size, or -1 with the reason.
@@ -53,8 +56,8 @@ FileReadResult checkRegularFile(const std::string& path, uint64_t limit);
 FileReadResult readWholeFile(const std::string& path, std::string& out, uint64_t limit);
 FileReadResult readWholeFile(const std::string& path, std::vector<unsigned char>& out, uint64_t limit);
 // What went wrong, in words that follow a file's name ("is not a regular file"); the limit is
-// the one the read was given.
-std::string fileReadProblem(FileReadResult result, uint64_t limit);
+// the one the read was given, openError the errno of a CannotOpen (0 when not known).
+std::string fileReadProblem(FileReadResult result, uint64_t limit, int openError = 0);
 // Reads up to the delimiter (consumed, not stored) and appends it to out; false if the stream is not good.
 bool readLine(std::string& out, std::istream& in, char delimiter = '\n');
 // Removes every space, tab, newline and carriage return. Returns the text.

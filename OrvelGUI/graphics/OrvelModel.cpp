@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <boost/filesystem.hpp>
+#include <cerrno>
 #include <ctime>
 #include <map>
 
@@ -39,11 +40,13 @@ bool exists(const std::string& p) {
 // The whole file, or false when it cannot be opened or is implausibly large.
 bool readTextFile(const std::string& p, std::string& text) {
   const FileReadResult read = readWholeFile(p, text, maxTextFileBytes);
+  const int openError = errno;
   if (read == FileReadResult::TooLarge)
     errorPrinter.newLine() << (std::string("\"") + p + "\" is too large to be a model file (over " +
                                std::to_string(maxTextFileBytes) + " bytes)");
-  else if (read != FileReadResult::Read && read != FileReadResult::CannotOpen)
-    errorPrinter.newLine() << "\"" + p + "\" " + fileReadProblem(read, maxTextFileBytes) + ", not read as a model";
+  else if (read != FileReadResult::Read && read != FileReadResult::Missing)
+    errorPrinter.newLine() << "\"" + p + "\" " + fileReadProblem(read, maxTextFileBytes, openError) +
+                                  ", not read as a model";
   return read == FileReadResult::Read;
 }
 

@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 #include <cassert>
+#include <cerrno>
 #include <iostream>
 
 #include "core/OrvelString.h"
@@ -37,7 +38,8 @@ ShaderStage OrvelShaderProgram::compileStage(uint32_t type, const std::string& p
   ShaderStage stage;
   stage.id = glCreateShader(type);
   const FileReadResult read = readWholeFile(path, stage.source, maxSourceBytes);
-  if (read == FileReadResult::CannotOpen) {
+  const int openError = errno;
+  if (read == FileReadResult::Missing) {
     report("Shader file \"" + path + "\"does not exist");
     return stage;
   }
@@ -47,7 +49,7 @@ ShaderStage OrvelShaderProgram::compileStage(uint32_t type, const std::string& p
     return stage;
   }
   if (read != FileReadResult::Read) {
-    report("Shader file \"" + path + "\" " + fileReadProblem(read, maxSourceBytes) + ", not compiled");
+    report("Shader file \"" + path + "\" " + fileReadProblem(read, maxSourceBytes, openError) + ", not compiled");
     return stage;
   }
   // Read line by line, every line would end with a line feed, the last one included.

@@ -45,7 +45,8 @@ void ArsTalpinis::loadWorld(uint64_t slot) {
   const std::string folder = saveFolder();
 
   std::vector<unsigned char> bytes;
-  WorldFileRead read = readWorldFile(folder, slot, bytes);
+  std::string problem = "is damaged";
+  WorldFileRead read = readWorldFile(folder, slot, bytes, &problem);
   WorldSaveFile file;
   if (read == WorldFileRead::Loaded && !file.read(bytes.data(), bytes.size(), false)) {
     // What the refused file put into the physics world went with it; the bodies of its chunks
@@ -58,7 +59,7 @@ void ArsTalpinis::loadWorld(uint64_t slot) {
   if (read == WorldFileRead::Damaged) {
     // Nothing of the damaged file stays: the slot keeps its file and the player the menu.
     std::string text = "World " + std::to_string(slot) + " could not be loaded: its file " + worldFileName(slot) +
-                       " is damaged.\nIt was left as it is.";
+                       " " + problem + ".\nIt was left as it is.";
     // The backup is only worth a word when it would load; one that would not is said to be so.
     const std::string backup = backupFileName(slot);
     const WorldFileRead backupRead = tryWorldFile(folder + backup);

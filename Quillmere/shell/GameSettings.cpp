@@ -1,5 +1,6 @@
 #include "shell/GameSettings.h"
 
+#include <cerrno>
 #include <sstream>
 
 #include "core/OrvelString.h"
@@ -88,9 +89,10 @@ void GameSettings::parse(std::istream& in) {
 bool GameSettings::read(const std::string& path) {
   std::string contents;
   const FileReadResult read = readWholeFile(path, contents, largestFile);
-  if (read == FileReadResult::CannotOpen) return false;
+  const int openError = errno;
+  if (read == FileReadResult::Missing) return false;
   if (read != FileReadResult::Read) {
-    errorPrinter.newLine() << "Settings file " + path + " " + fileReadProblem(read, largestFile) +
+    errorPrinter.newLine() << "Settings file " + path + " " + fileReadProblem(read, largestFile, openError) +
                                   "; it was not read and the settings in force stay";
     return false;
   }

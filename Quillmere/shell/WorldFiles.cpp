@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -155,21 +156,30 @@ bool writeWorldFile(const std::string& folder, uint64_t slot, const std::functio
          fail(tempFileName(slot) + " could not be put in place of " + worldFileName(slot));
 }
 
-WorldFileRead readWorldFile(const std::string& folder, uint64_t slot, std::vector<unsigned char>& bytes) {
-  return readWorldFileAt(folder + worldFileName(slot), bytes);
+WorldFileRead readWorldFile(const std::string& folder, uint64_t slot, std::vector<unsigned char>& bytes,
+                            std::string* problem) {
+  return readWorldFileAt(folder + worldFileName(slot), bytes, problem);
 }
 
-WorldFileRead readWorldFileAt(const std::string& path, std::vector<unsigned char>& bytes) {
+WorldFileRead readWorldFileAt(const std::string& path, std::vector<unsigned char>& bytes, std::string* problem) {
   bytes.clear();
   // The whole file is read into memory: one larger than the memory would end the program.
   const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
   const uint64_t memory = pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : largestWorldFile;
   const FileReadResult read = readWholeFile(path, bytes, std::min(largestWorldFile, memory));
+  const int openError = errno;
   switch (read) {
     case FileReadResult::Read:
       return WorldFileRead::Loaded;
-    case FileReadResult::CannotOpen:
+    case FileReadResult::Missing:
       return WorldFileRead::Absent;
+    case FileReadResult::CannotOpen: {
+      // Taken for an empty slot, it would have a new world saved over it.
+      const std::string why = fileReadProblem(read, largestWorldFile, openError);
+      if (problem != nullptr) *problem = why;
+      errorPrinter.newLine() << "World file " + path + " " + why + "; it was left as it is";
+      return WorldFileRead::Damaged;
+    }
     case FileReadResult::TooLarge: {
       std::error_code error;
       const uintmax_t size = fs::file_size(path, error);

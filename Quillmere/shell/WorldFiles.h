@@ -56,13 +56,18 @@ bool writeWorldFile(const std::string& folder, uint64_t slot, const std::functio
 constexpr uint64_t largestWorldFile = uint64_t(64) << 30;
 
 enum class WorldFileRead { Absent, Loaded, Damaged };
-// Reads the whole of "world" N ".dat" into bytes. Absent when the file cannot be opened;
-// Damaged, with a "<!>" message, when it is no regular file (a FIFO, a device, a folder), could
-// not be read to its end, or is larger than largestWorldFile, than this computer's memory or
-// than the memory the game can still take (it is then not read at all). The file is never
-// changed.
-WorldFileRead readWorldFile(const std::string& folder, uint64_t slot, std::vector<unsigned char>& bytes);
+// Reads the whole of "world" N ".dat" into bytes. Absent only when there is no such file;
+// Damaged, with a "<!>" message, when it is there but cannot be opened (no permission to read
+// it, a socket, a loop of links, no descriptor left), is no regular file (a FIFO, a device, a
+// folder), could not be read to its end, or is larger than largestWorldFile, than this
+// computer's memory or than the memory the game can still take (it is then not read at all).
+// problem, when given, is set for a file that could not be opened, in words for the player that
+// follow its name ("cannot be opened (Permission denied)"), and left alone otherwise. The file is
+// never changed.
+WorldFileRead readWorldFile(const std::string& folder, uint64_t slot, std::vector<unsigned char>& bytes,
+                            std::string* problem = nullptr);
 // The same for the file at path (a slot's backup, say).
-WorldFileRead readWorldFileAt(const std::string& path, std::vector<unsigned char>& bytes);
+WorldFileRead readWorldFileAt(const std::string& path, std::vector<unsigned char>& bytes,
+                              std::string* problem = nullptr);
 
 }  // namespace Quillmere

@@ -1,17 +1,24 @@
 // Files that are not what a reader expects, made in a test's own folder (a FIFO, a link to
-// /dev/zero, a folder, a sparse file of any length), a hang guard for a read of one, and a child
-// process held to an address-space limit for a read that must not end the program when the
-// memory runs out.
+// /dev/zero, a folder, a sparse file of any length), files that are there and still cannot be
+// opened (a socket, a loop of links, a file read with no descriptor left or by a user who may not
+// read it), a hang guard for a read of one, and child processes for the reads whose conditions
+// must not outlive them (an address-space limit, a descriptor limit, a dropped user).
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -94,18 +101,17 @@ constexpr bool addressLimitWorks = true;
 constexpr bool addressLimitWorks = true;
 #endif
 
-// Runs body in a child process whose address space is held to limit bytes. Answers the child's
-// exit code (body's answer, 101 when an exception such as std::bad_alloc left it), 128 + the
-// signal that ended it, or -1 when it had not ended within the bound (it is then killed).
-inline int exitOfChildWithAddressLimit(uint64_t limit, const std::function<int()>& body,
-                                       std::chrono::seconds bound = std::chrono::seconds(120)) {
+// Runs body in a child process after prepare (which answers false when it could not set the
+// child up). Answers the child's exit code (body's answer, 100 when prepare failed, 101 when an
+// exception such as std::bad_alloc left body), 128 + the signal that ended it, or -1 when it had
+// not ended within the bound (it is then killed).
+inline int exitOfChild(const std::function<bool()>& prepare, const std::function<int()>& body,
+                       std::chrono::seconds bound = std::chrono::seconds(120)) {
   std::fflush(nullptr);
   const pid_t child = ::fork();
   if (child < 0) return -2;
   if (child == 0) {
-    struct rlimit held;
-    held.rlim_cur = held.rlim_max = rlim_t(limit);
-    if (::setrlimit(RLIMIT_AS, &held) != 0) ::_exit(100);
+    if (!prepare()) ::_exit(100);
     // What the game would not catch must not be caught by the test framework in the child
     // either, which would run the remaining tests under the limit.
     int code = 101;
@@ -132,6 +138,125 @@ inline int exitOfChildWithAddressLimit(uint64_t limit, const std::function<int()
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -2;
+}
+
+// Runs body in a child process whose address space is held to limit bytes (see exitOfChild).
+inline int exitOfChildWithAddressLimit(uint64_t limit, const std::function<int()>& body,
+                                       std::chrono::seconds bound = std::chrono::seconds(120)) {
+  return exitOfChild(
+      [limit] {
+        struct rlimit held;
+        held.rlim_cur = held.rlim_max = rlim_t(limit);
+        return ::setrlimit(RLIMIT_AS, &held) == 0;
+      },
+      body, bound);
+}
+
+// Ways for a file to be there and still not open for reading.
+enum class Refusal { Socket, LinkLoop, NoDescriptorLeft, NotPermitted };
+
+inline const char* name(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::Socket:
+      return "a socket";
+    case Refusal::LinkLoop:
+      return "a link to itself";
+    case Refusal::NoDescriptorLeft:
+      return "a file opened with no descriptor left";
+    case Refusal::NotPermitted:
+      return "a file its reader may not read";
+  }
+  return "?";
+}
+
+// The errno with which opening such a file fails.
+inline int openError(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::Socket:
+      return ENXIO;
+    case Refusal::LinkLoop:
+      return ELOOP;
+    case Refusal::NoDescriptorLeft:
+      return EMFILE;
+    case Refusal::NotPermitted:
+      return EACCES;
+  }
+  return 0;
+}
+
+// Makes path as a file that refuses in that way: a bound Unix socket, a symbolic link to itself,
+// or (for the refusals that depend on the reader) a regular file of mode 600 holding contents.
+// False when it could not be made.
+inline bool make(Refusal refusal, const std::string& path, const std::string& contents = "") {
+  std::error_code error;
+  std::filesystem::remove_all(path, error);
+  switch (refusal) {
+    case Refusal::Socket: {
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      if (path.size() >= sizeof(address.sun_path)) return false;
+      std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      if (fd < 0) return false;
+      // The name stays after the socket is closed, and still refuses to be opened as a file.
+      const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+      ::close(fd);
+      return bound;
+    }
+    case Refusal::LinkLoop:
+      std::filesystem::create_symlink(std::filesystem::path(path).filename(), path, error);
+      return !error;
+    case Refusal::NoDescriptorLeft:
+    case Refusal::NotPermitted: {
+      {
+        std::ofstream out(path, std::ios::binary);
+        out << contents;
+        if (!out) return false;
+      }
+      return ::chmod(path.c_str(), 0600) == 0;
+    }
+  }
+  return false;
+}
+
+// The user a child drops to when it runs as root.
+constexpr uid_t unprivilegedUser = 65534;
+
+// Runs body in a child process in which path, made by make, refuses to be opened (see
+// exitOfChild for the answer). NoDescriptorLeft: the child may hold no descriptor at all.
+// NotPermitted: run as root, the child drops to an unprivileged user (the folders above path must
+// let that user through, as they do in the temporary folder); otherwise path's mode is 000 while
+// the child runs. The other refusals need nothing of the child.
+inline int exitOfChildRefused(Refusal refusal, const std::string& path, const std::function<int()>& body) {
+  const bool root = ::geteuid() == 0;
+  if (refusal == Refusal::NotPermitted && !root && ::chmod(path.c_str(), 0) != 0) return -3;
+  const int exit = exitOfChild(
+      [refusal, root] {
+        if (refusal == Refusal::NoDescriptorLeft) {
+          struct rlimit none;
+          if (::getrlimit(RLIMIT_NOFILE, &none) != 0) return false;
+          none.rlim_cur = 0;
+          return ::setrlimit(RLIMIT_NOFILE, &none) == 0;
+        }
+        if (refusal == Refusal::NotPermitted && root)
+          return ::setgroups(0, nullptr) == 0 && ::setgid(unprivilegedUser) == 0 && ::setuid(unprivilegedUser) == 0;
+        return true;
+      },
+      body);
+  if (refusal == Refusal::NotPermitted && !root) ::chmod(path.c_str(), 0600);
+  return exit;
+}
+
+// Lets every user through the folders from folder up to (not including) the root: a child that
+// dropped to an unprivileged user must reach the file that refuses it, not be stopped on its way.
+inline void openFoldersToEveryone(std::filesystem::path folder) {
+  std::error_code error;
+  for (folder = std::filesystem::absolute(folder, error); folder.has_relative_path(); folder = folder.parent_path()) {
+    const std::filesystem::perms now = std::filesystem::status(folder, error).permissions();
+    if ((now & std::filesystem::perms::others_exec) == std::filesystem::perms::none)
+      std::filesystem::permissions(folder, std::filesystem::perms::others_exec | std::filesystem::perms::group_exec,
+                                   std::filesystem::perm_options::add, error);
+  }
 }
 
 // The machine's memory in bytes (0 when it cannot be asked).

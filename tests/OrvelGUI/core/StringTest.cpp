@@ -119,7 +119,7 @@ TEST(OrvelStringHelpers, ReadWholeFileRefusesFilesBeyondItsLimit) {
       {small, 5, FileReadResult::Read, std::string("a\0b\nc", 5)},
       {small, 4, FileReadResult::TooLarge, ""},
       {small, 0, FileReadResult::TooLarge, ""},
-      {folder.file("absent.txt"), 100, FileReadResult::CannotOpen, ""},
+      {folder.file("absent.txt"), 100, FileReadResult::Missing, ""},
       {folder.file(""), 100, FileReadResult::NotAFile, ""},
       {sparse, uint64_t(16) << 20, FileReadResult::TooLarge, ""},
   };
@@ -132,6 +132,35 @@ TEST(OrvelStringHelpers, ReadWholeFileRefusesFilesBeyondItsLimit) {
   // A device gives no end: it is no file at all.
   std::string out;
   EXPECT_EQ(readWholeFile("/dev/zero", out, 100000), FileReadResult::NotAFile);
+  EXPECT_TRUE(out.empty());
+}
+
+// Only "no such file" is an absence. A file that is there and cannot be opened (a socket, a loop
+// of links, no descriptor left, no permission to read it) is said to be so, with the reason left
+// in errno, so that no reader takes it for a file not made yet and writes over it.
+TEST(OrvelStringHelpers, ReadWholeFileTellsAFileThatCannotBeOpenedFromAMissingOne) {
+  ScratchFolder folder;
+  oddfiles::openFoldersToEveryone(folder.file(""));
+  for (oddfiles::Refusal refusal : {oddfiles::Refusal::Socket, oddfiles::Refusal::LinkLoop,
+                                    oddfiles::Refusal::NoDescriptorLeft, oddfiles::Refusal::NotPermitted}) {
+    SCOPED_TRACE(oddfiles::name(refusal));
+    const std::string path = folder.file("refusing");
+    ASSERT_TRUE(oddfiles::make(refusal, path, "contents"));
+    const int expected = oddfiles::openError(refusal);
+    const int exit = oddfiles::exitOfChildRefused(refusal, path, [&] {
+      std::string text = "old";
+      std::vector<unsigned char> bytes(3);
+      if (readWholeFile(path, text, 100) != FileReadResult::CannotOpen || errno != expected) return 1;
+      if (readWholeFile(path, bytes, 100) != FileReadResult::CannotOpen || errno != expected) return 2;
+      if (!text.empty() || !bytes.empty()) return 3;
+      if (fileReadProblem(FileReadResult::CannotOpen, 100, errno).rfind("cannot be opened (", 0) != 0) return 4;
+      return checkRegularFile(path, 100) == FileReadResult::CannotOpen ? 0 : 5;
+    });
+    EXPECT_EQ(exit, 0);
+  }
+  std::string out = "old";
+  EXPECT_EQ(readWholeFile(folder.file("absent"), out, 100), FileReadResult::Missing);
+  EXPECT_EQ(readWholeFile(folder.file("absent/below"), out, 100), FileReadResult::Missing);
   EXPECT_TRUE(out.empty());
 }
 

@@ -172,4 +172,40 @@ TEST(GameSettings, AFileThatIsNoSettingsFileIsRefusedWithoutWaiting) {
   std::filesystem::remove_all(folder);
 }
 
+// A settings file that is there but cannot be opened is said to be so, with the reason; only a
+// missing one is passed over in silence. The settings in force stay either way.
+TEST(GameSettings, AFileThatCannotBeOpenedIsReportedAndAMissingOneIsNot) {
+  const std::string folder = ::testing::TempDir() + "settings_refusing_files/";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  oddfiles::openFoldersToEveryone(folder);
+  const std::string path = folder + "settings.dat";
+  for (oddfiles::Refusal refusal : {oddfiles::Refusal::Socket, oddfiles::Refusal::LinkLoop,
+                                    oddfiles::Refusal::NoDescriptorLeft, oddfiles::Refusal::NotPermitted}) {
+    SCOPED_TRACE(oddfiles::name(refusal));
+    ASSERT_TRUE(oddfiles::make(refusal, path, "ViewAngle 90\n"));
+    const int exit = oddfiles::exitOfChildRefused(refusal, path, [&] {
+      GameSettings s;
+      s.viewAngle = 70.0f;
+      errorPrinter.captureBuffer.clear();
+      errorPrinter.capturing = true;
+      const bool read = s.read(path);
+      errorPrinter.capturing = false;
+      if (read || s.viewAngle != 70.0f) return 1;
+      return errorPrinter.captureBuffer.find("<!>Settings file " + path + " cannot be opened (") != std::string::npos
+                 ? 0
+                 : 2;
+    });
+    EXPECT_EQ(exit, 0) << "2: nothing or something else was said";
+  }
+  std::filesystem::remove_all(path);
+  GameSettings s;
+  errorPrinter.captureBuffer.clear();
+  errorPrinter.capturing = true;
+  EXPECT_FALSE(s.read(path));
+  errorPrinter.capturing = false;
+  EXPECT_EQ(errorPrinter.captureBuffer, "");
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace

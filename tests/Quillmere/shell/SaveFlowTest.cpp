@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -419,6 +420,60 @@ TEST_F(SaveFlow, ASlotFileThatIsNoRegularFileIsRefusedWithANoticeWithoutWaiting)
     if (currentWorld != nullptr) theGame->returnToLoadScreen();
   }
   removeSlotFiles();
+}
+
+// A slot file that is there but cannot be opened, or such a backup beside a damaged slot file, is
+// refused with the notice, which says why: no new world is made to be saved over the slot file,
+// and after the game went back to its menu both files are as they were. Each load runs in a child
+// process, which may hold no descriptor or run as another user (nobody, when the test runs as
+// root and the files belong to root).
+TEST_F(SaveFlow, ASlotFileOrBackupThatCannotBeOpenedIsRefusedWithANoticeAndLeftAsItIs) {
+  oddfiles::openFoldersToEveryone(folder);
+  const std::vector<unsigned char> whole = sampleSave();
+  std::vector<unsigned char> cut = whole;
+  cut.resize(cut.size() / 2);
+  const std::string wholeText(whole.begin(), whole.end()), cutText(cut.begin(), cut.end());
+  for (oddfiles::Refusal refusal : {oddfiles::Refusal::Socket, oddfiles::Refusal::LinkLoop,
+                                    oddfiles::Refusal::NoDescriptorLeft, oddfiles::Refusal::NotPermitted}) {
+    for (bool slotFileRefuses : {true, false}) {
+      SCOPED_TRACE(std::string(oddfiles::name(refusal)) + (slotFileRefuses ? " as the slot file" : " as the backup"));
+      removeSlotFiles();
+      // Beside a slot file that refuses, a backup that loads; beside a backup that refuses, a
+      // damaged slot file.
+      const std::string refusing = slotFileRefuses ? worldFileName(slot) : backupFileName(slot);
+      const std::string beside = slotFileRefuses ? backupFileName(slot) : worldFileName(slot);
+      const std::string besideText = slotFileRefuses ? wholeText : cutText;
+      putSlotFile(beside, slotFileRefuses ? whole : cut);
+      ASSERT_TRUE(oddfiles::make(refusal, folder + refusing, wholeText));
+      const std::string told = slotFileRefuses ? "World 8 could not be loaded: its file world8.dat cannot be opened ("
+                                               : "The save before it, world8.bak, cannot be loaded either.";
+      const int exit = oddfiles::exitOfChildRefused(refusal, folder + refusing, [&] {
+        theGame->loadWorld(slot);
+        if (currentWorld != nullptr) return 1;
+        if (noticeText().find(told) == std::string::npos) {
+          std::fprintf(stderr, "notice: %s\n", noticeText().c_str());
+          return 2;
+        }
+        theGame->update(1.0f);
+        return theGame->screens().mainMenu()->isVisible() ? 0 : 3;
+      });
+      EXPECT_EQ(exit, 0) << "1: a new world was made over the slot file";
+      std::error_code error;
+      const fs::file_status status = fs::symlink_status(folder + refusing, error);
+      const fs::file_type madeAs = refusal == oddfiles::Refusal::Socket     ? fs::file_type::socket
+                                   : refusal == oddfiles::Refusal::LinkLoop ? fs::file_type::symlink
+                                                                            : fs::file_type::regular;
+      EXPECT_EQ(status.type(), madeAs) << "left where it was";
+      if (madeAs == fs::file_type::regular)
+        EXPECT_TRUE(contents(refusing) == wholeText) << "the refusing file changed";
+      EXPECT_TRUE(contents(beside) == besideText) << "the file beside it changed";
+      EXPECT_FALSE(fs::exists(folder + tempFileName(slot), error));
+    }
+  }
+  // Only a slot with no file is empty: a new world is made in it.
+  removeSlotFiles();
+  theGame->loadWorld(slot);
+  EXPECT_NE(currentWorld, nullptr);
 }
 
 // The player of a world at the lowest z of the span falls onto its edge and stands there; the

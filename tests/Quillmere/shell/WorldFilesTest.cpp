@@ -167,6 +167,51 @@ TEST_F(SlotFolder, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
   }
 }
 
+// A slot file or backup that is there but cannot be opened is no empty slot: it is damaged, said
+// so with the reason, and left as it is, so that no new world is made and saved over it. Each
+// read runs in a child process, which may hold no descriptor or run as another user; as root
+// (as CI runs) the file the child may not read belongs to root and the child drops to nobody.
+TEST_F(SlotFolder, AFileThatCannotBeOpenedIsDamagedNotAbsent) {
+  oddfiles::openFoldersToEveryone(folder);
+  for (oddfiles::Refusal refusal : {oddfiles::Refusal::Socket, oddfiles::Refusal::LinkLoop,
+                                    oddfiles::Refusal::NoDescriptorLeft, oddfiles::Refusal::NotPermitted}) {
+    SCOPED_TRACE(oddfiles::name(refusal));
+    for (const std::string& name : {worldFileName(2), backupFileName(2)}) {
+      const std::string path = folder + name;
+      ASSERT_TRUE(oddfiles::make(refusal, path, "a world"));
+      const int exit = oddfiles::exitOfChildRefused(refusal, path, [&] {
+        std::vector<unsigned char> bytes(3);
+        std::string problem = "untouched";
+        errorPrinter.captureBuffer.clear();
+        errorPrinter.capturing = true;
+        const WorldFileRead read = readWorldFileAt(path, bytes, &problem);
+        errorPrinter.capturing = false;
+        if (read != WorldFileRead::Damaged) return read == WorldFileRead::Absent ? 1 : 2;
+        if (!bytes.empty()) return 3;
+        if (problem.rfind("cannot be opened (", 0) != 0) return 4;
+        return errorPrinter.captureBuffer.find("<!>World file " + path + " cannot be opened") != std::string::npos ? 0
+                                                                                                                : 5;
+      });
+      EXPECT_EQ(exit, 0) << "1: taken for an empty slot";
+      std::error_code error;
+      const fs::file_status status = fs::symlink_status(path, error);
+      const fs::file_type madeAs = refusal == oddfiles::Refusal::Socket     ? fs::file_type::socket
+                                   : refusal == oddfiles::Refusal::LinkLoop ? fs::file_type::symlink
+                                                                            : fs::file_type::regular;
+      EXPECT_EQ(status.type(), madeAs) << "left where it was";
+      if (madeAs == fs::file_type::regular)
+        EXPECT_EQ(contents(name), "a world");
+      fs::remove_all(path, error);
+    }
+  }
+  // Only a file that is not there is an empty slot, and says nothing of it.
+  std::vector<unsigned char> bytes(3);
+  std::string problem = "untouched";
+  EXPECT_EQ(readWorldFileAt(folder + worldFileName(2), bytes, &problem), WorldFileRead::Absent);
+  EXPECT_EQ(problem, "untouched");
+  EXPECT_TRUE(bytes.empty());
+}
+
 // A slot file or backup that the game cannot hold in memory (an 8 GB address-space limit; a
 // sparse file of 8 GiB and one of exactly the machine's memory) is damaged, not the end of the game.
 TEST_F(SlotFolder, AFileTheGameHasNoMemoryForIsRefusedUntouched) {
