@@ -42,6 +42,33 @@ long sectionNumberAfterMarker(const std::string& text, size_t markerAt) {
   return i == digits ? -1 : number;
 }
 
+// The characters of text in [from, to), cut to their start when there are more than a report
+// shows, with the count of those left out.
+std::string shortened(const std::string& text, size_t from, size_t to) {
+  const size_t length = to - from;
+  const size_t shown = KTLParser::maxShownLineLength;
+  if (length <= shown) return text.substr(from, length);
+  const size_t rest = length - shown;
+  return text.substr(from, shown) + "... (" + std::to_string(rest) +
+         (rest == 1 ? " more character)" : " more characters)");
+}
+
+std::string shortened(const std::string& text) { return shortened(text, 0, text.size()); }
+
+// The characters of text in [from, to) with each of their lines shortened; the line feeds stay.
+std::string shortenedLines(const std::string& text, size_t from, size_t to) {
+  to = std::min(to, text.size());
+  std::string shown;
+  while (from < to) {
+    const size_t lineFeed = text.find('\n', from);
+    const size_t end = lineFeed == std::string::npos ? to : std::min(lineFeed, to);
+    shown += shortened(text, from, end);
+    if (end < to) shown += '\n';
+    from = end + 1;
+  }
+  return shown;
+}
+
 }  // namespace
 
 KTLParser::KTLParser() = default;
@@ -244,14 +271,14 @@ bool KTLParser::buildTree(const std::string& tokens) {
       case ':':
       case '=':
         if (open.empty())
-          return fail(position, "Parse error, key \"" + body + "\" outside of every structure");
+          return fail(position, "Parse error, key \"" + shortened(body) + "\" outside of every structure");
         if (body.empty()) return fail(position, "Parse error, value given without a key");
         open.back()->addEntity(new KTLEntity(position, body));
         break;
       case ';':
       case ']': {
         if (open.empty() || open.back()->subEntities.empty())
-          return fail(position, "Parse error, value \"" + body + "\" has no key");
+          return fail(position, "Parse error, value \"" + shortened(body) + "\" has no key");
         std::string value = body;
         if (!body.empty() && body[0] == kCodeMarker) {
           long section = sectionNumberAfterMarker(body, 0);
@@ -306,25 +333,39 @@ int KTLParser::lineOfOffset(int offset) const {
 }
 
 void KTLParser::reportError(int line, const std::string& message) {
-  std::vector<size_t> lineEnds;
-  for (size_t i = 0; i < text.size(); ++i)
-    if (text[i] == '\n') lineEnds.push_back(i);
+  // The line feeds are sought from the start only as far as the last line shown; endOf must be
+  // asked for its lines in increasing order, so the whole report costs one pass over the text.
+  long feedsFound = 0;
+  size_t lastFeed = 0;
+  bool noMoreFeeds = false;
   auto endOf = [&](long k) -> size_t {
     if (k <= 0) return 0;
-    if (static_cast<size_t>(k) <= lineEnds.size()) return lineEnds[k - 1];
-    return text.size();
+    while (feedsFound < k && !noMoreFeeds) {
+      const size_t next = text.find('\n', feedsFound == 0 ? 0 : lastFeed + 1);
+      if (next == std::string::npos) {
+        noMoreFeeds = true;
+      } else {
+        lastFeed = next;
+        ++feedsFound;
+      }
+    }
+    return feedsFound < k ? text.size() : lastFeed;
   };
-  auto printRange = [&](size_t from, size_t to) {
-    for (size_t i = from; i < to && i < text.size(); ++i) standardPrinter << text[i];
+  // Each range goes out as one piece: every piece is flushed, and a long line printed a character
+  // at a time would hold up the start for most of a minute.
+  auto printRange = [&](const char* marker, size_t from, size_t to) {
+    standardPrinter.newLine() << marker;
+    if (from < to) standardPrinter << shortenedLines(text, from, to);
   };
   const long n = line;
+  const size_t before = endOf(n - 6);
+  const size_t lineStart = endOf(n - 1);
+  const size_t lineEnd = endOf(n);
+  const size_t after = endOf(n + 4);
   standardPrinter.newLine() << "Error in " << fileName << ":";
-  standardPrinter.newLine() << "...";
-  printRange(endOf(n - 6), endOf(n - 1));
-  standardPrinter.newLine() << ">>>>";
-  printRange(endOf(n - 1), endOf(n));
-  standardPrinter.newLine() << ">>>>";
-  printRange(endOf(n), endOf(n + 4));
+  printRange("...", before, lineStart);
+  printRange(">>>>", lineStart, lineEnd);
+  printRange(">>>>", lineEnd, after);
   standardPrinter.newLine() << "...";
   standardPrinter.newLine() << "Line " << line << ": " << message;
   errorPrinter.newLine() << "Could not read "

@@ -3,6 +3,7 @@
 // can be shown with their line number and the lines around them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -32,6 +33,10 @@ class KTLParser {
   // Strips comments, blanks, quotes and escapes, replaces code sections by markers and fills the
   // line table; answers false for an unterminated code section or quote.
   bool extractCodeSections(std::string& copy);
+
+  // Longer lines, and longer names quoted in a message, are shown in an error report by their
+  // start and the count of the characters left out: a damaged file may be one line of megabytes.
+  static constexpr size_t maxShownLineLength = 200;
 
   int lineOfOffset(int offset) const;
   void reportError(int line, const std::string& message);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "IoTestSupport.h"
 #include "support/OddFiles.h"
+#include "core/ConsoleSink.h"
 #include "core/KTLParseable.h"
 #include "core/KTLParser.h"
 #include "core/PathVariables.h"
@@ -199,6 +201,88 @@ TEST(KTLParser, ErrorReportShowsTheLinesAround) {
             "\n>>>>\n# four\n"
             "\n..."
             "\nLine 3: Parse error, open brace \"{\" without matching closing brace \"}\"");
+}
+
+// The texts that the standard printer echoes, one entry for each text it hands over.
+struct EchoedTexts : ConsoleSink {
+  EchoedTexts() {
+    Printer_t::installConsoleSink(this);
+    standardPrinter.echoToConsole = true;
+  }
+  ~EchoedTexts() override {
+    standardPrinter.echoToConsole = false;
+    Printer_t::removeConsoleSink(this);
+  }
+  void take(const std::string& text) override { texts.push_back(text); }
+  std::vector<std::string> texts;
+};
+
+// A damaged file may be one line of megabytes (the largest definition file read is 16 MiB). Its
+// report shows the start of the line and the count of the rest, and prints it in one piece: printed
+// a character at a time, each flushed, it would hold up the start for most of a minute.
+TEST(KTLParser, ALongBadLineIsShownByItsStartAndTheCountOfTheRest) {
+  const size_t shown = KTLParser::maxShownLineLength;
+  struct Case {
+    size_t length;
+    std::string note;
+  };
+  const Case cases[] = {
+      {10, ""},
+      {shown, ""},
+      {shown + 1, "... (1 more character)"},
+      {KTLParser::maxFileBytes,
+       "... (" + std::to_string(KTLParser::maxFileBytes - shown) + " more characters)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    EchoedTexts echoed;
+    Parsed p(std::string(c.length, '0'));
+    EXPECT_FALSE(p.ok);
+    const std::string line = std::string(std::min(c.length, shown), '0') + c.note;
+    EXPECT_EQ(p.report, "\nError in test.ktl:\n...\n>>>>" + line +
+                            "\n>>>>\n...\nLine 1: Parse error, no structure found");
+    EXPECT_NE(std::find(echoed.texts.begin(), echoed.texts.end(), line), echoed.texts.end())
+        << "the line is printed in one piece";
+    EXPECT_LT(echoed.texts.size(), 20u);
+  }
+}
+
+// The lines around the bad one, and the names quoted in a message, are cut the same way, so that
+// no part of the report grows with the length of a line.
+TEST(KTLParser, EveryPartOfTheReportIsBounded) {
+  const size_t shown = KTLParser::maxShownLineLength;
+  const size_t length = 1u << 20;
+  const std::string rest = "... (" + std::to_string(length - shown) + " more characters)";
+
+  // A comment line before the bad line and one after it, each a megabyte long.
+  Parsed around("#" + std::string(length - 1, 'a') + "\ns{k=1;\n#" + std::string(length - 1, 'b') + "\n");
+  EXPECT_FALSE(around.ok);
+  const std::string before = "#" + std::string(shown - 1, 'a') + rest;
+  const std::string after = "#" + std::string(shown - 1, 'b') + rest;
+  EXPECT_EQ(around.report,
+            "\nError in test.ktl:\n..." + before + "\n>>>>\ns{k=1;\n>>>>\n" + after +
+                "\n\n...\nLine 2: Parse error, open brace \"{\" without matching closing brace \"}\"");
+
+  struct Case {
+    std::string source;
+    std::string message;
+  };
+  const Case cases[] = {
+      {std::string(length, 'k') + "=;",
+       "key \"" + std::string(shown, 'k') + rest + "\" outside of every structure"},
+      {"s{[" + std::string(length, 'v') + "]}",
+       "value \"" + std::string(shown, 'v') + rest + "\" has no key"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message.substr(0, 10));
+    Parsed p(c.source);
+    EXPECT_FALSE(p.ok);
+    const std::string last = "\nLine 1: Parse error, " + c.message;
+    ASSERT_GE(p.report.size(), last.size());
+    EXPECT_EQ(p.report.substr(p.report.size() - last.size()), last);
+    EXPECT_LT(p.report.size(), 8 * shown);
+    EXPECT_LT(p.errors.size(), 4 * shown);
+  }
 }
 
 TEST(KTLParser, ReadsFilesAndNamesThemByTheirLastPart) {
