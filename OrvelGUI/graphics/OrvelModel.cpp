@@ -277,12 +277,16 @@ bool OrvelModel::writeCache() {
 bool OrvelModel::loadFUC() {
   clear();
   clock_t start = clock();
+  // A refused record has already set the materials flag it holds; the parse that may follow
+  // must run with the model's own.
+  const bool ownUseMaterials = useMaterials;
   bool ok = ResourceCache::read(cachePath(), [this](Orvel::stream& file) {
     file.setMode(Orvel::ReadWrite);
     return unserializeCompressed(file) && !file.failed() && indicesAreSound() && holdsModel();
   });
   if (!ok) {
     clear();
+    useMaterials = ownUseMaterials;
     return false;
   }
   handleMaterials(true);
@@ -353,6 +357,9 @@ void OrvelModel::unserializeData(Orvel::stream& stream) {
   vertexArray = new LLVertexArray(static_cast<LLVertexArray::Attributes>(attributeFlags), 0, 0);
   vertexArray->unserializeData(stream);
   if (stream.failed()) return fail("its vertex array");
+  // The material pass writes every attribute the model's vertex format names into the array, so
+  // an array whose own format differs cannot belong to this model.
+  if (vertexArray->getFlags() != attributeFlags) return fail("its vertex array has another vertex format");
 
   uint64_t n = Orvel::readU64(stream);
   if (stream.failed() || n > SIZE_MAX / rangeRecordSize || !stream.canReadBytes(n * rangeRecordSize))
