@@ -395,7 +395,11 @@ void OrvelModel::unserializeData(Orvel::stream& stream) {
     Texture* texture = new Texture(std::string());
     textures.push_back(texture);
     texture->unserializeData(stream);
-    if (stream.failed()) return fail("a texture");
+    if (stream.failed() || !texture->lastRecordIntact()) return fail("a texture");
+    // A parse stores only the pictures it could read; one without pixels would still take its
+    // whole size, and its border, in the atlas the material pass packs.
+    if (!texture->hasData() || texture->width <= 0 || texture->height <= 0)
+      return fail("a texture without pixels");
   }
   endRead(stream);
 }

@@ -469,6 +469,10 @@ TEST(OrvelModel, DamagedCachesAreRebuiltFromTheObjFile) {
       // only; the record asks for the material pass, which colours the vertices.
       {"vertex array without the colours its vertex format names",
        [](const std::string&) { return cacheFixture("model-flags-mismatch.model"); }},
+      // The cottage with its diffuse map stored as 8192 by 16 pixels but without the pixels; the
+      // record asks for the material pass, which would pack an atlas for that size all the same.
+      {"texture without pixels",
+       [](const std::string&) { return cacheFixture("model-texture-without-pixels.model"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
