@@ -406,9 +406,15 @@ void OrvelModel::unserializeData(Orvel::stream& stream) {
 
 void OrvelModel::handleMaterials(bool remapTexCoords) {
   if (!useMaterials || !vertexArray) return;
+  bakeMaterials(remapTexCoords);
+  atlas->upload();
+}
+
+void OrvelModel::bakeMaterials(bool remapTexCoords) {
+  if (!vertexArray) return;
   delete atlas;
   atlas = new TextureBlock(textures);
-  atlas->build(true);
+  atlas->arrange();
 
   const int vertexCount = vertexArray->activeSize;
   const int triangleCount = vertexArray->indexCount() / 3;
