@@ -280,12 +280,16 @@ bool OrvelModel::writeCache() {
 bool OrvelModel::loadFUC() {
   clear();
   clock_t start = clock();
+  // A refused record has already set the materials flag it holds; the parse that may follow
+  // must run with the model's own.
+  const bool ownUseMaterials = useMaterials;
   bool ok = ResourceCache::read(cachePath(), [this](Orvel::stream& file) {
     file.setMode(Orvel::ReadWrite);
     return unserializeCompressed(file) && !file.failed() && indicesAreSound() && holdsModel();
   });
   if (!ok) {
     clear();
+    useMaterials = ownUseMaterials;
     return false;
   }
   handleMaterials(true);
@@ -356,6 +360,9 @@ void OrvelModel::unserializeData(Orvel::stream& stream) {
   vertexArray = new LLVertexArray(static_cast<LLVertexArray::Attributes>(attributeFlags), 0, 0);
   vertexArray->unserializeData(stream);
   if (stream.failed()) return fail("its vertex array");
+  // The material pass writes every attribute the model's vertex format names into the array, so
+  // an array whose own format differs cannot belong to this model.
+  if (vertexArray->getFlags() != attributeFlags) return fail("its vertex array has another vertex format");
 
   uint64_t n = Orvel::readU64(stream);
   if (stream.failed() || n > SIZE_MAX / rangeRecordSize || !stream.canReadBytes(n * rangeRecordSize))
@@ -391,16 +398,26 @@ void OrvelModel::unserializeData(Orvel::stream& stream) {
     Texture* texture = new Texture(std::string());
     textures.push_back(texture);
     texture->unserializeData(stream);
-    if (stream.failed()) return fail("a texture");
+    if (stream.failed() || !texture->lastRecordIntact()) return fail("a texture");
+    // A parse stores only the pictures it could read; one without pixels would still take its
+    // whole size, and its border, in the atlas the material pass packs.
+    if (!texture->hasData() || texture->width <= 0 || texture->height <= 0)
+      return fail("a texture without pixels");
   }
   endRead(stream);
 }
 
 void OrvelModel::handleMaterials(bool remapTexCoords) {
   if (!useMaterials || !vertexArray) return;
+  bakeMaterials(remapTexCoords);
+  atlas->upload();
+}
+
+void OrvelModel::bakeMaterials(bool remapTexCoords) {
+  if (!vertexArray) return;
   delete atlas;
   atlas = new TextureBlock(textures);
-  atlas->build(true);
+  atlas->arrange();
 
   const int vertexCount = vertexArray->activeSize;
   const int triangleCount = vertexArray->indexCount() / 3;

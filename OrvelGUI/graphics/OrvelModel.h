@@ -72,6 +72,9 @@ class OrvelModel : public ResourceWrapper, public UseCounter<OrvelModel> {
   // triangle.
   virtual bool loadFUC();
   virtual void handleMaterials(bool remapTexCoords);
+  // The material pass short of OpenGL: packs the atlas and bakes each material's colour and atlas
+  // rectangle into its vertices; handleMaterials then uploads the atlas.
+  void bakeMaterials(bool remapTexCoords);
   virtual void draw();
 
   // Everything built by a load goes; the path stays.

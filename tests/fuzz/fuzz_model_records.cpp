@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the readers of model records: the model cache file (compressed and
 // plain), skeletons and abstract models. The first byte picks the reader. A damaged record must
-// be refused without a crash or a large allocation, and an accepted one must write back out.
+// be refused without a crash or a large allocation, and an accepted one must write back out. An
+// accepted model cache also goes through the material pass that follows every load, short of
+// handing the atlas to OpenGL.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -27,19 +29,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   standardPrinter.setMuted(true);
   errorPrinter.setMuted(true);
-  Orvel::mstream in(data + 1, size - 1, Orvel::ReadWrite);
+  // A writable copy, like the buffer a cache file is uncompressed into: over read-only bytes a
+  // memory stream never counts as valid, and every image record in it would be refused unread.
+  std::vector<unsigned char> bytes(data + 1, data + size);
+  Orvel::mstream in(bytes.data(), bytes.size(), Orvel::ReadWrite);
   switch (data[0] % 4) {
     case 0: {
       OrvelModel model;
-      model.useMaterials = false;
-      if (model.unserializeCompressed(in) && !in.failed()) writeBack(model);
+      if (model.unserializeCompressed(in) && !in.failed()) {
+        model.bakeMaterials(true);
+        writeBack(model);
+      }
       break;
     }
     case 1: {
       OrvelModel model;
-      model.useMaterials = false;
       model.unserializeData(in);
-      if (!in.failed()) writeBack(model);
+      if (!in.failed()) {
+        model.bakeMaterials(true);
+        writeBack(model);
+      }
       break;
     }
     case 2: {

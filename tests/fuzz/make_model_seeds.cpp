@@ -3,8 +3,10 @@
 // behind the byte that picks its reader. Run from tests/fuzz with the fixture folder as argument:
 //   make_model_seeds ../fixtures/models
 // The corpus also keeps inputs that once made a reader misbehave (model_record_256MB_reserve: a
-// cache record whose stored index capacity claims 256 MB beside 48 indices); they are not
-// written here.
+// cache record whose stored index capacity claims 256 MB beside 48 indices; model_flags_mismatch:
+// a cache file whose vertex array lacks the colours its model's vertex format names;
+// model_record_textures_without_pixels: a cache record whose textures hold no pixels, one of
+// them 7937 wide, for which the material pass packed a 256 MB atlas); they are not written here.
 #include <fstream>
 #include <string>
 #include <vector>

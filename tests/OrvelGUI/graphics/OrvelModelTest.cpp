@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <sstream>
 
@@ -393,6 +394,14 @@ TEST(OrvelModel, CacheIsUsedWhileNotOlderThanTheObjFile) {
   }
 }
 
+// A damaged cache file kept among the test fixtures (not named .fuc, which is never committed).
+std::string cacheFixture(const std::string& name) {
+  std::ifstream in(std::string(ORVEL_TEST_SOURCE_DIR) + "/tests/fixtures/caches/" + name, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_FALSE(bytes.empty()) << "missing fixture " << name;
+  return bytes;
+}
+
 // The cache file with its record changed by `change`.
 std::string rewritten(const std::string& file, const std::function<void(std::string&)>& change) {
   std::string record = cacheRecord(file);
@@ -450,6 +459,20 @@ TEST(OrvelModel, DamagedCachesAreRebuiltFromTheObjFile) {
        [](const std::string&) {
          return std::string("\xff\xff\xff\xff\xff\xff\xff\x7f\xff\xff\xff\xff\xff\xff\xff\x7f", 16) + "junk";
        }},
+      {"vertex format naming fewer attributes than the vertex array holds",
+       [](const std::string& good) {
+         return rewritten(good, [](std::string& r) {
+           put<int32_t>(r, 20, at<int32_t>(r, 20) & ~int32_t(LLVertexArray::TexCoord0));
+         });
+       }},
+      // A triangle whose vertex format names colours while its vertex array holds positions
+      // only; the record asks for the material pass, which colours the vertices.
+      {"vertex array without the colours its vertex format names",
+       [](const std::string&) { return cacheFixture("model-flags-mismatch.model"); }},
+      // The cottage with its diffuse map stored as 8192 by 16 pixels but without the pixels; the
+      // record asks for the material pass, which would pack an atlas for that size all the same.
+      {"texture without pixels",
+       [](const std::string&) { return cacheFixture("model-texture-without-pixels.model"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -464,6 +487,7 @@ TEST(OrvelModel, DamagedCachesAreRebuiltFromTheObjFile) {
       EXPECT_EQ(model->vertexArray->indexCount(), 48);
       EXPECT_TRUE(capture.said("Time to read and parse obj file: "));
       EXPECT_TRUE(capture.complained("<!>"));
+      EXPECT_FALSE(model->useMaterials) << "the refused record's materials flag outlived it";
       EXPECT_TRUE(cacheRecord(folder.read("cottage.fuc")) == cacheRecord(good));
     }
     {
