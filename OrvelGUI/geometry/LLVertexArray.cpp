@@ -23,7 +23,6 @@ LLVertexArray::AttributeInfo LLVertexArray::attributeTable[LLVertexArray::attrib
 LLVertexArray::LLVertexArray(Attributes newFlags, int vertexCount, int indexSlots) {
   for (int k = 0; k < attributeCount; ++k) {
     attributeOffsets[k] = -1;
-    attributePointers[k] = nullptr;
     mappedAttributes[k] = nullptr;
   }
   initialise(newFlags, std::max(vertexCount, 0), std::max(indexSlots, 0));
@@ -40,8 +39,8 @@ void LLVertexArray::initialise(Attributes newFlags, int vertices, int indexSlots
   for (int k = 0; k < attributeCount; ++k) mappedAttributes[k] = nullptr;
   flags = static_cast<Attributes>(newFlags | Position);
   computeLayout();
-  vertexData.assign(static_cast<size_t>(capacity) * strideInFloats, 0.0f);
-  updatePointers();
+  vertexData.floats.assign(static_cast<size_t>(capacity) * strideInFloats, 0.0f);
+  vertexData.length = vertexData.floats.size();
 }
 
 void LLVertexArray::computeLayout() {
@@ -58,10 +57,17 @@ void LLVertexArray::computeLayout() {
   strideInFloats = stride / 4;
 }
 
-void LLVertexArray::updatePointers() {
-  float* base = vertexData.empty() ? nullptr : vertexData.data();
-  for (int k = 0; k < attributeCount; ++k)
-    attributePointers[k] = (base && attributeOffsets[k] >= 0) ? base + attributeOffsets[k] / 4 : nullptr;
+float* LLVertexArray::AttributePointers::operator[](int k) const {
+  if (array.attributeOffsets[k] < 0 || array.vertexData.empty()) return nullptr;
+  return array.vertexData.whole() + array.attributeOffsets[k] / 4;
+}
+
+bool LLVertexArray::VertexStorage::operator==(const VertexStorage& other) const {
+  if (length != other.length) return false;
+  const size_t common = std::min(floats.size(), other.floats.size());
+  if (!std::equal(floats.begin(), floats.begin() + common, other.floats.begin())) return false;
+  const std::vector<float>& longer = floats.size() > common ? floats : other.floats;
+  return std::all_of(longer.begin() + common, longer.end(), [](float f) { return f == 0.0f; });
 }
 
 void LLVertexArray::addAttributes(Attributes other) {
@@ -204,7 +210,7 @@ void LLVertexArray::setActiveSize(int n, bool reallocateStorage) {
     // Vertices beyond the storage cannot be in use.
     if (activeSize > capacity)
       storeVertices(activeSize);
-    else if (static_cast<size_t>(activeSize) * strideInFloats > vertexData.size())
+    else if (static_cast<size_t>(activeSize) * strideInFloats > vertexData.allocated())
       provideStoredCapacity();
     return;
   }
@@ -216,15 +222,13 @@ void LLVertexArray::reallocate() { storeVertices(capacity); }
 
 void LLVertexArray::storeVertices(int n) {
   capacity = n;
-  vertexData.resize(static_cast<size_t>(capacity) * strideInFloats, 0.0f);
-  updatePointers();
+  vertexData.resize(static_cast<size_t>(capacity) * strideInFloats);
 }
 
 void LLVertexArray::provideStoredCapacity() {
   const size_t floats = static_cast<size_t>(capacity) * strideInFloats;
-  if (vertexData.size() >= floats) return;
-  vertexData.resize(floats, 0.0f);
-  updatePointers();
+  if (vertexData.allocated() >= floats) return;
+  vertexData.resize(floats);
 }
 
 void LLVertexArray::reserveStoredIndexCapacity() {
@@ -234,14 +238,14 @@ void LLVertexArray::reserveStoredIndexCapacity() {
 
 void LLVertexArray::clear() {
   if (capacity == 0) return;
-  std::vector<float>().swap(vertexData);
+  std::vector<float>().swap(vertexData.floats);
+  vertexData.length = 0;
   std::vector<uint32_t>().swap(indexData);
   storedIndexCapacity = 0;
   activeSize = capacity = 0;
   // The released storage holds nothing to hand out any more.
   freeVertexRangeSet.clear();
   freeIndexRangeSet.clear();
-  updatePointers();
   if (vertexBuffer) {
     if (mappedVertices) errorPrinter.newLine() << "Do not use clear while data is mapped, that is a bad idea";
     uploadVertices(vertexUsage);
@@ -254,14 +258,21 @@ void LLVertexArray::copyVertexDataFrom(int dst, const LLVertexArray& other, int 
     ORVEL_GEOMETRY_ASSERT(0, kSource);
   }
   ORVEL_GEOMETRY_ASSERT(dst >= 0 && first >= 0 && count >= 0, kSource);
-  if (static_cast<size_t>(dst + count) * strideInFloats > vertexData.size()) provideStoredCapacity();
-  ORVEL_GEOMETRY_ASSERT(static_cast<size_t>(dst + count) * strideInFloats <= vertexData.size(), kSource);
-  ORVEL_GEOMETRY_ASSERT(static_cast<size_t>(first + count) * strideInFloats <= other.vertexData.size(),
-                        kSource);
+  ORVEL_GEOMETRY_ASSERT_AS(static_cast<int64_t>(dst) + count <= capacity, "dst + count <= capacity", kSource);
+  ORVEL_GEOMETRY_ASSERT_AS(static_cast<int64_t>(first) + count <= other.capacity,
+                           "first + count <= other.capacity", kSource);
   if (count == 0) return;
-  std::memmove(vertexData.data() + static_cast<size_t>(dst) * strideInFloats,
-               other.vertexData.data() + static_cast<size_t>(first) * strideInFloats,
-               static_cast<size_t>(count) * stride);
+  const size_t width = static_cast<size_t>(strideInFloats);
+  if ((static_cast<size_t>(dst) + count) * width > vertexData.allocated()) provideStoredCapacity();
+  // Source vertices in room a read record has not allocated yet are the zeros the room stands for;
+  // reading them allocates nothing in the source.
+  const size_t from = static_cast<size_t>(first) * width;
+  const size_t floats = static_cast<size_t>(count) * width;
+  const size_t held =
+      other.vertexData.allocated() > from ? std::min(floats, other.vertexData.allocated() - from) : 0;
+  float* target = vertexData.floats.data() + static_cast<size_t>(dst) * width;
+  if (held > 0) std::memmove(target, other.vertexData.floats.data() + from, held * sizeof(float));
+  std::fill(target + held, target + floats, 0.0f);
 }
 
 void LLVertexArray::copyVertexDataFrom(const LLVertexArray& other, int first, int count) {

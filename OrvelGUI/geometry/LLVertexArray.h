@@ -80,7 +80,11 @@ class LLVertexArray : public ResourceWrapper, public UseCounter<LLVertexArray> {
     ORVEL_GEOMETRY_ASSERT_AS(static_cast<size_t>(x) < indexData.size(), "x < indexData.size()", kSource);
     return (mappedIndices ? mappedIndices : indexData.data()) + x;
   }
-  void setIndex(int i, uint32_t value) { (mappedIndices ? mappedIndices : indexData.data())[i] = value; }
+  void setIndex(int i, uint32_t value) {
+    ORVEL_GEOMETRY_ASSERT_AS(i >= 0, "x >= 0", kSource);
+    ORVEL_GEOMETRY_ASSERT_AS(static_cast<size_t>(i) < indexData.size(), "x < indexData.size()", kSource);
+    (mappedIndices ? mappedIndices : indexData.data())[i] = value;
+  }
 
   // First of n consecutive free vertices (index slots), growing the array when none fit.
   int allocateVertices(int n);
@@ -148,15 +152,78 @@ class LLVertexArray : public ResourceWrapper, public UseCounter<LLVertexArray> {
   static GLuint boundVertexBuffer;
   static GLuint boundIndexBuffer;
 
+  // The interleaved vertices: capacity x strideInFloats floats, zero where nothing was written.
+  // A record read back allocates only the vertices it holds, the room beyond them once the array
+  // grows into it; every way a caller reaches the floats themselves allocates that room first, so
+  // the storage always spans what size() and vertexBufferBytes() report, as on the array that
+  // wrote the record. (Pointers from the accessors therefore do not survive that first reach, as
+  // they do not survive growth.)
+  class VertexStorage {
+   public:
+    typedef float value_type;
+    typedef float* iterator;
+    typedef const float* const_iterator;
+
+    size_t size() const { return length; }
+    bool empty() const { return length == 0; }
+    size_t capacity() const { return std::max(floats.capacity(), length); }
+    // Floats allocated so far: fewer than size() only while a read record's room is untouched.
+    size_t allocated() const { return floats.size(); }
+    float* data() { return whole(); }
+    const float* data() const { return whole(); }
+    float& operator[](size_t i) { return whole()[i]; }
+    const float& operator[](size_t i) const { return whole()[i]; }
+    iterator begin() { return whole(); }
+    iterator end() { return whole() + length; }
+    const_iterator begin() const { return whole(); }
+    const_iterator end() const { return whole() + length; }
+    operator const std::vector<float>&() const {
+      whole();
+      return floats;
+    }
+    // Compares the floats, the room not yet allocated counting as the zeros it stands for.
+    bool operator==(const VertexStorage& other) const;
+    bool operator!=(const VertexStorage& other) const { return !(*this == other); }
+
+   private:
+    friend class LLVertexArray;
+    // The storage is allocated lazily behind a const view as well: a const array still hands out
+    // addresses a caller may read up to size().
+    float* whole() const {
+      if (floats.size() < length) floats.resize(length, 0.0f);
+      return floats.data();
+    }
+    // Sets the length to n floats, allocating them all.
+    void resize(size_t n) {
+      floats.resize(n, 0.0f);
+      length = n;
+    }
+
+    mutable std::vector<float> floats;
+    size_t length = 0;
+  };
+
+  // Entry k is the address of attribute k in vertex 0 of the storage, null for an attribute the
+  // array does not carry or while there is no storage. Reading an entry is reaching the storage.
+  class AttributePointers {
+   public:
+    float* operator[](int k) const;
+
+   private:
+    friend class LLVertexArray;
+    explicit AttributePointers(const LLVertexArray& owner) : array(owner) {}
+    const LLVertexArray& array;
+  };
+
   Attributes flags = 0;
-  std::vector<float> vertexData;
+  VertexStorage vertexData;
   int capacity = 0;
   int activeSize = 0;
   std::vector<uint32_t> indexData;
   int stride = 0;
   int strideInFloats = 0;
   int attributeOffsets[attributeCount];
-  float* attributePointers[attributeCount];
+  AttributePointers attributePointers{*this};
   float* mappedAttributes[attributeCount];
   uint32_t* mappedIndices = nullptr;
   uint32_t freedVertexTotal = 0;
@@ -183,12 +250,14 @@ class LLVertexArray : public ResourceWrapper, public UseCounter<LLVertexArray> {
     ORVEL_GEOMETRY_ASSERT_AS(attributeOffsets[k] >= 0, "the array carries the attribute", kSource);
     ORVEL_GEOMETRY_ASSERT(x >= 0, kSource);
     ORVEL_GEOMETRY_ASSERT(x < activeSize, kSource);
-    return (mappedAttributes[k] ? mappedAttributes[k] : attributePointers[k]) + x * strideInFloats;
+    // The vertices in use are always allocated, so this never reaches into a read record's room.
+    float* base =
+        mappedAttributes[k] ? mappedAttributes[k] : vertexData.floats.data() + attributeOffsets[k] / 4;
+    return base + x * strideInFloats;
   }
 
   void initialise(Attributes newFlags, int vertices, int indexSlots);
   void computeLayout();
-  void updatePointers();
   void storeVertices(int n);
   // A read record leaves storage for the vertices in use only; these allocate the stored room
   // once the array reaches into it.

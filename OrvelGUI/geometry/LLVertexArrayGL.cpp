@@ -60,7 +60,7 @@ void LLVertexArray::uploadVertices(GLenum usage) {
   bind();
   vertexUsage = usage;
   if (orphan) glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, usage);
-  glBufferData(GL_ARRAY_BUFFER, bytes, vertexData.empty() ? nullptr : vertexData.data(), usage);
+  glBufferData(GL_ARRAY_BUFFER, bytes, vertexData.empty() ? nullptr : vertexData.floats.data(), usage);
   if (glError()) return;
   unbind();
 }
@@ -206,6 +206,8 @@ void LLVertexArray::setPointers() {
       unitChanged = true;
     }
     glEnableClientState(info.clientState);
+    // Drawing reads client storage wherever the indices point, not only among the vertices in use,
+    // so handing out the address allocates any room a read record left for later.
     const void* pointer = vertexBuffer ? bufferOffset(static_cast<size_t>(attributeOffsets[k]))
                                        : static_cast<const void*>(attributePointers[k]);
     if (info.sizedPointer)

@@ -57,7 +57,7 @@ void LLVertexArray::serializeData(Orvel::stream& stream) {
   put<uint32_t>(stream, static_cast<uint32_t>(activeSize));
   put<uint32_t>(stream, static_cast<uint32_t>(indexCapacity()));
   put<uint32_t>(stream, static_cast<uint32_t>(indexData.size()));
-  if (activeSize > 0) stream.write(vertexData.data(), static_cast<size_t>(stride) * activeSize);
+  if (activeSize > 0) stream.write(vertexData.floats.data(), static_cast<size_t>(stride) * activeSize);
   if (!indexData.empty()) stream.write(indexData.data(), 4 * indexData.size());
   put<uint32_t>(stream, static_cast<uint32_t>(freeVertexRangeSet.size()));
   put<uint32_t>(stream, static_cast<uint32_t>(freeIndexRangeSet.size()));
@@ -143,12 +143,12 @@ bool LLVertexArray::readRecord(Orvel::stream& stream) {
   glTypeB = typeB;
   capacity = static_cast<int>(newCapacity);
   activeSize = static_cast<int>(newActive);
-  vertexData.swap(vertices);
+  vertexData.floats.swap(vertices);
+  vertexData.length = static_cast<size_t>(newCapacity * newStride / 4);
   indexData.swap(indices);
   storedIndexCapacity = static_cast<size_t>(newIndexCapacity);
   freeVertexRangeSet.swap(vertexRanges);
   freeIndexRangeSet.swap(indexRanges);
   freedVertexTotal = total;
-  updatePointers();
   return true;
 }

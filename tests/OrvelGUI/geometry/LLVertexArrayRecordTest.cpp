@@ -295,7 +295,7 @@ TEST(LLVertexArrayRecordTest, StoredRoomIsKeptButAllocatedOnlyWhenGrownInto) {
     EXPECT_EQ(target.capacity, static_cast<int>(c.capacity));
     EXPECT_EQ(target.indexCapacity(), c.indexCapacity);
     EXPECT_EQ(target.activeSize, 2);
-    EXPECT_EQ(target.vertexData.size(), 2u * 10) << "only the vertices held are allocated";
+    EXPECT_EQ(target.vertexData.allocated(), 2u * 10) << "only the vertices held are allocated";
     EXPECT_EQ(target.indexData.capacity(), 3u) << "only the indices held are allocated";
     EXPECT_EQ(recordOf(target), bytes);
   }
@@ -310,7 +310,7 @@ TEST(LLVertexArrayRecordTest, StoredRoomIsKeptButAllocatedOnlyWhenGrownInto) {
   ASSERT_FALSE(in.failed());
   EXPECT_EQ(target.allocateVertices(5), 2);
   EXPECT_EQ(target.capacity, 600);
-  EXPECT_EQ(target.vertexData.size(), 600u * 10);
+  EXPECT_EQ(target.vertexData.allocated(), 600u * 10);
   EXPECT_EQ(target.accV(1)[2], original->accV(1)[2]);
   EXPECT_EQ(target.allocateIndices(4), 3);
   EXPECT_EQ(target.indexData.capacity(), 500u);
@@ -320,3 +320,172 @@ TEST(LLVertexArrayRecordTest, StoredRoomIsKeptButAllocatedOnlyWhenGrownInto) {
 }
 
 }  // namespace
+
+namespace {
+
+// Room for 1,000 vertices and 800 index slots, cut to the 4 vertices and 6 indices of one quad:
+// its record stores all the room but holds only the quad, so the copy read from it has the room
+// to allocate while the array that wrote it has it allocated already.
+LLVertexArray* cutQuad() {
+  LLVertexArray* a = new LLVertexArray(0x460, 1000, 800);
+  for (int v = 0; v < 4; ++v) {
+    a->accC(v)[0] = 0.25f * v;
+    a->accN(v)[1] = 1;
+    a->accV(v)[2] = static_cast<float>(v + 1);
+  }
+  const uint32_t quad[] = {0, 1, 2, 2, 3, 0};
+  for (int i = 0; i < 6; ++i) *a->accI(i) = quad[i];
+  a->setActiveSize(4, false);
+  a->setIndexCount(6);
+  return a;
+}
+
+LLVertexArray* readBack(LLVertexArray& array) {
+  const std::vector<unsigned char> bytes = recordOf(array);
+  LLVertexArray* copy = new LLVertexArray(array.getFlags(), 0, 0);
+  Orvel::mstream in(const_cast<unsigned char*>(bytes.data()), bytes.size(), Orvel::ReadWrite);
+  copy->unserializeData(in);
+  EXPECT_FALSE(in.failed());
+  return copy;
+}
+
+// A second array of the same layout for the copies in either direction.
+LLVertexArray* neighbour() {
+  LLVertexArray* a = new LLVertexArray(0x460, 8, 8);
+  for (int v = 0; v < 8; ++v) a->accV(v)[0] = 100.0f + v;
+  for (int i = 0; i < 8; ++i) *a->accI(i) = static_cast<uint32_t>(7 - i);
+  return a;
+}
+
+void expectTwins(LLVertexArray& original, LLVertexArray& twin) {
+  EXPECT_EQ(twin.capacity, original.capacity);
+  EXPECT_EQ(twin.activeSize, original.activeSize);
+  EXPECT_EQ(twin.vertexBufferBytes(), original.vertexBufferBytes());
+  EXPECT_EQ(twin.indexCapacity(), original.indexCapacity());
+  EXPECT_TRUE(twin.vertexData == original.vertexData) << "the whole storage, room included";
+  EXPECT_EQ(twin.indexData, original.indexData);
+  EXPECT_EQ(std::vector<Range>(twin.freeVertexRanges().begin(), twin.freeVertexRanges().end()),
+            std::vector<Range>(original.freeVertexRanges().begin(), original.freeVertexRanges().end()));
+  EXPECT_EQ(std::vector<Range>(twin.freeIndexRanges().begin(), twin.freeIndexRanges().end()),
+            std::vector<Range>(original.freeIndexRanges().begin(), original.freeIndexRanges().end()));
+  EXPECT_EQ(recordOf(twin), recordOf(original));
+}
+
+struct TwinCase {
+  const char* what;
+  void (*apply)(LLVertexArray& array, LLVertexArray& other);
+};
+
+}  // namespace
+
+// Whatever a caller does within the room a record stores, the array read from the record does
+// what the array that wrote it does.
+TEST(LLVertexArrayRecordTest, ReadArrayBehavesAsTheArrayThatWroteIt) {
+  const TwinCase cases[] = {
+      {"nothing: written again", [](LLVertexArray&, LLVertexArray&) {}},
+      {"the last index set", [](LLVertexArray& a, LLVertexArray&) { a.setIndex(5, 9); }},
+      {"every float written through the storage up to vertexBufferBytes",
+       [](LLVertexArray& a, LLVertexArray&) {
+         float* floats = a.vertexData.data();
+         for (size_t f = 0; f < a.vertexBufferBytes() / sizeof(float); ++f)
+           floats[f] = static_cast<float>(f % 97);
+       }},
+      {"every position written through the attribute pointer up to the capacity",
+       [](LLVertexArray& a, LLVertexArray&) {
+         float* position = a.attributePointers[10];
+         for (int v = 0; v < a.capacity; ++v) position[v * a.strideInFloats + 1] = static_cast<float>(v);
+       }},
+      {"written through the accessors",
+       [](LLVertexArray& a, LLVertexArray&) {
+         a.accV(3)[0] = 8;
+         a.accN(0)[2] = -1;
+         a.accC(2)[3] = 0.5f;
+         *a.accI(1) = 4;
+       }},
+      {"vertices copied out of the room",
+       [](LLVertexArray& a, LLVertexArray& other) {
+         other.copyVertexDataFrom(0, a, 500, 4);
+         other.copyVertexDataFrom(4, a, 996, 4);
+       }},
+      {"vertices copied into the room",
+       [](LLVertexArray& a, LLVertexArray& other) {
+         a.copyVertexDataFrom(500, other, 0, 4);
+         a.copyVertexDataFrom(996, other, 4, 4);
+       }},
+      {"vertices copied from the room over those in use",
+       [](LLVertexArray& a, LLVertexArray&) { a.copyVertexDataFrom(a, 700, 4); }},
+      {"vertices in use grown into the room",
+       [](LLVertexArray& a, LLVertexArray&) { a.setActiveSize(600, false); }},
+      {"vertices in use grown past the room",
+       [](LLVertexArray& a, LLVertexArray&) { a.setActiveSize(1500, false); }},
+      {"storage cut to 10", [](LLVertexArray& a, LLVertexArray&) { a.setActiveSize(10, true); }},
+      {"expanded into the room", [](LLVertexArray& a, LLVertexArray&) { a.expandVertices(700); }},
+      {"the whole room allocated", [](LLVertexArray& a, LLVertexArray&) { a.allocateVertices(996); }},
+      {"more than the room allocated", [](LLVertexArray& a, LLVertexArray&) { a.allocateVertices(997); }},
+      {"resized within the room", [](LLVertexArray& a, LLVertexArray&) { a.resize(500); }},
+      {"resized to the capacity", [](LLVertexArray& a, LLVertexArray&) { a.resize(1000); }},
+      {"reallocated", [](LLVertexArray& a, LLVertexArray&) { a.reallocate(); }},
+      {"cleared", [](LLVertexArray& a, LLVertexArray&) { a.clear(); }},
+      {"an index pushed", [](LLVertexArray& a, LLVertexArray&) { a.pushIndex(3); }},
+      {"index count up to the index room", [](LLVertexArray& a, LLVertexArray&) { a.setIndexCount(800); }},
+      {"index count past the index room", [](LLVertexArray& a, LLVertexArray&) { a.setIndexCount(801); }},
+      {"indices expanded", [](LLVertexArray& a, LLVertexArray&) { a.expandIndices(20); }},
+      {"indices allocated past the index room",
+       [](LLVertexArray& a, LLVertexArray&) { a.allocateIndices(1000); }},
+      {"indices copied both ways",
+       [](LLVertexArray& a, LLVertexArray& other) {
+         a.copyIndexDataFrom(2, other, 0, 4);
+         other.copyIndexDataFrom(other, 2, 6);
+         other.copyIndexDataFrom(1, a, 0, 6);
+       }},
+      {"ranges freed", [](LLVertexArray& a, LLVertexArray&) { a.freeRanges(Range(1, 2), Range(0, 3)); }},
+  };
+  for (const TwinCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<LLVertexArray> original(cutQuad());
+    std::unique_ptr<LLVertexArray> twin(readBack(*original));
+    std::unique_ptr<LLVertexArray> originalOther(neighbour()), twinOther(neighbour());
+    c.apply(*original, *originalOther);
+    c.apply(*twin, *twinOther);
+    expectTwins(*original, *twin);
+    EXPECT_TRUE(twinOther->vertexData == originalOther->vertexData);
+    EXPECT_EQ(twinOther->indexData, originalOther->indexData);
+  }
+}
+
+// A slot beyond what the array may hold is refused alike on the array that wrote a record and on
+// the one read from it, as the accessors refuse theirs.
+TEST(LLVertexArrayRecordDeathTest, SlotsBeyondTheArrayAreRefusedOnBothTwins) {
+  struct Case {
+    const char* what;
+    void (*apply)(LLVertexArray& array, LLVertexArray& other);
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"an index set past the indices held, inside the reserved room",
+       [](LLVertexArray& a, LLVertexArray&) { a.setIndex(500, 9); }, "x < indexData.size\\(\\).*setIndex"},
+      {"an index set just past the indices held", [](LLVertexArray& a, LLVertexArray&) { a.setIndex(6, 9); },
+       "x < indexData.size\\(\\).*setIndex"},
+      {"an index set past the reserved room", [](LLVertexArray& a, LLVertexArray&) { a.setIndex(800, 9); },
+       "x < indexData.size\\(\\).*setIndex"},
+      {"a negative index set", [](LLVertexArray& a, LLVertexArray&) { a.setIndex(-1, 9); },
+       "x >= 0.*setIndex"},
+      {"vertices copied from past the capacity",
+       [](LLVertexArray& a, LLVertexArray& other) { other.copyVertexDataFrom(0, a, 998, 4); },
+       "first \\+ count <= other.capacity.*copyVertexDataFrom"},
+      {"vertices copied to past the capacity",
+       [](LLVertexArray& a, LLVertexArray& other) { a.copyVertexDataFrom(998, other, 0, 4); },
+       "dst \\+ count <= capacity.*copyVertexDataFrom"},
+      {"a vertex past those in use", [](LLVertexArray& a, LLVertexArray&) { a.accV(4); }, "x < activeSize"},
+      {"an index past those held", [](LLVertexArray& a, LLVertexArray&) { a.accI(6); },
+       "x < indexData.size\\(\\)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<LLVertexArray> original(cutQuad());
+    std::unique_ptr<LLVertexArray> twin(readBack(*original));
+    std::unique_ptr<LLVertexArray> other(neighbour());
+    EXPECT_DEATH(c.apply(*original, *other), c.refusal);
+    EXPECT_DEATH(c.apply(*twin, *other), c.refusal);
+  }
+}
