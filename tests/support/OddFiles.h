@@ -26,6 +26,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace oddfiles {
 
@@ -167,6 +168,15 @@ inline const char* name(Refusal refusal) {
       return "a file its reader may not read";
   }
   return "?";
+}
+
+// Every refusal that can be tried in this build. The sanitizers' runtime needs descriptors of its
+// own (to check a vtable's memory before a virtual call, say) and reports a fault of the program
+// when it has none, so a child left without any is tried only where no sanitizer runs.
+inline std::vector<Refusal> refusalsToTry() {
+  std::vector<Refusal> refusals = {Refusal::Socket, Refusal::LinkLoop, Refusal::NotPermitted};
+  if (addressLimitWorks) refusals.push_back(Refusal::NoDescriptorLeft);
+  return refusals;
 }
 
 // The errno with which opening such a file fails.

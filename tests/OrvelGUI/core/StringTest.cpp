@@ -141,8 +141,7 @@ TEST(OrvelStringHelpers, ReadWholeFileRefusesFilesBeyondItsLimit) {
 TEST(OrvelStringHelpers, ReadWholeFileTellsAFileThatCannotBeOpenedFromAMissingOne) {
   ScratchFolder folder;
   oddfiles::openFoldersToEveryone(folder.file(""));
-  for (oddfiles::Refusal refusal : {oddfiles::Refusal::Socket, oddfiles::Refusal::LinkLoop,
-                                    oddfiles::Refusal::NoDescriptorLeft, oddfiles::Refusal::NotPermitted}) {
+  for (oddfiles::Refusal refusal : oddfiles::refusalsToTry()) {
     SCOPED_TRACE(oddfiles::name(refusal));
     const std::string path = folder.file("refusing");
     ASSERT_TRUE(oddfiles::make(refusal, path, "contents"));

@@ -180,8 +180,7 @@ TEST(GameSettings, AFileThatCannotBeOpenedIsReportedAndAMissingOneIsNot) {
   std::filesystem::create_directories(folder);
   oddfiles::openFoldersToEveryone(folder);
   const std::string path = folder + "settings.dat";
-  for (oddfiles::Refusal refusal : {oddfiles::Refusal::Socket, oddfiles::Refusal::LinkLoop,
-                                    oddfiles::Refusal::NoDescriptorLeft, oddfiles::Refusal::NotPermitted}) {
+  for (oddfiles::Refusal refusal : oddfiles::refusalsToTry()) {
     SCOPED_TRACE(oddfiles::name(refusal));
     ASSERT_TRUE(oddfiles::make(refusal, path, "ViewAngle 90\n"));
     const int exit = oddfiles::exitOfChildRefused(refusal, path, [&] {

@@ -433,8 +433,7 @@ TEST_F(SaveFlow, ASlotFileOrBackupThatCannotBeOpenedIsRefusedWithANoticeAndLeftA
   std::vector<unsigned char> cut = whole;
   cut.resize(cut.size() / 2);
   const std::string wholeText(whole.begin(), whole.end()), cutText(cut.begin(), cut.end());
-  for (oddfiles::Refusal refusal : {oddfiles::Refusal::Socket, oddfiles::Refusal::LinkLoop,
-                                    oddfiles::Refusal::NoDescriptorLeft, oddfiles::Refusal::NotPermitted}) {
+  for (oddfiles::Refusal refusal : oddfiles::refusalsToTry()) {
     for (bool slotFileRefuses : {true, false}) {
       SCOPED_TRACE(std::string(oddfiles::name(refusal)) + (slotFileRefuses ? " as the slot file" : " as the backup"));
       removeSlotFiles();

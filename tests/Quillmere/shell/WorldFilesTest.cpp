@@ -173,8 +173,7 @@ TEST_F(SlotFolder, WhatIsNoRegularFileIsRefusedWithoutWaiting) {
 // (as CI runs) the file the child may not read belongs to root and the child drops to nobody.
 TEST_F(SlotFolder, AFileThatCannotBeOpenedIsDamagedNotAbsent) {
   oddfiles::openFoldersToEveryone(folder);
-  for (oddfiles::Refusal refusal : {oddfiles::Refusal::Socket, oddfiles::Refusal::LinkLoop,
-                                    oddfiles::Refusal::NoDescriptorLeft, oddfiles::Refusal::NotPermitted}) {
+  for (oddfiles::Refusal refusal : oddfiles::refusalsToTry()) {
     SCOPED_TRACE(oddfiles::name(refusal));
     for (const std::string& name : {worldFileName(2), backupFileName(2)}) {
       const std::string path = folder + name;
