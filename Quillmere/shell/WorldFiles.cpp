@@ -173,13 +173,6 @@ WorldFileRead readWorldFileAt(const std::string& path, std::vector<unsigned char
       return WorldFileRead::Loaded;
     case FileReadResult::Missing:
       return WorldFileRead::Absent;
-    case FileReadResult::CannotOpen: {
-      // Taken for an empty slot, it would have a new world saved over it.
-      const std::string why = fileReadProblem(read, largestWorldFile, openError);
-      if (problem != nullptr) *problem = why;
-      errorPrinter.newLine() << "World file " + path + " " + why + "; it was left as it is";
-      return WorldFileRead::Damaged;
-    }
     case FileReadResult::TooLarge: {
       std::error_code error;
       const uintmax_t size = fs::file_size(path, error);
@@ -194,12 +187,16 @@ WorldFileRead readWorldFileAt(const std::string& path, std::vector<unsigned char
       errorPrinter.newLine() << "World file " + path + " is larger than the memory this game can still take; it was "
                                                        "left as it is";
       return WorldFileRead::Damaged;
+    // A file that is there but cannot be opened is no empty slot: taken for one, it would have a
+    // new world saved over it.
+    case FileReadResult::CannotOpen:
     case FileReadResult::NotAFile:
     case FileReadResult::ReadError:
       break;
   }
-  errorPrinter.newLine() << "World file " + path + " " + fileReadProblem(read, largestWorldFile) +
-                                "; it was left as it is";
+  const std::string why = fileReadProblem(read, largestWorldFile, openError);
+  if (read == FileReadResult::CannotOpen && problem != nullptr) *problem = why;
+  errorPrinter.newLine() << "World file " + path + " " + why + "; it was left as it is";
   return WorldFileRead::Damaged;
 }
 
