@@ -36,6 +36,21 @@ namespace {
 // As far from the physics frame's origin as its own steps let the player go before they move it.
 constexpr double farFromFrameOrigin = 500.0;
 
+// What the notice of a slot that made no world says of the slot's backup: one that would load is
+// named as the way back, one that would not is said to be so, an absent one is not named ("").
+// Where the slot has no file of its own, removing the backup is the way to a new world there.
+std::string backupNotice(uint64_t slot, WorldFileRead backupRead, bool slotFileMissing) {
+  const std::string backup = backupFileName(slot);
+  const char* startAfresh = slotFileMissing ? "remove it to start a new world there" : nullptr;
+  if (backupRead == WorldFileRead::Loaded)
+    return "The save before it is kept as " + backup + ": rename it to " + worldFileName(slot) + " to play it" +
+           (startAfresh ? std::string(", or ") + startAfresh : std::string()) + ".";
+  if (backupRead == WorldFileRead::Damaged)
+    return "The save before it, " + backup + ", cannot be loaded either" +
+           (startAfresh ? std::string(": ") + startAfresh : std::string()) + ".";
+  return "";
+}
+
 }  // namespace
 
 void ArsTalpinis::loadWorld(uint64_t slot) {
@@ -60,16 +75,20 @@ void ArsTalpinis::loadWorld(uint64_t slot) {
     // Nothing of the damaged file stays: the slot keeps its file and the player the menu.
     std::string text = "World " + std::to_string(slot) + " could not be loaded: its file " + worldFileName(slot) +
                        " " + problem + ".\nIt was left as it is.";
-    // The backup is only worth a word when it would load; one that would not is said to be so.
-    const std::string backup = backupFileName(slot);
-    const WorldFileRead backupRead = tryWorldFile(folder + backup);
-    if (backupRead == WorldFileRead::Loaded)
-      text += " The save before it is kept as " + backup + ": rename it to " + worldFileName(slot) +
-              " to play it.";
-    else if (backupRead == WorldFileRead::Damaged)
-      text += " The save before it, " + backup + ", cannot be loaded either.";
+    const std::string aboutBackup = backupNotice(slot, tryWorldFile(folder + backupFileName(slot)), false);
+    if (!aboutBackup.empty()) text += " " + aboutBackup;
     showNotice(screenSet.mainMenu(), text);
     return;
+  }
+  if (read == WorldFileRead::Absent) {
+    // A slot with only its backup is no empty slot: a new world made there would have its second
+    // save rotate over that backup, the slot's last copy of the old world.
+    const std::string aboutBackup = backupNotice(slot, tryWorldFile(folder + backupFileName(slot)), true);
+    if (!aboutBackup.empty()) {
+      showNotice(screenSet.mainMenu(),
+                 "World " + std::to_string(slot) + " has no file " + worldFileName(slot) + ".\n" + aboutBackup);
+      return;
+    }
   }
   currentSlot = slot;
   saveControl.beginWorld();

@@ -355,6 +355,57 @@ TEST_F(SaveFlow, ARefusedSlotFileNamesItsBackupOnlyAsItIs) {
   EXPECT_NE(currentWorld, nullptr);
 }
 
+// A slot whose file is missing but whose backup is there is no empty slot: a new world made there
+// would have its second save rotate over the backup, the old world's last copy. The notice says
+// what the backup is and what to do; nothing is made, and the backup stays as it was.
+TEST_F(SaveFlow, ASlotWithOnlyItsBackupMakesNoWorldAndTellsWhatTheBackupIs) {
+  std::vector<unsigned char> cut = sampleSave();
+  cut.resize(cut.size() / 2);
+  const std::vector<unsigned char> whole = sampleSave();
+  struct Case {
+    const char* what;
+    const std::vector<unsigned char>* backup;
+    const char* told;
+  } cases[] = {
+      {"a backup that loads", &whole,
+       "World 8 has no file world8.dat.\nThe save before it is kept as world8.bak: rename it to world8.dat to "
+       "play it, or remove it to start a new world there."},
+      {"a backup that does not load", &cut,
+       "World 8 has no file world8.dat.\nThe save before it, world8.bak, cannot be loaded either: remove it to "
+       "start a new world there."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    removeSlotFiles();
+    putSlotFile(backupFileName(slot), *c.backup);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      theGame->loadWorld(slot);
+      EXPECT_EQ(currentWorld, nullptr) << "a new world was made over the backup";
+      EXPECT_EQ(noticeText(), c.told);
+      EXPECT_TRUE(theGame->screens().mainMenu()->isVisible());
+      EXPECT_EQ(homeBeacon, nullptr) << "nothing of the backup stays";
+      if (currentWorld != nullptr) {
+        // As a player would go on: two saves, the second rotating the new world's first save.
+        for (int save = 0; save < 2; ++save) {
+          press(65307);
+          runUntilSaved();
+          press(65307);
+        }
+        theGame->returnToLoadScreen();
+      }
+    }
+    std::error_code error;
+    EXPECT_FALSE(fs::exists(folder + worldFileName(slot), error));
+    EXPECT_FALSE(fs::exists(folder + tempFileName(slot), error));
+    EXPECT_TRUE(contents(backupFileName(slot)) == std::string(c.backup->begin(), c.backup->end()))
+        << "the backup changed";
+  }
+  // With neither file the slot is empty, and a new world is made in it.
+  removeSlotFiles();
+  theGame->loadWorld(slot);
+  EXPECT_NE(currentWorld, nullptr);
+}
+
 // A slot file of absurd size (sparse: it costs no disk) is refused with the notice, not read.
 TEST_F(SaveFlow, ASlotFileOfAbsurdSizeIsRefusedWithANoticeAndLeftAsItIs) {
   putSlotFile(worldFileName(slot), sampleSave());
