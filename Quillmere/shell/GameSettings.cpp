@@ -86,14 +86,16 @@ void GameSettings::parse(std::istream& in) {
   }
 }
 
-bool GameSettings::read(const std::string& path) {
+bool GameSettings::read(const std::string& path, bool* unreadable) {
   std::string contents;
   const FileReadResult read = readWholeFile(path, contents, largestFile);
   const int openError = errno;
+  if (unreadable != nullptr) *unreadable = read != FileReadResult::Read && read != FileReadResult::Missing;
   if (read == FileReadResult::Missing) return false;
   if (read != FileReadResult::Read) {
     errorPrinter.newLine() << "Settings file " + path + " " + fileReadProblem(read, largestFile, openError) +
-                                  "; it was not read and the settings in force stay";
+                                  "; it was not read, the settings in force stay, and it is left as it is "
+                                  "while the game runs";
     return false;
   }
   std::istringstream in(contents);

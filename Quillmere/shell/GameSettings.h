@@ -33,11 +33,13 @@ struct GameSettings {
   // Far more than the eight lines the game writes; a larger file is no settings file.
   static constexpr uint64_t largestFile = uint64_t(64) << 10;
 
-  // Reads the file over the values already held: missing lines keep them. A file that cannot
-  // be opened changes nothing and answers false; so does one that is no regular file (a FIFO, a
-  // device) or is larger than largestFile, with a "<!>" message. Lines that cannot be used are reported and
+  // Reads the file over the values already held: missing lines keep them. A missing file changes
+  // nothing and answers false. So does one that is there but cannot be opened, is no regular file
+  // (a FIFO, a device) or is larger than largestFile, with a "<!>" message, and with unreadable
+  // (when given) set: such a file holds settings this run never saw, and the one "<!>" line says
+  // that it is left as it is while the game runs. Lines that cannot be used are reported and
   // skipped; a number outside its range is reported and taken at the nearer end.
-  bool read(const std::string& path);
+  bool read(const std::string& path, bool* unreadable = nullptr);
   // Writes all eight lines into a new file that then replaces the old one in one step; false
   // (the old file left as it was) when it could not be written.
   bool write(const std::string& path) const;

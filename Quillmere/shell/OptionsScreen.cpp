@@ -159,14 +159,18 @@ OptionsScreen::~OptionsScreen() = default;
 bool OptionsScreen::keyPressed(InputEvent& event) { return false; }
 
 void OptionsScreen::loadSettings() {
+  // A file this run could not read is neither read again (its one message said it all) nor, in
+  // saveSettings, written over with settings that never came from it.
   GameSettings s = currentSettings();
-  if (s.read(settingsPath())) applySettings(s);
+  if (!settingsFileUnreadable && s.read(settingsPath(), &settingsFileUnreadable)) applySettings(s);
   // The screen is built once and only shown and hidden after that: a file read again later (a
   // hand edit taken in at the load screen) must reach the captions as well.
   for (int i = 0; i < optionCount; ++i) refreshCaption(i);
 }
 
-void OptionsScreen::saveSettings() { currentSettings().write(settingsPath()); }
+void OptionsScreen::saveSettings() {
+  if (!settingsFileUnreadable) currentSettings().write(settingsPath());
+}
 
 std::string OptionsScreen::optionLabel(int option) const {
   if (option < 0 || option >= optionCount) return "";

@@ -24,7 +24,9 @@ class OptionsScreen : public OrvelWindow {
   // Keys go on to the game: Escape there leaves the options.
   bool keyPressed(InputEvent& event) override;
 
-  // settings.dat in the save folder into the game's settings (and the captions), and back.
+  // settings.dat in the save folder into the game's settings (and the captions), and back. A
+  // file that is there but could not be read is left as it is for the rest of the run: changes
+  // still take effect in play, they are only not written.
   void loadSettings();
   void saveSettings();
   std::string optionLabel(int option) const;
@@ -41,6 +43,8 @@ class OptionsScreen : public OrvelWindow {
   static const Row rows[optionCount];
 
   void refreshCaption(int option);
+
+  bool settingsFileUnreadable = false;
   void showDrawDistanceWarning();
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -23,6 +25,7 @@
 #include "shell/GameSettings.h"
 #include "shell/PauseWindow.h"
 #include "Quillmere/shell/ShellTestSupport.h"
+#include "support/OddFiles.h"
 #include "widgets/OrvelWindow.h"
 #include "widgets/RichTextDisplay.h"
 #include "world/Chunk.h"
@@ -462,6 +465,74 @@ TEST_F(Screens, SteppedOptionsStopAtTheirEnds) {
     EXPECT_EQ(settingsLine(c.line), c.fileLine);
   }
   EXPECT_EQ(theGame->loadRadius, 40);
+}
+
+// A settings file that is there but cannot be read holds settings this run never saw: neither a
+// new world becoming ready (which remembers that the controls were shown) nor an option changed in
+// play writes the settings in force over it, and the one line about it is said once, not again at
+// the load screen. Each run is a child process, which may hold no descriptor or run as another
+// user (nobody, when the test runs as root): the save folder lets that user write, as a player's
+// own folder does. A missing file is written as ever.
+TEST_F(Screens, ASettingsFileThatCannotBeReadIsNotWrittenOver) {
+  const fs::path path = resources.saves() / "settings.dat";
+  const std::string held = "ChunkDrawRadius 3\nViewAngle 80\n";
+  oddfiles::openFoldersToEveryone(resources.saves());
+  fs::permissions(resources.saves(), fs::perms::all);
+  // The world becomes ready the way a new one does, an option is changed, and the game goes back
+  // to its load screen and stops.
+  const auto play = [&] {
+    enterWorld();
+    theGame->first = true;
+    theGame->screens().bufferingWindow()->show(false);
+    for (int64_t X = -10; X <= 10; ++X)
+      for (int64_t Y = -10; Y <= 10; ++Y)
+        for (int64_t Z = -1; Z <= 1; ++Z)
+          if (X * X + Y * Y <= 100 && !Quillmere::currentWorld->hasChunk(X, Y, Z))
+            Quillmere::currentWorld->addChunk(new Quillmere::Chunk(X, Y, Z));
+    theGame->update(1.0f);
+    if (theGame->screens().bufferingWindow()->showing) return false;
+    click(option(3));
+    game.stop();
+    return true;
+  };
+  for (oddfiles::Refusal refusal : oddfiles::refusalsToTry()) {
+    SCOPED_TRACE(oddfiles::name(refusal));
+    ASSERT_TRUE(oddfiles::make(refusal, path.string(), held));
+    const int exit = oddfiles::exitOfChildRefused(refusal, path.string(), [&] {
+      Capture errors(errorPrinter);
+      game.start(resources.resourceFolder());
+      // The start read the file with no descriptor left; from here on a write could be made.
+      if (refusal == oddfiles::Refusal::NoDescriptorLeft) {
+        struct rlimit limit;
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return 4;
+        limit.rlim_cur = limit.rlim_max;
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) return 4;
+      }
+      if (theGame == nullptr || theGame->chunkDrawRadius != 6) return 3;
+      if (!play()) return 5;
+      const std::string said = errors.text();
+      const size_t first = said.find("<!>Settings file ");
+      if (first == std::string::npos || said.find("settings.dat ", first) == std::string::npos ||
+          said.find("<!>Settings file", first + 1) != std::string::npos) {
+        std::fprintf(stderr, "said: %s\n", said.c_str());
+        return 2;
+      }
+      return 0;
+    });
+    EXPECT_EQ(exit, 0) << "2: the line was missing or said twice";
+    std::error_code error;
+    const fs::file_type madeAs = refusal == oddfiles::Refusal::Socket     ? fs::file_type::socket
+                                 : refusal == oddfiles::Refusal::LinkLoop ? fs::file_type::symlink
+                                                                          : fs::file_type::regular;
+    EXPECT_EQ(fs::symlink_status(path, error).type(), madeAs) << "left where it was";
+    if (madeAs == fs::file_type::regular) EXPECT_EQ(settingsFile(), held) << "the file was written over";
+    EXPECT_FALSE(fs::exists(fs::symlink_status(path.string() + ".tmp", error)));
+  }
+
+  fs::remove_all(path);
+  startGame();
+  ASSERT_TRUE(play());
+  EXPECT_NE(settingsFile().find("First false\nChunkDrawRadius 7\n"), std::string::npos) << settingsFile();
 }
 
 TEST_F(Screens, HandEditedValuesOutsideTheRangesAreBroughtBackWithAWarning) {
