@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <system_error>
 
@@ -55,6 +54,38 @@ bool keepAsBackup(const std::string& current, const std::string& backup) {
   return renamed;
 }
 
+// Makes temp a new, empty file for writing and answers its descriptor, or -1. The name is the
+// game's own, so whatever stands there is removed rather than written through: a link would carry
+// the write to the file it names, a FIFO would hold the game until a reader came. Where it cannot
+// be removed (a folder with files in it), or something took the name again before the file was
+// made, inTheWay is set and the refusal reported, saying what was not done.
+int createTemporaryFile(const std::string& temp, const std::string& notDone, bool& inTheWay) {
+  std::error_code error;
+  fs::remove(temp, error);
+  int fd = -1;
+  if (!error) {
+    // O_EXCL neither follows a link nor opens a FIFO: it fails on anything at the name.
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == EEXIST) error = std::make_error_code(std::errc::file_exists);
+  }
+  inTheWay = bool(error);
+  if (inTheWay)
+    errorPrinter.newLine() << "Something stands at " + temp + " and could not be removed (" +
+                                  error.message() + "); " + notDone;
+  return fd;
+}
+
+bool writeAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    done += size_t(wrote);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string resourceRoot() {
@@ -100,16 +131,14 @@ bool replaceFileDurably(const std::string& temp, const std::string& target) {
 
 bool writeTextFileDurably(const std::string& path, const std::string& text) {
   const std::string temp = path + ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << text;
-    out.close();
-    if (!out) {
-      std::error_code error;
-      fs::remove(temp, error);
-      return false;
-    }
+  bool inTheWay = false;
+  const int fd = createTemporaryFile(temp, path + " was left as it is", inTheWay);
+  if (fd < 0) return false;
+  const bool written = writeAll(fd, text);
+  if (::close(fd) != 0 || !written) {
+    std::error_code error;
+    fs::remove(temp, error);
+    return false;
   }
   return replaceFileDurably(temp, path);
 }
@@ -128,12 +157,25 @@ bool writeWorldFile(const std::string& folder, uint64_t slot, const std::functio
   if (!checkFolder(folder, "save")) return fail("the save folder " + folder + " does not exist");
   bool written = false;
   {
-    Orvel::fstream stream(temp, std::ios::out | std::ios::binary | std::ios::trunc);
-    stream.setMode(Orvel::ReadWrite);
-    if (!stream.valid()) {
+    bool inTheWay = false;
+    const int fd = createTemporaryFile(temp, "world " + std::to_string(slot) + " was not saved", inTheWay);
+    if (inTheWay)
+      return fail(tempFileName(slot) + " is in the way in the save folder and could not be removed");
+    const auto notCreated = [&] {
       errorPrinter.newLine() << "Could not create " + temp + "; world " + std::to_string(slot) +
                                     " was not saved";
       return fail(tempFileName(slot) + " could not be created in the save folder");
+    };
+    if (fd < 0) return notCreated();
+    // Opened through the descriptor, the stream writes to the file just made even if its name
+    // has been taken over since.
+    Orvel::fstream stream("/proc/self/fd/" + std::to_string(fd),
+                          std::ios::out | std::ios::binary | std::ios::trunc);
+    ::close(fd);
+    stream.setMode(Orvel::ReadWrite);
+    if (!stream.valid()) {
+      fs::remove(temp, error);
+      return notCreated();
     }
     body(stream);
     stream.close();

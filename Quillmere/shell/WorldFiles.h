@@ -30,7 +30,9 @@ bool checkFolder(const std::string& folder, const char* what);
 // replaces target in one step, and the folder's entry reaches the disk after it. False, with a
 // "<!>" message, when any step failed; target is then as it was.
 bool replaceFileDurably(const std::string& temp, const std::string& target);
-// Writes text to path through path + ".tmp" and replaceFileDurably.
+// Writes text to path through path + ".tmp" and replaceFileDurably. The temporary file is always
+// made new: whatever stands at its name (a link, a FIFO, an empty folder) is removed, never written
+// through or waited on; what cannot be removed refuses the write with a "<!>" message.
 bool writeTextFileDurably(const std::string& path, const std::string& text);
 
 enum class BackupPolicy {
@@ -42,10 +44,11 @@ enum class BackupPolicy {
 };
 
 // Writes "tmp" N ".dat" with body, keeps "world" N ".dat" as "world" N ".bak" as the policy
-// says, then puts the temporary file in place of "world" N ".dat". Any failure (the folder
-// missing, the file not writable, a short write, the sync or the rename) is reported, the
-// temporary file removed and the slot's file left as it was; the answer is then false, and
-// failure (when given) says why in a few words for the player.
+// says, then puts the temporary file in place of "world" N ".dat". The temporary file is made new
+// as writeTextFileDurably's is. Any failure (the folder missing, something at the temporary name
+// that cannot be removed, the file not writable, a short write, the sync or the rename) is
+// reported, the temporary file removed and the slot's file left as it was; the answer is then
+// false, and failure (when given) says why in a few words for the player.
 bool writeWorldFile(const std::string& folder, uint64_t slot, const std::function<void(Orvel::stream&)>& body,
                     size_t& bytesWritten, BackupPolicy policy = BackupPolicy::Rotate,
                     std::string* failure = nullptr);

@@ -3,7 +3,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Printer_t.h"
@@ -236,6 +239,101 @@ TEST_F(SlotFolder, AFileTheGameHasNoMemoryForIsRefusedUntouched) {
       std::ifstream(path, std::ios::binary).read(head, 4);
       EXPECT_EQ(std::string(head, 4), "head") << "the file is not rewritten";
       fs::remove(path);
+    }
+  }
+}
+
+// Whatever stands at a save's temporary name is the remains of something else: it is removed, not
+// written through nor waited on. A link there leaves the file it names as it was, a FIFO does not
+// hold the save, an empty folder gives way, and a folder that cannot be removed refuses the save
+// with a message, leaving the previous save and the folder as they were. Each save runs in a
+// child process that is ended if it waits, so that a save held by the FIFO fails the test.
+TEST_F(SlotFolder, WhatStandsAtATemporaryNameIsReplacedNeverWrittenThrough) {
+  struct Writer {
+    const char* what;
+    std::string temp, target, bystander;
+    // What the refusal's message ends with, and what its failure words (if the writer gives any) say.
+    std::string notDone, failureSays;
+    std::function<bool(std::string& failure)> save;
+  };
+  const std::vector<Writer> writers = {
+      {"a world", tempFileName(0), worldFileName(0), worldFileName(1), "; world 0 was not saved",
+       "tmp0.dat is in the way",
+       [&](std::string& failure) {
+         size_t written = 0;
+         return writeWorldFile(
+             folder, 0, [](Orvel::stream& s) { s.write("new!", 4); }, written, BackupPolicy::Rotate,
+             &failure);
+       }},
+      {"a text file", "settings.dat.tmp", "settings.dat", worldFileName(0),
+       "; " + folder + "settings.dat was left as it is", "",
+       [&](std::string&) { return writeTextFileDurably(folder + "settings.dat", "new!"); }},
+  };
+  enum class Obstacle { LinkToAFile, LinkToNothing, Fifo, EmptyFolder, FullFolder };
+  const std::vector<std::pair<Obstacle, const char*>> obstacles = {
+      {Obstacle::LinkToAFile, "a link to another file"},
+      {Obstacle::LinkToNothing, "a link to no file"},
+      {Obstacle::Fifo, "a FIFO"},
+      {Obstacle::EmptyFolder, "an empty folder"},
+      {Obstacle::FullFolder, "a folder with a file in it"},
+  };
+  for (const Writer& writer : writers) {
+    for (const auto& [obstacle, name] : obstacles) {
+      SCOPED_TRACE(std::string(writer.what) + " with " + name + " at " + writer.temp);
+      fs::remove_all(folder);
+      fs::create_directories(folder);
+      { std::ofstream(folder + writer.target, std::ios::binary) << "old"; }
+      { std::ofstream(folder + writer.bystander, std::ios::binary) << "another file's bytes"; }
+      const std::string temp = folder + writer.temp;
+      std::error_code error;
+      switch (obstacle) {
+        case Obstacle::LinkToAFile:
+          fs::create_symlink(writer.bystander, temp, error);
+          break;
+        case Obstacle::LinkToNothing:
+          fs::create_symlink("nothing.dat", temp, error);
+          break;
+        case Obstacle::Fifo:
+          ASSERT_TRUE(oddfiles::make(oddfiles::Kind::Fifo, temp));
+          break;
+        case Obstacle::EmptyFolder:
+        case Obstacle::FullFolder:
+          ASSERT_TRUE(oddfiles::make(oddfiles::Kind::Folder, temp));
+          if (obstacle == Obstacle::FullFolder) std::ofstream(temp + "/kept") << "kept";
+          break;
+      }
+      ASSERT_FALSE(error) << error.message();
+      // 0: saved; 1: refused with the message and failure words; 2: refused without them.
+      const int exit = oddfiles::exitOfChild(
+          [] { return true; },
+          [&] {
+            std::string failure;
+            errorPrinter.captureBuffer.clear();
+            errorPrinter.capturing = true;
+            const bool saved = writer.save(failure);
+            errorPrinter.capturing = false;
+            if (saved) return 0;
+            const std::string& said = errorPrinter.captureBuffer;
+            const size_t line = said.find("<!>Something stands at " + temp + " and could not be removed");
+            return line != std::string::npos && said.find(writer.notDone, line) != std::string::npos &&
+                           failure.find(writer.failureSays) != std::string::npos
+                       ? 1
+                       : 2;
+          },
+          std::chrono::seconds(10));
+      EXPECT_NE(exit, -1) << "the save waited";
+      EXPECT_EQ(contents(writer.bystander), "another file's bytes") << "written through the link";
+      EXPECT_FALSE(fs::exists(fs::symlink_status(folder + "nothing.dat"))) << "made through the link";
+      if (obstacle == Obstacle::FullFolder) {
+        EXPECT_EQ(exit, 1);
+        EXPECT_EQ(contents(writer.target), "old");
+        EXPECT_EQ(contents(writer.temp + "/kept"), "kept") << "the folder is left as it was";
+      } else {
+        EXPECT_EQ(exit, 0);
+        EXPECT_EQ(fs::symlink_status(folder + writer.target).type(), fs::file_type::regular);
+        EXPECT_EQ(contents(writer.target), "new!");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(temp))) << "left behind";
+      }
     }
   }
 }
