@@ -102,6 +102,19 @@ bool readWholeStream(std::string& out, std::istream& in) {
   return true;
 }
 
+int createFileAnew(const std::string& path) {
+  // unlink takes away a file, a link (not what it names) or a FIFO; rmdir only an empty folder.
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+    const int unlinkError = errno;
+    if (::rmdir(path.c_str()) != 0) {
+      errno = errno == ENOTDIR ? unlinkError : errno;
+      return -1;
+    }
+  }
+  // O_EXCL neither follows a link nor opens a FIFO: it fails on anything at the name.
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
 int openRegularFile(const std::string& path, uint64_t limit, uint64_t& size, FileReadResult& reason) {
   size = 0;
   // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.

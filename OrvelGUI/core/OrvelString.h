@@ -45,6 +45,12 @@ enum class FileReadResult { Read, Missing, CannotOpen, NotAFile, TooLarge, NoMem
 // once and is then refused, as is a file larger than limit. Answers the descriptor of a regular
 // file (the caller closes it) with its size, or -1 with the reason.
 int openRegularFile(const std::string& path, uint64_t limit, uint64_t& size, FileReadResult& reason);
+// Makes path a new, empty file for writing, for a writer whose own temporary name path is:
+// whatever stands there (a file, a link, a FIFO, an empty folder) is removed first, and the file
+// is made exclusively, so the write never goes through a link to another file nor waits on a
+// FIFO. Answers the descriptor (the caller closes it), or -1 with errno set: ENOTEMPTY or another
+// reason when what stands there could not be removed, EEXIST when something took the name again.
+int createFileAnew(const std::string& path);
 // The same question for a reader that opens the file by name itself: Read when path is a regular
 // file of at most limit bytes, else the reason.
 FileReadResult checkRegularFile(const std::string& path, uint64_t limit);

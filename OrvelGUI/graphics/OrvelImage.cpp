@@ -374,9 +374,15 @@ bool OrvelImage::save(const char* target) {
     writeToStandardOutput("\nKo, you can't save a texture with no image_data");
     return false;
   }
-  // A screenshot or thumbnail cut short by a crash must not replace a good file.
+  // A screenshot or thumbnail cut short by a crash must not replace a good file. The temporary
+  // name is this writer's own: a link or a FIFO there is replaced, never written through or waited on.
   const std::string temporary = destination + ".tmp";
-  File file(std::fopen(temporary.c_str(), "wb"));
+  const int fd = createFileAnew(temporary);
+  File file(fd < 0 ? nullptr : ::fdopen(fd, "wb"));
+  if (fd >= 0 && !file) {
+    ::close(fd);
+    std::remove(temporary.c_str());
+  }
   if (!file) {
     writeToStandardOutput("\nFilename \"" + destination + "\" failed to open");
     return false;

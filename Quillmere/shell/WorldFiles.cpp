@@ -1,6 +1,7 @@
 #include "shell/WorldFiles.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,24 +55,18 @@ bool keepAsBackup(const std::string& current, const std::string& backup) {
   return renamed;
 }
 
-// Makes temp a new, empty file for writing and answers its descriptor, or -1. The name is the
-// game's own, so whatever stands there is removed rather than written through: a link would carry
-// the write to the file it names, a FIFO would hold the game until a reader came. Where it cannot
-// be removed (a folder with files in it), or something took the name again before the file was
-// made, inTheWay is set and the refusal reported, saying what was not done.
+// Makes temp a new, empty file for writing (createFileAnew) and answers its descriptor, or -1.
+// Where something stands at the name that cannot be removed (a folder with files in it), or took
+// the name again before the file was made, inTheWay is set and the refusal reported, saying what
+// was not done.
 int createTemporaryFile(const std::string& temp, const std::string& notDone, bool& inTheWay) {
-  std::error_code error;
-  fs::remove(temp, error);
-  int fd = -1;
-  if (!error) {
-    // O_EXCL neither follows a link nor opens a FIFO: it fails on anything at the name.
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST) error = std::make_error_code(std::errc::file_exists);
-  }
-  inTheWay = bool(error);
+  const int fd = createFileAnew(temp);
+  const int why = errno;
+  struct stat standing;
+  inTheWay = fd < 0 && ::lstat(temp.c_str(), &standing) == 0;
   if (inTheWay)
     errorPrinter.newLine() << "Something stands at " + temp + " and could not be removed (" +
-                                  error.message() + "); " + notDone;
+                                  std::generic_category().message(why) + "); " + notDone;
   return fd;
 }
 

@@ -3,7 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
+#include <fstream>
+#include <functional>
 
 #include "GraphicsTestSupport.h"
 #include "core/ConfigurationArgument.h"
@@ -153,6 +156,55 @@ TEST(ImagePng, SaveKeepsTopRowOnTopAndLeavesNoTemporaryFile) {
   OrvelImage third(scratch.file("saved.png"));
   ASSERT_TRUE(third.load());
   EXPECT_EQ(at(third, 0, 1), (Rgba{0, 255, 0, 255}));
+}
+
+// The writer's temporary name is its own: a link there is replaced, not written through to the
+// file it names, and a FIFO or an empty folder is replaced without a wait. What cannot be removed
+// (a folder with files in it) refuses the save and is left. Each save runs in a child process, so
+// that a writer held on a FIFO fails the test instead of holding it.
+TEST(ImagePng, WhatStandsAtTheTemporaryNameIsReplacedNeverWrittenThrough) {
+  GraphicsScratch scratch;
+  OrvelImage image(2, 2);
+  const std::string target = scratch.file("saved.png"), temporary = target + ".tmp";
+  const std::string other = scratch.file("other.dat");
+  const auto text = [&](const std::string& name) {
+    const std::vector<unsigned char> bytes = readFileBytes(scratch.file(name));
+    return std::string(bytes.begin(), bytes.end());
+  };
+  struct Case {
+    const char* what;
+    std::function<bool()> make;
+    bool saves;
+  } cases[] = {
+      {"a link to another file", [&] { return ::symlink(other.c_str(), temporary.c_str()) == 0; }, true},
+      {"a FIFO", [&] { return oddfiles::make(oddfiles::Kind::Fifo, temporary); }, true},
+      {"an empty folder", [&] { return oddfiles::make(oddfiles::Kind::Folder, temporary); }, true},
+      {"a folder with a file in it",
+       [&] {
+         return oddfiles::make(oddfiles::Kind::Folder, temporary) &&
+                bool(std::ofstream(temporary + "/kept") << "kept");
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boost::filesystem::remove_all(target);
+    boost::filesystem::remove_all(temporary);
+    std::ofstream(other, std::ios::binary) << "another file";
+    ASSERT_TRUE(c.make());
+    const int exit = oddfiles::exitOfChild([] { return true; }, [&] { return image.save(target) ? 0 : 1; },
+                                           std::chrono::seconds(10));
+    EXPECT_EQ(exit, c.saves ? 0 : 1) << "-1: the save waited";
+    EXPECT_EQ(text("other.dat"), "another file");
+    EXPECT_EQ(scratch.exists("saved.png"), c.saves);
+    if (c.saves) {
+      OrvelImage back(target);
+      EXPECT_TRUE(back.load());
+      EXPECT_FALSE(boost::filesystem::exists(boost::filesystem::symlink_status(temporary)));
+    } else {
+      EXPECT_EQ(text("saved.png.tmp/kept"), "kept");
+    }
+  }
 }
 
 // The writer's refusals go straight to standard output, each on a line of its own, and never
