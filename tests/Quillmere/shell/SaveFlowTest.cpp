@@ -79,6 +79,12 @@ struct SaveFlow : ::testing::Test {
          {worldFileName(slot), backupFileName(slot), tempFileName(slot), thumbnailFileName(slot)})
       fs::remove_all(folder + name, error);
   }
+  // A folder with a file in it where the temporary file should go: the save cannot clear the
+  // name, and fails.
+  void blockTemporaryName() {
+    fs::create_directories(folder + tempFileName(slot));
+    std::ofstream(folder + tempFileName(slot) + "/kept") << "kept";
+  }
   std::string contents(const std::string& name) {
     std::ifstream in(folder + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -210,15 +216,15 @@ TEST_F(SaveFlow, TheGameTakesItsPhysicsWorldWithItWhenItGoes) {
 
 TEST_F(SaveFlow, AFailedSaveIsShownAndTheSlotKeepsItsPicture) {
   theGame->loadWorld(slot);
-  // A folder where the temporary file should go: it cannot be created.
-  fs::create_directories(folder + tempFileName(slot));
+  blockTemporaryName();
   Texture* picture = theGame->screens().slotWidget(slot)->getTexture();
   press(65307);
   runUntilSaved();
   EXPECT_FALSE(theGame->saves().lastSucceeded());
   EXPECT_TRUE(theGame->screens().pauseWindow()->saveFailedText->showing);
   EXPECT_EQ(theGame->screens().pauseWindow()->saveFailedText->getText(),
-            "Saving failed: tmp8.dat could not be created in the save folder; the slot keeps its previous save");
+            "Saving failed: tmp8.dat is in the way in the save folder and could not be removed; the slot keeps "
+            "its previous save");
   EXPECT_FALSE(theGame->screens().pauseWindow()->savingText->showing);
   EXPECT_EQ(theGame->screens().slotWidget(slot)->getTexture(), picture);
   EXPECT_FALSE(fs::exists(folder + worldFileName(slot)));
@@ -233,13 +239,13 @@ TEST_F(SaveFlow, AFailedSaveIsShownAndTheSlotKeepsItsPicture) {
   EXPECT_TRUE(slotLoadsWhole(worldFileName(slot)));
 }
 
-// The window's close button or a quit key while the world cannot be saved (a folder stands where
+// The window's close button or a quit key while the world cannot be saved (a full folder stands where
 // the temporary file goes): the program stays, paused, and says so; the next request quits
 // without saving, even once the disk would take the file.
 TEST_F(SaveFlow, ACloseRequestWhoseSaveFailsKeepsTheProgramAndTheNextQuitsWithoutSaving) {
   theGame->loadWorld(slot);
   ASSERT_NE(currentWorld, nullptr);
-  fs::create_directories(folder + tempFileName(slot));
+  blockTemporaryName();
   EXPECT_FALSE(app->mayQuit());
   ASSERT_NE(theGame, nullptr);
   EXPECT_TRUE(theGame->paused);
@@ -247,7 +253,7 @@ TEST_F(SaveFlow, ACloseRequestWhoseSaveFailsKeepsTheProgramAndTheNextQuitsWithou
   EXPECT_TRUE(theGame->screens().pauseWindow()->saveFailedText->showing);
   ASSERT_NE(theGame->screens().noticeWindow(), nullptr);
   auto* notice = static_cast<NoticeWindow*>(theGame->screens().noticeWindow());
-  EXPECT_EQ(notice->message->getText().rfind("Saving failed: tmp8.dat could not be created", 0), 0u)
+  EXPECT_EQ(notice->message->getText().rfind("Saving failed: tmp8.dat is in the way", 0), 0u)
       << notice->message->getText();
   EXPECT_FALSE(fs::exists(folder + worldFileName(slot)));
 
@@ -262,7 +268,7 @@ TEST_F(SaveFlow, ACloseRequestWhoseSaveFailsKeepsTheProgramAndTheNextQuitsWithou
 // saves (the disk takes the file now) and the program may end.
 TEST_F(SaveFlow, PlayResumedAfterARefusedQuitIsSavedAtTheNextRequest) {
   theGame->loadWorld(slot);
-  fs::create_directories(folder + tempFileName(slot));
+  blockTemporaryName();
   EXPECT_FALSE(app->mayQuit());
   ASSERT_NE(theGame->worker, nullptr);
   EXPECT_TRUE(theGame->worker->thread.joinable()) << "the world streams again after the refused quit";
