@@ -1,7 +1,9 @@
 #include "geometry/LLVertexArray.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "core/Printer_t.h"
 
@@ -39,8 +41,7 @@ void LLVertexArray::initialise(Attributes newFlags, int vertices, int indexSlots
   for (int k = 0; k < attributeCount; ++k) mappedAttributes[k] = nullptr;
   flags = static_cast<Attributes>(newFlags | Position);
   computeLayout();
-  vertexData.floats.assign(static_cast<size_t>(capacity) * strideInFloats, 0.0f);
-  vertexData.length = vertexData.floats.size();
+  vertexData.resize(static_cast<size_t>(capacity) * strideInFloats);
 }
 
 void LLVertexArray::computeLayout() {
@@ -57,17 +58,25 @@ void LLVertexArray::computeLayout() {
   strideInFloats = stride / 4;
 }
 
-float* LLVertexArray::AttributePointers::operator[](int k) const {
-  if (array.attributeOffsets[k] < 0 || array.vertexData.empty()) return nullptr;
-  return array.vertexData.whole() + array.attributeOffsets[k] / 4;
+void LLVertexArray::VertexStorage::resize(size_t n) {
+  if (n > room) {
+    const size_t grown = std::max(n, 2 * length);
+    float* fresh = static_cast<float*>(std::calloc(grown, sizeof(float)));
+    if (!fresh) throw std::bad_alloc();
+    if (length > 0) std::memcpy(fresh, floats, length * sizeof(float));
+    std::free(floats);
+    floats = fresh;
+    room = grown;
+  } else if (n > length) {
+    // A shrink keeps the room, and what it cut off is still there.
+    std::fill(floats + length, floats + n, 0.0f);
+  }
+  length = n;
 }
 
-bool LLVertexArray::VertexStorage::operator==(const VertexStorage& other) const {
-  if (length != other.length) return false;
-  const size_t common = std::min(floats.size(), other.floats.size());
-  if (!std::equal(floats.begin(), floats.begin() + common, other.floats.begin())) return false;
-  const std::vector<float>& longer = floats.size() > common ? floats : other.floats;
-  return std::all_of(longer.begin() + common, longer.end(), [](float f) { return f == 0.0f; });
+float* LLVertexArray::AttributePointers::operator[](int k) const {
+  if (array.attributeOffsets[k] < 0 || array.vertexData.empty()) return nullptr;
+  return array.vertexData.data() + array.attributeOffsets[k] / 4;
 }
 
 void LLVertexArray::addAttributes(Attributes other) {
@@ -107,9 +116,8 @@ void LLVertexArray::expandVertices(int m) {
   if (m > capacity) {
     int newCapacity = capacity == 0 ? 1 : capacity;
     while (newCapacity < m) newCapacity *= 2;
-    capacity = newCapacity;
+    storeVertices(newCapacity);
   }
-  provideStoredCapacity();
   activeSize = m;
 }
 
@@ -196,10 +204,7 @@ void LLVertexArray::resize(int n) {
   if (n < 0) n = 0;
   if (n < activeSize) freeVertexRangeSet.trim(n);
   activeSize = n;
-  if (n != capacity)
-    storeVertices(n);
-  else
-    provideStoredCapacity();
+  if (n != capacity) storeVertices(n);
 }
 
 void LLVertexArray::setActiveSize(int n, bool reallocateStorage) {
@@ -208,10 +213,7 @@ void LLVertexArray::setActiveSize(int n, bool reallocateStorage) {
   activeSize = n;
   if (!reallocateStorage) {
     // Vertices beyond the storage cannot be in use.
-    if (activeSize > capacity)
-      storeVertices(activeSize);
-    else if (static_cast<size_t>(activeSize) * strideInFloats > vertexData.allocated())
-      provideStoredCapacity();
+    if (activeSize > capacity) storeVertices(activeSize);
     return;
   }
   storeVertices(n);
@@ -225,12 +227,6 @@ void LLVertexArray::storeVertices(int n) {
   vertexData.resize(static_cast<size_t>(capacity) * strideInFloats);
 }
 
-void LLVertexArray::provideStoredCapacity() {
-  const size_t floats = static_cast<size_t>(capacity) * strideInFloats;
-  if (vertexData.allocated() >= floats) return;
-  vertexData.resize(floats);
-}
-
 void LLVertexArray::reserveStoredIndexCapacity() {
   if (storedIndexCapacity > indexData.capacity()) indexData.reserve(storedIndexCapacity);
   storedIndexCapacity = 0;
@@ -238,8 +234,7 @@ void LLVertexArray::reserveStoredIndexCapacity() {
 
 void LLVertexArray::clear() {
   if (capacity == 0) return;
-  std::vector<float>().swap(vertexData.floats);
-  vertexData.length = 0;
+  VertexStorage().swap(vertexData);
   std::vector<uint32_t>().swap(indexData);
   storedIndexCapacity = 0;
   activeSize = capacity = 0;
@@ -262,17 +257,9 @@ void LLVertexArray::copyVertexDataFrom(int dst, const LLVertexArray& other, int 
   ORVEL_GEOMETRY_ASSERT_AS(static_cast<int64_t>(first) + count <= other.capacity,
                            "first + count <= other.capacity", kSource);
   if (count == 0) return;
-  const size_t width = static_cast<size_t>(strideInFloats);
-  if ((static_cast<size_t>(dst) + count) * width > vertexData.allocated()) provideStoredCapacity();
-  // Source vertices in room a read record has not allocated yet are the zeros the room stands for;
-  // reading them allocates nothing in the source.
-  const size_t from = static_cast<size_t>(first) * width;
-  const size_t floats = static_cast<size_t>(count) * width;
-  const size_t held =
-      other.vertexData.allocated() > from ? std::min(floats, other.vertexData.allocated() - from) : 0;
-  float* target = vertexData.floats.data() + static_cast<size_t>(dst) * width;
-  if (held > 0) std::memmove(target, other.vertexData.floats.data() + from, held * sizeof(float));
-  std::fill(target + held, target + floats, 0.0f);
+  std::memmove(vertexData.data() + static_cast<size_t>(dst) * strideInFloats,
+               other.vertexData.data() + static_cast<size_t>(first) * strideInFloats,
+               static_cast<size_t>(count) * stride);
 }
 
 void LLVertexArray::copyVertexDataFrom(const LLVertexArray& other, int first, int count) {

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "core/ResourceWrapper.h"
@@ -152,67 +154,63 @@ class LLVertexArray : public ResourceWrapper, public UseCounter<LLVertexArray> {
   static GLuint boundVertexBuffer;
   static GLuint boundIndexBuffer;
 
-  // The interleaved vertices: capacity x strideInFloats floats, zero where nothing was written.
-  // A record read back allocates only the vertices it holds, the room beyond them once the array
-  // grows into it; every way a caller reaches the floats themselves allocates that room first, so
-  // the storage always spans what size() and vertexBufferBytes() report, as on the array that
-  // wrote the record. (Pointers from the accessors therefore do not survive that first reach, as
-  // they do not survive growth.)
+  // The interleaved vertices: capacity x strideInFloats floats, zero where nothing was written,
+  // and always all of them, as in any vector, so that a const read writes nothing. Fresh room
+  // comes as zeroed pages from the system (calloc) and stays untouched until written: room that
+  // nothing has written yet, as a record read back may name far beyond its data, takes address
+  // space but no memory.
   class VertexStorage {
    public:
     typedef float value_type;
     typedef float* iterator;
     typedef const float* const_iterator;
 
+    VertexStorage() = default;
+    ~VertexStorage() { std::free(floats); }
+    VertexStorage(const VertexStorage&) = delete;
+    VertexStorage& operator=(const VertexStorage&) = delete;
+
     size_t size() const { return length; }
     bool empty() const { return length == 0; }
-    size_t capacity() const { return std::max(floats.capacity(), length); }
-    // Floats allocated so far: fewer than size() only while a read record's room is untouched.
-    size_t allocated() const { return floats.size(); }
-    float* data() { return whole(); }
-    const float* data() const { return whole(); }
-    float& operator[](size_t i) { return whole()[i]; }
-    const float& operator[](size_t i) const { return whole()[i]; }
-    iterator begin() { return whole(); }
-    iterator end() { return whole() + length; }
-    const_iterator begin() const { return whole(); }
-    const_iterator end() const { return whole() + length; }
-    operator const std::vector<float>&() const {
-      whole();
-      return floats;
+    size_t capacity() const { return room; }
+    float* data() { return floats; }
+    const float* data() const { return floats; }
+    float& operator[](size_t i) { return floats[i]; }
+    const float& operator[](size_t i) const { return floats[i]; }
+    iterator begin() { return floats; }
+    iterator end() { return floats + length; }
+    const_iterator begin() const { return floats; }
+    const_iterator end() const { return floats + length; }
+    bool operator==(const VertexStorage& other) const {
+      return length == other.length && std::equal(begin(), end(), other.begin());
     }
-    // Compares the floats, the room not yet allocated counting as the zeros it stands for.
-    bool operator==(const VertexStorage& other) const;
     bool operator!=(const VertexStorage& other) const { return !(*this == other); }
 
    private:
     friend class LLVertexArray;
-    // The storage is allocated lazily behind a const view as well: a const array still hands out
-    // addresses a caller may read up to size().
-    float* whole() const {
-      if (floats.size() < length) floats.resize(length, 0.0f);
-      return floats.data();
-    }
-    // Sets the length to n floats, allocating them all.
-    void resize(size_t n) {
-      floats.resize(n, 0.0f);
-      length = n;
+    // Sets the length to n floats, the new ones zero; grows as a vector does.
+    void resize(size_t n);
+    void swap(VertexStorage& other) {
+      std::swap(floats, other.floats);
+      std::swap(length, other.length);
+      std::swap(room, other.room);
     }
 
-    mutable std::vector<float> floats;
+    float* floats = nullptr;
     size_t length = 0;
+    size_t room = 0;
   };
 
   // Entry k is the address of attribute k in vertex 0 of the storage, null for an attribute the
-  // array does not carry or while there is no storage. Reading an entry is reaching the storage.
+  // array does not carry or while there is no storage.
   class AttributePointers {
    public:
     float* operator[](int k) const;
 
    private:
     friend class LLVertexArray;
-    explicit AttributePointers(const LLVertexArray& owner) : array(owner) {}
-    const LLVertexArray& array;
+    explicit AttributePointers(LLVertexArray& owner) : array(owner) {}
+    LLVertexArray& array;
   };
 
   Attributes flags = 0;
@@ -250,18 +248,15 @@ class LLVertexArray : public ResourceWrapper, public UseCounter<LLVertexArray> {
     ORVEL_GEOMETRY_ASSERT_AS(attributeOffsets[k] >= 0, "the array carries the attribute", kSource);
     ORVEL_GEOMETRY_ASSERT(x >= 0, kSource);
     ORVEL_GEOMETRY_ASSERT(x < activeSize, kSource);
-    // The vertices in use are always allocated, so this never reaches into a read record's room.
-    float* base =
-        mappedAttributes[k] ? mappedAttributes[k] : vertexData.floats.data() + attributeOffsets[k] / 4;
+    float* base = mappedAttributes[k] ? mappedAttributes[k] : vertexData.data() + attributeOffsets[k] / 4;
     return base + x * strideInFloats;
   }
 
   void initialise(Attributes newFlags, int vertices, int indexSlots);
   void computeLayout();
   void storeVertices(int n);
-  // A read record leaves storage for the vertices in use only; these allocate the stored room
-  // once the array reaches into it.
-  void provideStoredCapacity();
+  // A read record leaves the index list its slots in use only; this reserves the stored room once
+  // the list grows into it.
   void reserveStoredIndexCapacity();
   void freeVertexRange(Range v);
   void freeIndexRange(Range r, bool inMappedBuffer);

@@ -54,13 +54,12 @@ void LLVertexArray::uploadVertices(GLenum usage) {
     glGenBuffers(1, &vertexBuffer);
   else
     orphan = verticesInBuffer != activeSize || vertexUsage != usage;
-  provideStoredCapacity();
   const GLsizeiptr bytes = static_cast<GLsizeiptr>(capacity) * stride;
   verticesInBuffer = activeSize;
   bind();
   vertexUsage = usage;
   if (orphan) glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, usage);
-  glBufferData(GL_ARRAY_BUFFER, bytes, vertexData.empty() ? nullptr : vertexData.floats.data(), usage);
+  glBufferData(GL_ARRAY_BUFFER, bytes, vertexData.empty() ? nullptr : vertexData.data(), usage);
   if (glError()) return;
   unbind();
 }
@@ -206,8 +205,6 @@ void LLVertexArray::setPointers() {
       unitChanged = true;
     }
     glEnableClientState(info.clientState);
-    // Drawing reads client storage wherever the indices point, not only among the vertices in use,
-    // so handing out the address allocates any room a read record left for later.
     const void* pointer = vertexBuffer ? bufferOffset(static_cast<size_t>(attributeOffsets[k]))
                                        : static_cast<const void*>(attributePointers[k]);
     if (info.sizedPointer)

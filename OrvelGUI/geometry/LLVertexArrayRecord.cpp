@@ -1,9 +1,9 @@
 // The saved record of LLVertexArray, as model caches store whole arrays. Every length read from a
 // record is checked against the others and against the bytes present before anything is
 // allocated, and a damaged record leaves the array as it was. The capacities come back as stored,
-// but reading allocates only the vertices and indices the record holds: the room beyond them is
-// allocated when the array grows into it, so a record of a few bytes cannot take hundreds of
-// megabytes by naming a large capacity.
+// yet a record of a few bytes cannot take hundreds of megabytes by naming a large capacity: the
+// vertex room is allocated whole but as zeroed pages that take memory only once written, and the
+// index room is reserved only when the list grows into it.
 #include <cstring>
 
 #include "core/Printer_t.h"
@@ -12,6 +12,8 @@
 namespace {
 
 // Beyond these a record is taken as damaged rather than allocated: no mesh of the game comes near.
+// The vertex room is allocated in one piece as the record is read, so it stays below its limit
+// rather than reaching it: a single block that large is more than a reader of outside input asks.
 const uint64_t kMaxVertexBytes = 256ull << 20;
 const uint64_t kMaxIndexSlots = 64ull << 20;
 // Header (16) plus flags, two type words, four counts.
@@ -57,7 +59,7 @@ void LLVertexArray::serializeData(Orvel::stream& stream) {
   put<uint32_t>(stream, static_cast<uint32_t>(activeSize));
   put<uint32_t>(stream, static_cast<uint32_t>(indexCapacity()));
   put<uint32_t>(stream, static_cast<uint32_t>(indexData.size()));
-  if (activeSize > 0) stream.write(vertexData.floats.data(), static_cast<size_t>(stride) * activeSize);
+  if (activeSize > 0) stream.write(vertexData.data(), static_cast<size_t>(stride) * activeSize);
   if (!indexData.empty()) stream.write(indexData.data(), 4 * indexData.size());
   put<uint32_t>(stream, static_cast<uint32_t>(freeVertexRangeSet.size()));
   put<uint32_t>(stream, static_cast<uint32_t>(freeIndexRangeSet.size()));
@@ -106,13 +108,14 @@ bool LLVertexArray::readRecord(Orvel::stream& stream) {
   const uint64_t newStride = static_cast<uint64_t>(strideOf(newFlags));
   if (newActive > newCapacity) return refuse(stream, "more vertices in use than its capacity");
   if (newIndexCount > newIndexCapacity) return refuse(stream, "more indices than its index capacity");
-  if (newCapacity * newStride > kMaxVertexBytes || newIndexCapacity > kMaxIndexSlots)
+  if (newCapacity * newStride >= kMaxVertexBytes || newIndexCapacity > kMaxIndexSlots)
     return refuse(stream, "its capacities are implausibly large");
   const uint64_t dataBytes = newStride * newActive + 4 * newIndexCount;
   if (kFixedBytes + dataBytes + kTrailerBytes > size)
     return refuse(stream, "its counts exceed the data present");
 
-  std::vector<float> vertices(static_cast<size_t>(newActive * newStride / 4), 0.0f);
+  VertexStorage vertices;
+  vertices.resize(static_cast<size_t>(newCapacity * newStride / 4));
   if (newActive > 0) stream.read(vertices.data(), static_cast<size_t>(newStride * newActive));
   std::vector<uint32_t> indices(static_cast<size_t>(newIndexCount), 0u);
   if (newIndexCount > 0) stream.read(indices.data(), static_cast<size_t>(4 * newIndexCount));
@@ -143,8 +146,7 @@ bool LLVertexArray::readRecord(Orvel::stream& stream) {
   glTypeB = typeB;
   capacity = static_cast<int>(newCapacity);
   activeSize = static_cast<int>(newActive);
-  vertexData.floats.swap(vertices);
-  vertexData.length = static_cast<size_t>(newCapacity * newStride / 4);
+  vertexData.swap(vertices);
   indexData.swap(indices);
   storedIndexCapacity = static_cast<size_t>(newIndexCapacity);
   freeVertexRangeSet.swap(vertexRanges);

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/OrvelStreams.h"
@@ -265,10 +268,10 @@ TEST(LLVertexArrayRecordTest, DamagedRecordsAreRefusedAndLeaveTheArrayAlone) {
   errorPrinter.captureBuffer.clear();
 }
 
-// A record keeps the room it stored, however far beyond its data, up to the limits of any mesh;
-// but reading allocates only the data held, so a few bytes naming 256 MB take none of it until
-// the array grows into the room.
-TEST(LLVertexArrayRecordTest, StoredRoomIsKeptButAllocatedOnlyWhenGrownInto) {
+// A record keeps the room it stored, however far beyond its data, up to the limits of any mesh:
+// the vertex room is there at once, as zeros, and the index room is reserved once the list grows
+// into it.
+TEST(LLVertexArrayRecordTest, StoredRoomIsKeptUpToTheLimitsOfAnyMesh) {
   std::unique_ptr<LLVertexArray> original(smallArray());  // 2 vertices of 10 floats, 3 indices
   const std::vector<unsigned char> good = recordOf(*original);
   struct Case {
@@ -295,12 +298,16 @@ TEST(LLVertexArrayRecordTest, StoredRoomIsKeptButAllocatedOnlyWhenGrownInto) {
     EXPECT_EQ(target.capacity, static_cast<int>(c.capacity));
     EXPECT_EQ(target.indexCapacity(), c.indexCapacity);
     EXPECT_EQ(target.activeSize, 2);
-    EXPECT_EQ(target.vertexData.allocated(), 2u * 10) << "only the vertices held are allocated";
+    ASSERT_EQ(target.vertexData.size(), c.capacity * 10u);
+    if (c.capacity > 2) {
+      EXPECT_EQ(target.vertexData[2 * 10], 0.0f) << "the room begins as zeros";
+      EXPECT_EQ(target.vertexData[c.capacity * 10u - 1], 0.0f);
+    }
     EXPECT_EQ(target.indexData.capacity(), 3u) << "only the indices held are allocated";
     EXPECT_EQ(recordOf(target), bytes);
   }
 
-  // Growing into the room allocates it, as the capacity promised, and keeps what was read.
+  // Growing into the room keeps the capacity, as it promised, and what was read.
   std::vector<unsigned char> bytes = good;
   setField<uint32_t>(bytes, 26, 600);
   setField<uint32_t>(bytes, 34, 500);
@@ -310,7 +317,7 @@ TEST(LLVertexArrayRecordTest, StoredRoomIsKeptButAllocatedOnlyWhenGrownInto) {
   ASSERT_FALSE(in.failed());
   EXPECT_EQ(target.allocateVertices(5), 2);
   EXPECT_EQ(target.capacity, 600);
-  EXPECT_EQ(target.vertexData.allocated(), 600u * 10);
+  EXPECT_EQ(target.vertexData.size(), 600u * 10);
   EXPECT_EQ(target.accV(1)[2], original->accV(1)[2]);
   EXPECT_EQ(target.allocateIndices(4), 3);
   EXPECT_EQ(target.indexData.capacity(), 500u);
@@ -451,6 +458,85 @@ TEST(LLVertexArrayRecordTest, ReadArrayBehavesAsTheArrayThatWroteIt) {
     EXPECT_TRUE(twinOther->vertexData == originalOther->vertexData);
     EXPECT_EQ(twinOther->indexData, originalOther->indexData);
   }
+}
+
+// A const read of an array hands out what is there and moves nothing: a pointer taken before it
+// still addresses the same float after it, on the array read from a record as on the one that
+// wrote it.
+TEST(LLVertexArrayRecordTest, ConstReadsMoveNoFloats) {
+  struct Case {
+    const char* what;
+    float (*read)(const LLVertexArray& array);
+  };
+  const Case cases[] = {
+      {"the first float", [](const LLVertexArray& a) { return a.vertexData[0]; }},
+      {"the storage's address", [](const LLVertexArray& a) { return *a.vertexData.data(); }},
+      {"the last float, by iterator", [](const LLVertexArray& a) { return *(a.vertexData.end() - 1); }},
+      {"the position pointer", [](const LLVertexArray& a) { return a.attributePointers[10][2]; }},
+  };
+  std::unique_ptr<LLVertexArray> original(cutQuad());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<LLVertexArray> twin(readBack(*original));
+    for (LLVertexArray* array : {original.get(), twin.get()}) {
+      float* position = array->accV(0);
+      EXPECT_EQ(c.read(*array), c.read(*original));
+      EXPECT_EQ(position[2], 1.0f);
+      EXPECT_EQ(position, array->vertexData.data() + array->attributeOffsets[10] / 4);
+    }
+  }
+}
+
+// Readers of one array through const views share it as they would share a vector: none of them
+// writes what another reads, and each sees the floats the record stored and the zeros of its room.
+TEST(LLVertexArrayRecordTest, ConstReadersOfAReadArrayDoNotRace) {
+  std::unique_ptr<LLVertexArray> original(cutQuad());
+  const LLVertexArray& written = *original;
+  const double expected = std::accumulate(written.vertexData.begin(), written.vertexData.end(), 0.0);
+  for (int round = 0; round < 8; ++round) {
+    SCOPED_TRACE(round);
+    std::unique_ptr<LLVertexArray> twin(readBack(*original));
+    const LLVertexArray& view = *twin;
+    std::atomic<int> waiting{2};
+    double sums[2] = {};
+    auto read = [&](int reader) {
+      // Both start together, so that their first reads meet.
+      waiting.fetch_sub(1);
+      while (waiting.load() > 0) {
+      }
+      const float* floats = view.vertexData.data();
+      const size_t size = view.vertexData.size();
+      sums[reader] = std::accumulate(floats, floats + size, 0.0);
+    };
+    std::thread first(read, 0), second(read, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(sums[0], expected);
+    EXPECT_EQ(sums[1], expected);
+  }
+}
+
+// The vertex room a record names is taken up to just below the limit of any mesh, never the
+// limit itself.
+TEST(LLVertexArrayRecordTest, VertexRoomStaysBelowTheLimit) {
+  LLVertexArray array(0x441, 1, 0);
+  ASSERT_EQ(array.stride, 32) << "a layout whose vertices fill the limit exactly";
+  const std::vector<unsigned char> good = recordOf(array);
+  const uint32_t limit = (256u << 20) / 32;
+  for (uint32_t capacity : {limit - 1, limit}) {
+    SCOPED_TRACE(capacity);
+    std::vector<unsigned char> bytes = good;
+    setField<uint32_t>(bytes, 26, capacity);
+    LLVertexArray target(0x441, 0, 0);
+    errorPrinter.captureBuffer.clear();
+    errorPrinter.capturing = true;
+    Orvel::mstream in(bytes.data(), bytes.size(), Orvel::ReadWrite);
+    target.unserializeData(in);
+    errorPrinter.capturing = false;
+    EXPECT_EQ(in.failed(), capacity == limit) << errorPrinter.captureBuffer;
+    EXPECT_EQ(target.capacity, capacity == limit ? 0 : static_cast<int>(capacity));
+  }
+  errorPrinter.captureBuffer.clear();
 }
 
 // A slot beyond what the array may hold is refused alike on the array that wrote a record and on

@@ -78,7 +78,7 @@ TEST(LLVertexArrayLayoutTest, AccessorsAddressTheirAttributeOfEachVertex) {
   array.accC(0)[3] = 0.5f;
   array.accT(0, 2)[0] = 9;
   *array.accI(1) = 42;
-  const std::vector<float>& d = array.vertexData;
+  const LLVertexArray::VertexStorage& d = array.vertexData;
   EXPECT_EQ(d[2 * 12 + 9 + 1], 7);
   EXPECT_EQ(d[1 * 12 + 6 + 2], 5);
   EXPECT_EQ(d[0 * 12 + 2 + 3], 0.5f);
