@@ -1,14 +1,21 @@
-// Filling and uploading a large vertex array, building boxes, and the range allocator under
-// many allocate/free cycles. The upload needs an OpenGL context: run under Xvfb
-// (xvfb-run -a bin/bench_geometry); without a display it is skipped.
+// Filling, reading and uploading a large vertex array, reading one back from a record, building
+// boxes, and the range allocator under many allocate/free cycles. The upload needs an OpenGL
+// context: run under Xvfb (xvfb-run -a bin/bench_geometry); without a display it is skipped.
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "../support/HiddenGLContext.h"
+#include "core/OrvelStreams.h"
 #include "geometry/BoxMeshBuilders.h"
 #include "geometry/LLVertexArray.h"
 
@@ -59,6 +66,84 @@ void BM_RefillQuads(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kQuads);
 }
 BENCHMARK(BM_RefillQuads)->Unit(benchmark::kMillisecond);
+
+// Every float of an array that fits the cache read through a const view, one at a time or through
+// the storage's address: what each read of client memory costs beyond the load itself.
+LLVertexArray* readableArray() {
+  LLVertexArray* array = new LLVertexArray(0x460, 16384, 0);
+  float* floats = array->vertexData.data();
+  for (size_t f = 0; f < array->vertexData.size(); ++f) floats[f] = static_cast<float>(f % 89);
+  return array;
+}
+
+void BM_ReadFloatsByIndex(benchmark::State& state) {
+  std::unique_ptr<LLVertexArray> array(readableArray());
+  const LLVertexArray& view = *array;
+  for (auto _ : state) {
+    float sum = 0;
+    for (size_t f = 0; f < view.vertexData.size(); ++f) sum += view.vertexData[f];
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(view.vertexData.size()));
+}
+BENCHMARK(BM_ReadFloatsByIndex)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadFloatsByAddress(benchmark::State& state) {
+  std::unique_ptr<LLVertexArray> array(readableArray());
+  const LLVertexArray& view = *array;
+  for (auto _ : state) {
+    float sum = 0;
+    const float* floats = view.vertexData.data();
+    for (size_t f = 0; f < view.vertexData.size(); ++f) sum += floats[f];
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(view.vertexData.size()));
+}
+BENCHMARK(BM_ReadFloatsByAddress)->Unit(benchmark::kMicrosecond);
+
+size_t residentBytes() {
+  unsigned long pages = 0, resident = 0;
+  FILE* statm = std::fopen("/proc/self/statm", "r");
+  if (!statm) return 0;
+  if (std::fscanf(statm, "%lu %lu", &pages, &resident) != 2) resident = 0;
+  std::fclose(statm);
+  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// A record of a few hundred bytes that names about 200 MB of vertex room: what reading it costs
+// in time and in memory the process really holds (residentGrowthBytes, the most any one read
+// added while its array lived). The room is there for the array to grow into, not taken.
+void BM_ReadRecordNamingLargeRoom(benchmark::State& state) {
+  LLVertexArray small(0x460, 2, 3);
+  small.accV(1)[2] = 1;
+  std::vector<unsigned char> record(small.getSerializedSize());
+  Orvel::mstream out(record.data(), record.size(), Orvel::ReadWrite);
+  small.serializeData(out);
+  const uint32_t capacity = (200u << 20) / 40;
+  std::memcpy(record.data() + 26, &capacity, sizeof(capacity));  // the stored vertex capacity
+  size_t growth = 0, room = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const size_t before = residentBytes();
+    state.ResumeTiming();
+    LLVertexArray array(0x460, 0, 0);
+    Orvel::mstream in(record.data(), record.size(), Orvel::ReadWrite);
+    array.unserializeData(in);
+    state.PauseTiming();
+    const size_t after = residentBytes();
+    if (in.failed()) {
+      state.SkipWithError("the record was refused");
+      return;
+    }
+    room = array.vertexBufferBytes();
+    if (after > before) growth = std::max(growth, after - before);
+    state.ResumeTiming();
+  }
+  state.counters["recordBytes"] = static_cast<double>(record.size());
+  state.counters["roomBytes"] = static_cast<double>(room);
+  state.counters["residentGrowthBytes"] = static_cast<double>(growth);
+}
+BENCHMARK(BM_ReadRecordNamingLargeRoom)->Unit(benchmark::kMicrosecond);
 
 bool haveContext() { return haveHiddenGLContext(64, 64); }
 
