@@ -43,9 +43,9 @@ class OptionsScreen : public OrvelWindow {
   static const Row rows[optionCount];
 
   void refreshCaption(int option);
+  void showDrawDistanceWarning();
 
   bool settingsFileUnreadable = false;
-  void showDrawDistanceWarning();
 };
 
 }  // namespace Quillmere

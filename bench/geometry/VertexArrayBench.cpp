@@ -5,16 +5,14 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "../support/HiddenGLContext.h"
+#include "../support/ResidentMemory.h"
 #include "core/OrvelStreams.h"
 #include "geometry/BoxMeshBuilders.h"
 #include "geometry/LLVertexArray.h"
@@ -100,15 +98,6 @@ void BM_ReadFloatsByAddress(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(view.vertexData.size()));
 }
 BENCHMARK(BM_ReadFloatsByAddress)->Unit(benchmark::kMicrosecond);
-
-size_t residentBytes() {
-  unsigned long pages = 0, resident = 0;
-  FILE* statm = std::fopen("/proc/self/statm", "r");
-  if (!statm) return 0;
-  if (std::fscanf(statm, "%lu %lu", &pages, &resident) != 2) resident = 0;
-  std::fclose(statm);
-  return resident * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-}
 
 // A record of a few hundred bytes that names about 200 MB of vertex room: what reading it costs
 // in time and in memory the process really holds (residentGrowthBytes, the most any one read
